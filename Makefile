@@ -1,0 +1,32 @@
+# Vandrel: the two set-up commands are `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps configure build run test bench tsan clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	XDG_DATA_DIRS="$(CURDIR)/$(BUILD)/share:$${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" $(BUILD)/vandrel
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	bench/run $(BUILD)
+
+tsan:
+	$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DVDL_TSAN=ON"
+
+clean:
+	rm -rf $(BUILD) build-tsan

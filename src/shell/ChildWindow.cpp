@@ -1,0 +1,38 @@
+#include "shell/ChildWindow.h"
+
+#include <QMdiSubWindow>
+
+namespace shell {
+
+ChildWindow::ChildWindow(vdl::WindowKind kind, QWidget* parent) : QWidget(parent)
+{
+    record_.WindowKind = kind;
+    record_.Client = this;
+}
+
+ChildWindow::~ChildWindow() = default;
+
+QMdiSubWindow* ChildWindow::frame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
+    return nullptr;
+}
+
+void ChildWindow::command(int) {}
+
+std::vector<ui::ItemRecord*> ChildWindow::selectionChain(int) { return {}; }
+
+void ChildWindow::appendSaveBlocks(std::vector<DataFileBlock>&) const {}
+
+ChildWindow* ChildWindowOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* child = qobject_cast<ChildWindow*>(w)) return child;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return qobject_cast<ChildWindow*>(sub->widget());
+    }
+    return nullptr;
+}
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+// The client of a child window of the main window. Each window class derives from it; the
+// main window routes commands to it by id and reads its record.
+#pragma once
+#include "shell/WindowRecord.h"
+
+#include <QWidget>
+#include <vector>
+
+class QMdiSubWindow;
+
+namespace shell {
+
+struct DataFileBlock;
+
+class ChildWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChildWindow(vdl::WindowKind kind, QWidget* parent = nullptr);
+    ~ChildWindow() override;
+
+    WindowRecord& record() { return record_; }
+    const WindowRecord& record() const { return record_; }
+    vdl::WindowKind kind() const { return record_.WindowKind; }
+
+    // The frame that holds this client inside the main window's MDI area (nullptr before it
+    // is placed).
+    QMdiSubWindow* frame() const;
+
+    // One command of the window class; ids the class does not handle are ignored.
+    virtual void command(int id);
+
+    // The widget that takes the focus when the window is activated.
+    virtual QWidget* focusTarget() { return this; }
+
+    // The selected items of a container of this window, in container order.
+    virtual std::vector<ui::ItemRecord*> selectionChain(int containerId);
+
+    // Blocks this window contributes to VDL.VDL when windows are saved.
+    virtual void appendSaveBlocks(std::vector<DataFileBlock>& blocks) const;
+
+    // Whether the user may close the window (the Drives and Directory window cannot be closed).
+    virtual bool closable() const { return true; }
+
+signals:
+    void closeRequested(shell::ChildWindow* window);
+
+protected:
+    WindowRecord record_;
+};
+
+// The child window whose client is `widget` or one of its ancestors, or nullptr.
+ChildWindow* ChildWindowOf(QWidget* widget);
+
+}  // namespace shell

@@ -1,0 +1,620 @@
+#include "shell/MainWindow.h"
+
+#include "platform/CurrentDirectory.h"
+#include "platform/Profile.h"
+#include "platform/Trace.h"
+#include "resources/MainMenu.h"
+#include "resources/VDL.h"
+#include "shell/Help.h"
+#include "shell/InfoBar.h"
+#include "shell/OperationMessages.h"
+#include "shell/ProductInfoDialog.h"
+#include "shell/ProgramState.h"
+#include "shell/TextHelpers.h"
+#include "shell/WindowArrangement.h"
+#include "ui/Beep.h"
+#include "ui/MenuBuilder.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+constexpr int kToolbarSlotHeight = 28;
+constexpr int kTimeOfDayTimerMs = 60000;
+constexpr DirectMessage kDataFileNotSaved{"Path not found. VDL.VDL file not saved.", "Vandrel - Path Error",
+                                          ui::MessageBox::Buttons::Ok, ui::MessageBox::Icon::Warning};
+
+bool IsOneOf(vdl::WindowKind kind, std::initializer_list<vdl::WindowKind> kinds)
+{
+    for (auto k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+Swp SwpFromRect(const ui::PmRect& r)
+{
+    Swp swp;
+    swp.x = r.x;
+    swp.y = r.y;
+    swp.cx = r.cx;
+    swp.cy = r.cy;
+    swp.hwnd = 1;  // marks the position as saved; handles mean nothing after a restart
+    return swp;
+}
+
+int DesktopHeight()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent), program_(program)
+{
+    setObjectName(QString::number(vdl::ID_MAINFRAME));
+    setWindowTitle(QStringLiteral("Vandrel"));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbarSlot_ = new QWidget(central);
+    toolbarSlot_->setObjectName(QString::number(vdl::ID_TOOLBAR));
+    toolbarSlot_->setFixedHeight(kToolbarSlotHeight);
+    mdi_ = new QMdiArea(central);
+    mdi_->setObjectName(QStringLiteral("MainClient"));
+    mdi_->setBackground(palette().window());
+    infoBar_ = new InfoBar(central);
+    layout->addWidget(toolbarSlot_);
+    layout->addWidget(mdi_, 1);
+    layout->addWidget(infoBar_);
+    setCentralWidget(central);
+
+    toolbarSlot_->setVisible(!(program_.setup.OptionFlags & OPT_TOOLBAR_HIDDEN));
+    infoBar_->setVisible(!(program_.setup.OptionFlags & OPT_INFOBAR_HIDDEN));
+    InfoBar::setInstance(infoBar_);
+    connect(infoBar_, &InfoBar::commandRequested, this, &MainWindow::command);
+
+    buildMenus();
+    ui::InstallAccelerators(this, vdl::MainAccelerators(), [this](int id) { command(id); });
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
+    program_.mainWindow = this;
+
+    clock_ = new QTimer(this);
+    clock_->setObjectName(QStringLiteral("timer2"));
+    clock_->setInterval(kTimeOfDayTimerMs);
+    connect(clock_, &QTimer::timeout, this, &MainWindow::showTimeOfDay);
+    if (program_.setup.OptionFlags & OPT_DISPLAY_TIME) {
+        showTimeOfDay();
+        clock_->start();
+    }
+}
+
+void MainWindow::showTimeOfDay()
+{
+    infoBar_->refreshTimeOfDay(program_.setup.ClockFlags & CLOCK_24_HOUR, program_.national);
+}
+
+MainWindow::~MainWindow()
+{
+    if (InfoBar::instance() == infoBar_) InfoBar::setInstance(nullptr);
+}
+
+void MainWindow::buildMenus()
+{
+    for (const auto& spec : vdl::MainMenu()) {
+        QMenu* menu = ui::AddSubmenu(menuBar(), spec);
+        if (spec.id == vdl::MENU_WINDOW) windowMenu_ = menu;
+        if (spec.id == vdl::MENU_FASTPATH) fastpathMenu_ = menu;
+        if (spec.id == vdl::MENU_SETUP) setupMenu_ = menu;
+        connect(menu, &QMenu::aboutToShow, this, [this, id = spec.id] {
+            if (id == vdl::MENU_WINDOW) buildWindowMenu();
+            if (id == vdl::MENU_FASTPATH) buildFastpathMenu();
+            if (id == vdl::MENU_SETUP) updateSetupMenuTexts();
+        });
+    }
+    connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
+        int id = action->data().toInt();
+        if (id) command(id);
+    });
+    updateSetupMenuTexts();
+    buildWindowMenu();
+}
+
+namespace {
+// Replaces the generated entries (ids first..last) of a menu with new ones.
+void ReplaceGeneratedEntries(QMenu* menu, int first, int last,
+                             const std::vector<std::pair<int, std::string>>& entries)
+{
+    for (QAction* action : menu->actions()) {
+        int id = action->data().toInt();
+        if (id >= first && id <= last) {
+            menu->removeAction(action);
+            delete action;
+        }
+    }
+    for (const auto& [id, text] : entries) {
+        QString label = QFile::decodeName(QByteArray::fromStdString(text));
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = menu->addAction(label);
+        action->setData(id);
+        action->setObjectName(QString::number(id));
+    }
+}
+}  // namespace
+
+void MainWindow::buildWindowMenu()
+{
+    ReplaceGeneratedEntries(windowMenu_, vdl::CMD_WINDOW_FIRST, vdl::CMD_WINDOW_LAST,
+                            BuildWindowMenuEntries(program_.windows));
+}
+
+void MainWindow::buildFastpathMenu()
+{
+    std::vector<std::pair<int, std::string>> entries;
+    for (size_t i = 0; i < program_.fastpaths.size(); ++i) {
+        int id = vdl::CMD_FASTPATH_FIRST + static_cast<int>(i);
+        if (id > vdl::CMD_FASTPATH_LAST) break;
+        entries.emplace_back(id, AbbreviatePath(std::to_string(i + 1) + "." + program_.fastpaths[i], 30));
+    }
+    ReplaceGeneratedEntries(fastpathMenu_, vdl::CMD_FASTPATH_FIRST, vdl::CMD_FASTPATH_LAST, entries);
+}
+
+void MainWindow::updateSetupMenuTexts()
+{
+    uint16_t flags = program_.setup.OptionFlags;
+    if (QAction* a = ui::FindAction(this, vdl::CMD_TOOLBAR_TOGGLE))
+        a->setText(ui::ToQtMenuText((flags & OPT_TOOLBAR_HIDDEN) ? vdl::kShowToolbarText : vdl::kHideToolbarText));
+    if (QAction* a = ui::FindAction(this, vdl::CMD_INFOBAR_TOGGLE))
+        a->setText(ui::ToQtMenuText((flags & OPT_INFOBAR_HIDDEN) ? vdl::kShowInfobarText : vdl::kHideInfobarText));
+}
+
+ChildWindow* MainWindow::ownClient() const
+{
+    return current_ ? qobject_cast<ChildWindow*>(current_->Client.data()) : nullptr;
+}
+
+ChildWindow* MainWindow::treeClient() const
+{
+    return current_ ? qobject_cast<ChildWindow*>(current_->TreeClient.data()) : nullptr;
+}
+
+void MainWindow::forwardCommand(int id, bool toOwnClient)
+{
+    ChildWindow* target = toOwnClient ? ownClient() : treeClient();
+    if (current_ && current_->WindowKind == vdl::WK_TREE) target = treeClient();
+    if (!target) return;
+    QPointer<ChildWindow> guard(target);
+    QMetaObject::invokeMethod(
+        this, [guard, id] { if (guard) guard->command(id); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::requireSelection(ChildWindow* client, int containerId)
+{
+    if (!client) return false;
+    current_->SelectionChain = client->selectionChain(containerId);
+    if (!current_->SelectionChain.empty()) return true;
+    ShowDirectMessage(this, msg::NoSelection);
+    return false;
+}
+
+void MainWindow::command(int id)
+{
+    if (OperationBusy.load() || !current_) return;
+    using namespace vdl;
+    const WindowKind kind = current_->WindowKind;
+    const bool fileClass = IsOneOf(kind, {WK_FILE, WK_DELETED, WK_ARCHIVE, WK_FIND});
+    // The container a command addresses: the tree for WK_TREE, 1052 of the own client otherwise.
+    const int container = kind == WK_TREE ? ID_DIRSBOX : ID_FILEBOX;
+    ChildWindow* containerClient = kind == WK_TREE ? treeClient() : ownClient();
+
+    if (id >= CMD_WINDOW_FIRST && id <= CMD_WINDOW_COMMAND_LAST) {
+        activateListNode(program_.windows.nodeAt(static_cast<size_t>(id - CMD_WINDOW_FIRST)), false);
+        return;
+    }
+    if (id >= CMD_MACRO_FIRST && id <= CMD_MACRO_LAST) {
+        if (kind == WK_DELETED) ui::Beep();
+        else if (fileOperationHook) fileOperationHook(id);
+        return;
+    }
+    if (id >= CMD_FASTPATH_FIRST && id <= CMD_FASTPATH_LAST) {
+        if (fileOperationHook) fileOperationHook(id);
+        return;
+    }
+
+    switch (id) {
+    case CMD_CLOSEALL:
+        for (WindowListNode* node : program_.windows.newestFirst())
+            if (node->record && node->record->WindowKind == WK_FILE)
+                if (auto* client = qobject_cast<ChildWindow*>(node->record->Client.data()))
+                    if (QMdiSubWindow* frame = client->frame())
+                        QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        return;
+    case CMD_CLOCK_TOGGLE:
+        program_.setup.ClockFlags ^= CLOCK_24_HOUR;
+        showTimeOfDay();
+        return;
+    case CMD_EXIT: exitCommand(); return;
+    case CMD_SORT_EXTENSION:
+    case CMD_SORT_DATE:
+    case CMD_SORT_SIZE:
+    case CMD_SORT_NAME: forwardCommand(id, IsOneOf(kind, {WK_FILE, WK_FIND, WK_ARCHIVE})); return;
+    case CMD_MINIMIZE: showMinimized(); return;
+    case CMD_ARCHIVE_FROM_FIND:
+        if (IsOneOf(kind, {WK_FILE, WK_FIND})) forwardCommand(CMD_ARCHIVE_FROM_FIND_CLIENT, true);
+        return;
+    case CMD_SAVESETUP:
+        forceSave_ = true;
+        QMetaObject::invokeMethod(this, [this] { saveApplication(); }, Qt::QueuedConnection);
+        return;
+    case CMD_HELP_FOR_HELP:
+        if (program_.help) program_.help->showPanel(0);
+        return;
+    case CMD_HELP_EXTENDED:
+        if (program_.help) program_.help->showHelpFor(QApplication::focusWidget() ? QApplication::focusWidget() : this);
+        return;
+    case CMD_HELP_KEYS:
+        if (program_.help) program_.help->showKeysHelp();
+        return;
+    case CMD_HELP_INDEX:
+        if (program_.help) program_.help->showIndex();
+        return;
+    case CMD_PRODUCT_INFO: ProductInfoDialog::showModeless(this); return;
+    case CMD_INFORMATION:
+        if (program_.help) program_.help->showPanel(1);
+        return;
+    case CMD_SUPPORT_INFO:
+        if (program_.help) program_.help->showPanel(5700);
+        return;
+    case CMD_MOVE:
+    case CMD_COPY:
+        if (IsOneOf(kind, {WK_ARCHIVE, WK_DELETED})) { ui::Beep(); return; }
+        if (!requireSelection(containerClient, container)) return;
+        current_->OperationCode = id == CMD_MOVE ? 5001 : 5002;
+        if (fileOperationHook) fileOperationHook(id);
+        return;
+    case CMD_DELETE:
+        if (kind == WK_ARCHIVE) { forwardCommand(id, true); return; }
+        if (kind == WK_DELETED) { ui::Beep(); return; }
+        if (!requireSelection(containerClient, container)) return;
+        current_->OperationCode = 5000;
+        if (fileOperationHook) fileOperationHook(id);
+        return;
+    case CMD_RENAME:
+        if (IsOneOf(kind, {WK_ARCHIVE, WK_DELETED, WK_FIND})) { ui::Beep(); return; }
+        if (!requireSelection(containerClient, container)) return;
+        forwardCommand(id, kind != WK_TREE);
+        return;
+    case CMD_PRINT:
+        current_->OperationCode = 5004;
+        if (fileOperationHook) fileOperationHook(id);
+        return;
+    case CMD_VIEW_FILE:
+        if (kind == WK_ARCHIVE) current_->OperationCode = 5016;
+        if (fileOperationHook) fileOperationHook(id);
+        return;
+    case CMD_FIND:
+    case CMD_FILTER:
+    case CMD_MACROS:
+    case CMD_SETTINGS:
+    case CMD_FASTPATH_DIALOG:
+    case CMD_COMMAND:
+    case CMD_CHANGE_MAIN_FONT:
+        if (fileOperationHook) fileOperationHook(id);
+        return;
+    case CMD_TILE: Tile(mdi_); return;
+    case CMD_CASCADE: Cascade(mdi_); return;
+    case CMD_SELECT_ALL:
+    case CMD_DESELECT_ALL:
+    case CMD_COPY_TO_CLIPBOARD:
+    case CMD_SELECT_BY_FILTER: forwardCommand(id, fileClass); return;
+    case CMD_NEXT_WINDOW: activateListNode(program_.windows.nextInRing(), true); return;
+    case CMD_REFRESH:
+        if (kind == WK_DELETED) { ui::Beep(); return; }
+        if (IsOneOf(kind, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS})) forwardCommand(CMD_REFRESH_FILES, true);
+        else forwardCommand(CMD_REFRESH_TREE, false);
+        return;
+    case CMD_RECOVER:
+        if (ChildWindow* tree = treeClient()) {
+            QPointer<ChildWindow> guard(tree);
+            QMetaObject::invokeMethod(this, [guard] { if (guard) guard->command(CMD_RECOVER); }, Qt::QueuedConnection);
+        }
+        return;
+    case CMD_ARCHIVE_VIEW:
+        if (kind == WK_ARCHIVE) { ui::Beep(); return; }
+        if (!IsOneOf(kind, {WK_FILE, WK_FIND})) return;
+        if (requireSelection(ownClient(), ID_FILEBOX)) forwardCommand(id, true);
+        return;
+    case CMD_ARCHIVE:
+    case CMD_CHANGE_ATTRIBUTES: {
+        if (kind == WK_ARCHIVE) { ui::Beep(); return; }
+        bool own = IsOneOf(kind, {WK_FILE, WK_FIND});
+        ChildWindow* client = own ? ownClient() : treeClient();
+        if (requireSelection(client, own ? ID_FILEBOX : ID_DIRSBOX)) forwardCommand(id, own);
+        return;
+    }
+    case CMD_CREATE_OBJECT: {
+        if (kind == WK_ARCHIVE) { ui::Beep(); return; }
+        bool own = IsOneOf(kind, {WK_FILE, WK_FIND, WK_DELETED});
+        ChildWindow* client = own ? ownClient() : treeClient();
+        if (requireSelection(client, own ? ID_FILEBOX : ID_DIRSBOX)) forwardCommand(id, own);
+        return;
+    }
+    case CMD_FIND_DUPLICATE:
+        if (!requireSelection(ownClient(), ID_FILEBOX)) return;
+        if (fileOperationHook) fileOperationHook(id);
+        return;
+    case CMD_TOOLBAR_TOGGLE: toggleBar(OPT_TOOLBAR_HIDDEN); return;
+    case CMD_INFOBAR_TOGGLE: toggleBar(OPT_INFOBAR_HIDDEN); return;
+    default: return;  // 2071, 2072, 4100 and unknown ids are not the main window's
+    }
+}
+
+void MainWindow::exitCommand()
+{
+    int answer = ShowOperationMessage(this, vdl::MSG_EXIT, std::nullopt, 0);
+    if (answer != vdl::MBID_YES) return;
+    exitConfirmed_ = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::toggleBar(uint16_t bit)
+{
+    QWidget* bar = bit == OPT_TOOLBAR_HIDDEN ? toolbarSlot_ : static_cast<QWidget*>(infoBar_);
+    const char* name = bit == OPT_TOOLBAR_HIDDEN ? "TOOLBAR" : "INFOBAR";
+    if (program_.setup.OptionFlags & bit) {
+        platform::Trace("SHOW%s\n", name);
+        program_.setup.OptionFlags &= static_cast<uint16_t>(~bit);
+        bar->show();
+    } else {
+        platform::Trace("HIDE%s\n", name);
+        program_.setup.OptionFlags |= bit;
+        bar->hide();
+    }
+    updateSetupMenuTexts();
+    // The child frames keep their x, y and width and take the client's new height.
+    centralWidget()->layout()->activate();
+    const int height = mdi_->viewport()->height();
+    for (QMdiSubWindow* frame : mdi_->subWindowList()) {
+        auto* client = qobject_cast<ChildWindow*>(frame->widget());
+        if (!client || (client->kind() != vdl::WK_FILE && client->kind() != vdl::WK_TREE)) continue;
+        if (frame->isMinimized() || frame->isMaximized()) continue;
+        frame->resize(frame->width(), height);
+    }
+}
+
+void MainWindow::activateListNode(WindowListNode* node, bool focusContainer)
+{
+    if (!node || !node->record) return;
+    auto* client = qobject_cast<ChildWindow*>(
+        (node->name == kDirectoryWindowName ? node->record->TreeClient : node->record->Client).data());
+    if (!client) return;
+    if (node->record->WindowKind == vdl::WK_FILE) current_ = node->record;
+    QMdiSubWindow* frame = client->frame();
+    if (!frame) return;
+    if (frame->isMinimized()) frame->showNormal();
+    frame->show();
+    frame->raise();
+    mdi_->setActiveSubWindow(frame);
+    if (focusContainer) client->focusTarget()->setFocus();
+}
+
+QMdiSubWindow* MainWindow::addChildWindow(ChildWindow* client, const std::string& name)
+{
+    client->record().TreeClient = client->kind() == vdl::WK_TREE ? client : nullptr;
+    if (client->kind() != vdl::WK_TREE) {
+        if (QMdiSubWindow* dirs = dirsFrame()) client->record().TreeClient = dirs->widget();
+    }
+    QMdiSubWindow* frame = mdi_->addSubWindow(client);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->installEventFilter(this);
+    if (!client->closable()) {
+        frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+        if (QMenu* sys = frame->systemMenu())
+            for (QAction* a : sys->actions())
+                if (a->shortcut() == QKeySequence(QKeySequence::Close) || a->text().contains(QStringLiteral("Close")))
+                    a->setEnabled(false);
+    }
+    program_.windows.AddWindow(name, &client->record());
+    current_ = &client->record();
+    return frame;
+}
+
+QMdiSubWindow* MainWindow::dirsFrame() const
+{
+    for (QMdiSubWindow* frame : mdi_->subWindowList())
+        if (auto* c = qobject_cast<ChildWindow*>(frame->widget()); c && c->kind() == vdl::WK_TREE) return frame;
+    return nullptr;
+}
+
+void MainWindow::placeChildFrame(QMdiSubWindow* frame, const ui::PmRect& rect)
+{
+    frame->setGeometry(ui::ToQtRect(rect, mdi_->viewport()->height()));
+}
+
+ui::PmRect MainWindow::childFrameRect(const QMdiSubWindow* frame) const
+{
+    const QRect geometry = frame->isMinimized() || frame->isMaximized() ? frame->normalGeometry() : frame->geometry();
+    return ui::FromQtRect(geometry.isValid() ? geometry : frame->geometry(), mdi_->viewport()->height());
+}
+
+void MainWindow::onSubWindowActivated(QMdiSubWindow* frame)
+{
+    if (!frame) return;
+    auto* client = qobject_cast<ChildWindow*>(frame->widget());
+    if (!client) return;
+    current_ = &client->record();
+    if (QWidget* target = client->focusTarget()) target->setFocus();
+    if (client->kind() == vdl::WK_FILE) {
+        if (auto* tree = qobject_cast<ChildWindow*>(client->record().TreeClient.data())) {
+            tree->record().Client = client;
+            tree->record().WindowPath = client->record().WindowPath;
+        }
+        program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(frame));
+        platform::SetCurrentDirectory(client->record().WindowPath);
+    } else if (client->kind() == vdl::WK_TREE) {
+        program_.setup.DirsWindowPos = SwpFromRect(childFrameRect(frame));
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(watched)) {
+            if (closing_) return false;
+            if (!closeChildWindow(frame)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
+{
+    auto* client = qobject_cast<ChildWindow*>(frame->widget());
+    if (!client) return true;
+    if (!client->closable()) return false;
+    WindowRecord* neighbour = nullptr;
+    if (!program_.windows.RemoveWindow(&client->record(), &neighbour)) return false;
+    const vdl::WindowKind kind = client->kind();
+    if (kind == vdl::WK_FILE) --program_.fileWindowCount;
+    if (current_ == &client->record()) current_ = neighbour;
+    if (neighbour) {
+        current_ = neighbour;
+        auto* next = qobject_cast<ChildWindow*>(
+            (neighbour->WindowKind == vdl::WK_TREE ? neighbour->TreeClient : neighbour->Client).data());
+        if (next && next->frame()) {
+            program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(next->frame()));
+            QPointer<QMdiSubWindow> nextFrame(next->frame());
+            QMetaObject::invokeMethod(this, [this, nextFrame] {
+                if (nextFrame) { nextFrame->show(); mdi_->setActiveSubWindow(nextFrame); }
+            }, Qt::QueuedConnection);
+        }
+    }
+    if (kind == vdl::WK_FILE) {
+        const uint16_t flags = program_.setup.OptionFlags;
+        if (flags & (OPT_AUTO_CASCADE | OPT_AUTO_TILE)) {
+            QMetaObject::invokeMethod(this, [this, flags] {
+                if (flags & OPT_AUTO_CASCADE) Cascade(mdi_);
+                else Tile(mdi_);
+            }, Qt::QueuedConnection);
+        }
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    closing_ = true;
+    setWindowTitle(QStringLiteral("Vandrel - Closing"));
+    saveApplication();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::recordMainFrame()
+{
+    SetupRecord& s = program_.setup;
+    const int desktop = DesktopHeight();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    s.MainRestoreX = static_cast<int16_t>(normal.x());
+    s.MainRestoreY = static_cast<int16_t>(desktop - (normal.y() + normal.height()));
+    s.MainFrameState = (isMaximized() ? FRAME_MAXIMIZED : 0u) | (isMinimized() ? FRAME_MINIMIZED : 0u);
+    if (!isMaximized() && !isMinimized()) {
+        s.MainX = static_cast<int16_t>(x());
+        s.MainY = static_cast<int16_t>(desktop - (y() + height()));
+        s.MainWidth = static_cast<int16_t>(width());
+        s.MainHeight = static_cast<int16_t>(height());
+    }
+}
+
+void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
+{
+    SetupRecord& s = program_.setup;
+    const int desktop = DesktopHeight();
+    if (!dataFileRead) {
+        s.MainWidth = static_cast<int16_t>(infoBarWidth);
+        s.MainRestoreX = static_cast<int16_t>(infoBarWidth);
+        resize(infoBarWidth, 474);
+        ui::CenterWindow(this, nullptr);
+        return;
+    }
+    platform::Trace("Main Window = %d %d %d %d\n", s.MainX, s.MainY, s.MainWidth, s.MainHeight);
+    const int w = s.MainWidth > 0 ? s.MainWidth : infoBarWidth;
+    const int h = s.MainHeight > 0 ? s.MainHeight : 474;
+    if (s.MainFrameState & FRAME_MAXIMIZED) {
+        // The restore position and the saved size are where the window returns from maximized.
+        move(s.MainRestoreX, desktop - s.MainRestoreY - h);
+        resize(w, h);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        move(s.MainX, desktop - s.MainY - h);
+        resize(w, h);
+    }
+}
+
+void MainWindow::appendWindowBlocks(std::vector<DataFileBlock>& blocks)
+{
+    for (WindowListNode* node : program_.windows.oldestFirst()) {
+        if (!node->record) continue;
+        auto* client = qobject_cast<ChildWindow*>(
+            (node->record->WindowKind == vdl::WK_TREE ? node->record->TreeClient : node->record->Client).data());
+        if (!client) continue;
+        std::vector<DataFileBlock> own;
+        client->appendSaveBlocks(own);
+        for (DataFileBlock& block : own) {
+            if (QMdiSubWindow* frame = client->frame()) block.FramePos = SwpFromRect(childFrameRect(frame));
+            static const char* names[] = {"", "DIRBOXRECORD", "FLEBOXRECORD"};
+            const char* name = block.BlockType == vdl::DRVBOXRECORD ? "DRVBOXRECORD"
+                               : block.BlockType <= vdl::FLEBOXRECORD ? names[block.BlockType] : "";
+            platform::Trace("%s = %s\n", name, block.Text.c_str());
+            blocks.push_back(std::move(block));
+        }
+    }
+}
+
+bool MainWindow::saveApplication()
+{
+    if (!current_) return true;
+    SetupRecord& s = program_.setup;
+    const bool saveWindows = s.OptionFlags & (OPT_SAVE_WINDOWS_CONTENTS | OPT_SAVE_WINDOWS);
+    if (!forceSave_ && !saveWindows) return true;
+    forceSave_ = false;
+    recordMainFrame();
+    if (QMdiSubWindow* dirs = dirsFrame()) s.DirsWindowPos = SwpFromRect(childFrameRect(dirs));
+
+    DataFileSave save;
+    save.fastpaths = program_.fastpaths.entries();
+    save.macros = program_.macros;
+    save.filters = program_.filters.entries();
+    if (saveWindows) appendWindowBlocks(save.windowBlocks);
+    save.setup = s;
+    std::string error;
+    platform::EnsureDirectory(program_.paths.dataDirectory);
+    if (!WriteDataFile(program_.paths.dataFilePath, BuildDataFile(save), &error)) {
+        ShowDirectMessage(this, kDataFileNotSaved);
+        return false;
+    }
+    s.FormatMark = kFormatMark;
+    platform::Profile::user().writeString("VDL", "Path", program_.paths.dataDirectory);
+    return true;
+}
+
+}  // namespace shell

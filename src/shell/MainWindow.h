@@ -1,0 +1,98 @@
+// The main window: the only top-level frame. It carries the menu, the toolbar slot, the MDI
+// area with every child window and the info bar, and routes every command either to its own
+// handlers or to the client of the current window.
+#pragma once
+#include "shell/ChildWindow.h"
+#include "shell/Program.h"
+#include "ui/PmGeometry.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace shell {
+
+class InfoBar;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Program& program, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    InfoBar* infoBar() const { return infoBar_; }
+    QWidget* toolbarSlot() const { return toolbarSlot_; }
+
+    // The record of the child window created or activated last.
+    WindowRecord* currentWindow() const { return current_; }
+    void setCurrentWindow(WindowRecord* record) { current_ = record; }
+
+    // Every menu item, accelerator and toolbar item arrives here as its command id.
+    void command(int id);
+
+    // Places a new child window in the MDI area (hidden until shown) and registers it in the
+    // window list under `name`; it becomes the current window.
+    QMdiSubWindow* addChildWindow(ChildWindow* client, const std::string& name);
+    // Moves and sizes a child frame to a rectangle in the system's coordinates of the client area.
+    void placeChildFrame(QMdiSubWindow* frame, const ui::PmRect& rect);
+    ui::PmRect childFrameRect(const QMdiSubWindow* frame) const;
+    // The frame of the Drives and Directory window, if it exists.
+    QMdiSubWindow* dirsFrame() const;
+
+    // The save request: writes VDL.VDL when the force-save flag or a save mode asks for it.
+    // Returns false only when the file could not be created.
+    bool saveApplication();
+    void setForceSave() { forceSave_ = true; }
+
+    // Main frame geometry in the system's desktop coordinates.
+    void placeFromSetup(bool dataFileRead, int infoBarWidth);
+
+    // Hooks for commands whose work is done by other subsystems; unset hooks do nothing.
+    std::function<void(int id)> fileOperationHook;
+
+    bool closing() const { return closing_; }
+
+    // Writes the time and date fields of the info bar (timer 2 calls it every minute).
+    void showTimeOfDay();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildWindowMenu();
+    void buildFastpathMenu();
+    void updateSetupMenuTexts();
+    void onSubWindowActivated(QMdiSubWindow* frame);
+    bool closeChildWindow(QMdiSubWindow* frame);
+    void activateListNode(WindowListNode* node, bool focusContainer);
+    void toggleBar(uint16_t bit);
+    void exitCommand();
+    void forwardCommand(int id, bool toOwnClient);
+    ChildWindow* ownClient() const;
+    ChildWindow* treeClient() const;
+    bool requireSelection(ChildWindow* client, int containerId);
+    void recordMainFrame();
+    void appendWindowBlocks(std::vector<DataFileBlock>& blocks);
+
+    Program& program_;
+    QMdiArea* mdi_ = nullptr;
+    InfoBar* infoBar_ = nullptr;
+    QWidget* toolbarSlot_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* fastpathMenu_ = nullptr;
+    QMenu* setupMenu_ = nullptr;
+    class QTimer* clock_ = nullptr;
+    WindowRecord* current_ = nullptr;
+    bool forceSave_ = false;
+    bool closing_ = false;
+    bool exitConfirmed_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,20 @@
+// Product information dialog: shown from the Help menu and, for a while, as the start-up logo.
+#pragma once
+#include <QDialog>
+
+namespace shell {
+
+class ProductInfoDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProductInfoDialog(QWidget* parent = nullptr);
+
+    // Opens a modeless dialog that deletes itself when closed, centred over `center` (nullptr:
+    // the screen).
+    static ProductInfoDialog* showModeless(QWidget* center);
+    // The logo: showModeless(), then closed after `milliseconds` unless OK closed it first; 0 keeps it
+    // until OK.
+    static ProductInfoDialog* showLogo(int milliseconds, QWidget* center);
+};
+
+}  // namespace shell

@@ -1,0 +1,30 @@
+#include "shell/Program.h"
+
+#include "shell/BusyPointer.h"
+#include "shell/Help.h"
+#include "shell/ServiceThread.h"
+
+#include <memory>
+
+namespace shell {
+
+Program::Program() = default;
+
+Program::~Program()
+{
+    if (service) service->shutdown();
+}
+
+namespace {
+std::unique_ptr<Program>& Instance()
+{
+    static std::unique_ptr<Program> program = std::make_unique<Program>();
+    return program;
+}
+}  // namespace
+
+Program& TheProgram() { return *Instance(); }
+
+void ResetProgram() { Instance() = std::make_unique<Program>(); }
+
+}  // namespace shell

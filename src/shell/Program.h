@@ -1,0 +1,55 @@
+// The program-wide state that lives for the whole run: the one setup record, the data paths,
+// the national settings, the window list and the lists kept in VDL.VDL.
+#pragma once
+#include "platform/DataPaths.h"
+#include "platform/NationalSettings.h"
+#include "shell/DataFile.h"
+#include "shell/SetupRecord.h"
+#include "shell/TextList.h"
+#include "shell/WindowList.h"
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+class MainWindow;
+class HelpInstance;
+class ServiceThread;
+class BusyPointer;
+
+struct Program {
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    SetupRecord setup;
+    platform::DataPaths paths;
+    platform::NationalSettings national;
+    WindowList windows;
+    TextList fastpaths;  // sorted, at most 18
+    TextList filters;    // sorted, at most 18
+    std::vector<MacroRecord> macros;     // in the user's order; every macro the file holds
+    // Window blocks read at start-up and kept for the windows that apply them later.
+    std::optional<DataFileBlock> drivesPaneStartupBlock;
+    std::optional<DataFileBlock> treeStartupBlock;
+    // File window blocks read at start-up, re-created by the file windows.
+    std::vector<DataFileBlock> fileWindowBlocks;
+    int fileWindowCount = 0;
+    int logoTime = 2000;  // milliseconds; 0 = no logo
+    QPointer<MainWindow> mainWindow;
+    std::unique_ptr<HelpInstance> help;
+    // The service thread runs listings, tree builds, drops and compares one at a time.
+    std::unique_ptr<ServiceThread> service;
+    std::unique_ptr<BusyPointer> busyPointer;
+};
+
+// The one program state; tests reset it with ResetProgram().
+Program& TheProgram();
+void ResetProgram();
+
+}  // namespace shell

@@ -1,0 +1,231 @@
+#include "shell/ServiceThread.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "shell/BusyPointer.h"
+#include "shell/ProductInfoDialog.h"
+#include "shell/ProgramState.h"
+
+namespace shell {
+
+GuiInbox::GuiInbox(QObject* parent) : QObject(parent)
+{
+    eventFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    notifier_ = new QSocketNotifier(eventFd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &GuiInbox::drain);
+}
+
+GuiInbox::~GuiInbox()
+{
+    close();
+    delete notifier_;
+    ::close(eventFd_);
+}
+
+uint64_t GuiInbox::post(std::function<void()> closure)
+{
+    uint64_t ticket = 0;
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return 0;
+        queue_.push_back(std::move(closure));
+        ticket = ++posted_;
+        wake = !wakePending_;
+        wakePending_ = true;
+    }
+    if (wake) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(eventFd_, &one, sizeof one);
+    }
+    return ticket;
+}
+
+bool GuiInbox::waitDone(uint64_t ticket)
+{
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return closed_ || finished_ >= ticket; });
+    return finished_ >= ticket;
+}
+
+void GuiInbox::close()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(queue_);
+    }
+    done_.notify_all();
+}
+
+void GuiInbox::drain()
+{
+    // Reset the eventfd before taking the queue: a post after this point wakes us again.
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t got = ::read(eventFd_, &count, sizeof count);
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(queue_);
+        wakePending_ = false;
+    }
+    for (auto& closure : batch) closure();
+    const size_t ran = batch.size();
+    batch.clear();  // captured data dies here, on the GUI thread
+    {
+        std::lock_guard lock(mutex_);
+        finished_ += ran;
+    }
+    done_.notify_all();
+}
+
+GuiInbox* GuiInbox::program()
+{
+    static std::atomic<GuiInbox*> inbox{nullptr};
+    GuiInbox* current = inbox.load();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (current == nullptr && app != nullptr && QThread::currentThread() == app->thread()) {
+        current = new GuiInbox;  // never deleted: workers may post until the very end
+        inbox.store(current);
+    }
+    return current;
+}
+
+bool ServiceContext::stopping() const
+{
+    return service_.stopping();
+}
+
+void ServiceContext::deliver(std::function<void()> apply)
+{
+    service_.deliver(request_, std::move(apply));
+}
+
+bool ServiceContext::call(std::function<void()> apply)
+{
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    const uint64_t ticket = service_.deliver(request_, [apply = std::move(apply), ran] {
+        apply();
+        ran->store(true);
+    });
+    return ticket != 0 && service_.inbox_.waitDone(ticket) && ran->load();
+}
+
+ServiceThread::ServiceThread(QObject* parent) : QObject(parent)
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+ServiceThread::~ServiceThread()
+{
+    shutdown();
+}
+
+bool ServiceThread::SetsBusy(vdl::ServiceMessage kind)
+{
+    return kind >= vdl::SM_BUILDTREE && kind <= vdl::SM_APPLYATTRIBUTES;
+}
+
+bool ServiceThread::post(ServiceRequest request)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!accepting_) return false;
+        queue_.push_back(std::move(request));
+    }
+    requestReady_.notify_one();
+    return true;
+}
+
+bool ServiceThread::post(vdl::ServiceMessage kind, QObject* window,
+                         std::function<void(ServiceContext&)> work)
+{
+    return post(ServiceRequest{kind, window, window != nullptr, std::move(work)});
+}
+
+bool ServiceThread::postShowLogo(int milliseconds, QWidget* center)
+{
+    // The dialog is a widget, so the service thread only asks the GUI thread to show it.
+    return post(vdl::SM_SHOWLOGO, nullptr,
+                [milliseconds, center = QPointer<QWidget>(center)](ServiceContext& context) {
+                    context.deliver([milliseconds, center] {
+                        ProductInfoDialog::showLogo(milliseconds, center.data());
+                    });
+                });
+}
+
+void ServiceThread::shutdown()
+{
+    std::deque<ServiceRequest> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        accepting_ = false;
+        stopping_ = true;
+        dropped.swap(queue_);
+    }
+    requestReady_.notify_all();
+    inbox_.close();  // also releases a routine waiting in call()
+    if (thread_.joinable()) thread_.join();
+    BusyPointer::syncInstance();  // the worker's own pointer update was dropped with the inbox
+}
+
+bool ServiceThread::stopping() const
+{
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+uint64_t ServiceThread::deliver(const ServiceRequest& request, std::function<void()> apply)
+{
+    const uint64_t ticket =
+        inbox_.post([window = request.window, hasWindow = request.hasWindow,
+                     apply = std::move(apply)] {
+            if (!hasWindow || window) apply();
+        });
+    if (ticket != 0) lastDelivery_ = ticket;
+    return ticket;
+}
+
+void ServiceThread::run()
+{
+    for (;;) {
+        ServiceRequest request;
+        {
+            std::unique_lock lock(mutex_);
+            requestReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            request = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        const bool busy = SetsBusy(request.kind);
+        if (busy) {
+            OperationBusy = true;
+            inbox_.post(&BusyPointer::syncInstance);
+        }
+        ServiceContext context(*this, request);
+        try {
+            if (request.work) request.work(context);
+        } catch (...) {
+            // A failing routine reports its own errors; the service goes on with the next.
+        }
+        // Everything the routine delivered is applied before the next request starts.
+        inbox_.waitDone(lastDelivery_);
+        if (busy) {
+            OperationBusy = false;
+            inbox_.post(&BusyPointer::syncInstance);
+        }
+        const int kind = request.kind;
+        request = ServiceRequest{};
+        inbox_.post([this, kind] { emit requestFinished(kind); });
+    }
+}
+
+}  // namespace shell

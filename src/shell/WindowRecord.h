@@ -1,0 +1,48 @@
+// The state of one child window of the main window, and the window kinds.
+#pragma once
+#include "resources/VDL.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+struct ItemRecord;
+}
+
+namespace shell {
+
+struct WindowListNode;
+
+inline constexpr std::array<uint16_t, 10> kEmptyColumnLayout{6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
+
+// Owned by the window's client; the window list and the current-window slot only point at it.
+struct WindowRecord {
+    int DirectoryPlacement = 0;  // 0 directories before files, 2 after
+    int SortKey = 0;             // 0 name, 2 date, 4 size, 8 extension
+    int SortDescending = 0;      // 0 ascending, 2 descending
+    int CaseSensitiveSort = 0;   // 2 case-sensitive
+    vdl::WindowKind WindowKind = vdl::WK_NONE;
+    // The Drives and Directory client, through which commands reach the tree and drives panes.
+    QPointer<QWidget> TreeClient;
+    // The window's own client; in the WK_TREE record, the client of the file window activated last.
+    QPointer<QWidget> Client;
+    std::string WindowPath;
+    std::string ExistingPath;
+    std::string TargetPath;
+    std::string DestinationPath;
+    std::string ArchivePath;
+    std::string LongNameBuffer;
+    std::string FilterPattern = "*";
+    int OperationCode = 0;
+    uint32_t ArchiverIndex = 0;
+    WindowListNode* ListNode = nullptr;
+    std::vector<ui::ItemRecord*> SelectionChain;
+    ui::ItemRecord* TreeRecord = nullptr;
+    std::array<uint16_t, 10> ColumnLayout = kEmptyColumnLayout;
+};
+
+}  // namespace shell

@@ -1,0 +1,793 @@
+#include "ui/Container.h"
+
+#include <QDrag>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSet>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <unordered_set>
+
+namespace ui {
+
+namespace {
+
+QSet<const Container*>& liveContainers()
+{
+    static QSet<const Container*> live;
+    return live;
+}
+
+// Program changes to emphasis are not reported back as user notifications.
+struct Quiet {
+    explicit Quiet(int& counter) : c(counter) { ++c; }
+    ~Quiet() { --c; }
+    int& c;
+};
+
+int defaultColumnWidth(const ColumnSpec& c, const QFontMetrics& fm, int iconSize)
+{
+    const int ch = fm.averageCharWidth();
+    switch (c.field) {
+    case ColumnField::DisplayText: return 28 * ch;
+    case ColumnField::Icon: return iconSize + 12;
+    case ColumnField::Size:
+    case ColumnField::FreeBytes: return 14 * ch;
+    case ColumnField::Date: return 11 * ch;
+    case ColumnField::Time: return 10 * ch;
+    case ColumnField::AttrText: return 7 * ch;
+    case ColumnField::FileName: return 16 * ch;
+    }
+    return 10 * ch;
+}
+
+}  // namespace
+
+Container::Container(int id, QWidget* parent)
+    : QWidget(parent), id_(id), model_(new ContainerModel(this, this)), selection_(new QItemSelectionModel(model_, this)),
+      stack_(new QStackedWidget(this)),
+      iconView_(new ContainerListView(this, stack_)), textView_(new ContainerListView(this, stack_)),
+      split_(new QSplitter(Qt::Horizontal, stack_)), left_(new ContainerTreeView(this, split_)),
+      right_(new ContainerTreeView(this, split_)), tree_(new ContainerTreeView(this, stack_))
+{
+    setObjectName(QString::number(id));
+    liveContainers().insert(this);
+    model_->setMimeBuilder([this](const std::vector<ItemRecord*>& records) { return mimeDataFor(records); });
+    iconSize_ = menuBarHeight();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+
+    iconView_->setViewMode(QListView::IconMode);
+    iconView_->setMovement(QListView::Static);
+    iconView_->setTextElideMode(Qt::ElideMiddle);
+    textView_->setViewMode(QListView::ListMode);
+    textView_->setFlow(QListView::TopToBottom);
+    textView_->setTextElideMode(Qt::ElideMiddle);
+    for (QListView* v : {iconView_, textView_}) {
+        v->setUniformItemSizes(true);  // without it a 100,000-item layout takes half a second
+        v->setWrapping(true);
+        v->setResizeMode(QListView::Adjust);
+        stack_->addWidget(v);
+    }
+    for (QTreeView* v : {left_, right_}) {
+        v->setRootIsDecorated(false);
+        v->setItemsExpandable(false);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setAllColumnsShowFocus(true);
+        v->header()->setSectionsMovable(false);
+        v->header()->setDefaultAlignment(Qt::AlignCenter);
+    }
+    left_->header()->setStretchLastSection(false);
+    left_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
+    split_->addWidget(left_);
+    split_->addWidget(right_);
+    split_->setChildrenCollapsible(false);
+    connect(split_, &QSplitter::splitterMoved, this, [this](int pos, int) { splitBarPosition_ = pos; });
+    stack_->addWidget(split_);
+    tree_->setHeaderHidden(true);
+    tree_->setExpandsOnDoubleClick(false);
+    stack_->addWidget(tree_);
+    connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+        ItemRecord* r = ContainerModel::recordAt(i);
+        if (!r) return;
+        ContainerModel::setExpandedFlag(*r, true);
+        if (!restoring_) emit expanded(r);
+    });
+    connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
+        ItemRecord* r = ContainerModel::recordAt(i);
+        if (!r) return;
+        ContainerModel::setExpandedFlag(*r, false);
+        if (!restoring_) emit collapsed(r);
+    });
+
+    for (QAbstractItemView* v : allViews()) {
+        auto* delegate = new ContainerDelegate(v);
+        delegate->setEditHandlers(
+            [this](const QModelIndex& i) {
+                editing_ = ContainerModel::recordAt(i);
+                if (editing_) emit beginEdit(editing_);
+            },
+            [this](const QModelIndex& i, const QString& text) { commitEdit(i, text); });
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) { onEditorClosed(editor); });
+        delegates_.push_back(delegate);
+        v->setItemDelegate(delegate);
+        v->setIconSize(QSize(iconSize_, iconSize_));
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    for (QTreeView* v : {left_, right_, tree_}) v->setUniformRowHeights(true);
+
+    connect(selection_, &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                syncSelection(deselected, false);
+                syncSelection(selected, true);
+                if (!quiet_) emit selectionSettled();
+            });
+    connect(selection_, &QItemSelectionModel::currentChanged, this, &Container::onCurrentChanged);
+
+    setView(View::Details);
+}
+
+Container::~Container()
+{
+    liveContainers().remove(this);
+    editing_ = nullptr;
+    delete stack_;  // views go before the model they show
+    stack_ = nullptr;
+}
+
+std::array<QAbstractItemView*, 5> Container::allViews() const
+{
+    return {iconView_, textView_, left_, right_, tree_};
+}
+
+int Container::menuBarHeight()
+{
+    static const int height = [] {
+        QMenuBar bar;
+        bar.addMenu(QStringLiteral("File"));
+        return bar.sizeHint().height();
+    }();
+    return height;
+}
+
+// ---- records ----
+
+void Container::insertRecords(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where)
+{
+    if (parent && parent->Container != this) return;
+    {
+        Quiet q(quiet_);
+        model_->insert(std::move(records), parent, where);
+    }
+    updateGrids();
+}
+
+ItemRecord* Container::insertRecord(std::unique_ptr<ItemRecord> record, ItemRecord* parent, Position where)
+{
+    ItemRecord* r = record.get();
+    std::vector<std::unique_ptr<ItemRecord>> one;
+    one.push_back(std::move(record));
+    insertRecords(std::move(one), parent, where);
+    return r && r->Container == this ? r : nullptr;
+}
+
+void Container::forgetEditIfRemoved(const std::function<bool(const ItemRecord*)>& removed)
+{
+    if (!editing_) return;
+    for (const ItemRecord* r = editing_; r; r = r->ParentRecord)
+        if (removed(r)) {
+            editing_ = nullptr;
+            return;
+        }
+}
+
+void Container::removeRecord(ItemRecord* record) { removeRecords({record}); }
+
+void Container::removeRecords(const std::vector<ItemRecord*>& records)
+{
+    const std::unordered_set<const ItemRecord*> doomed(records.begin(), records.end());
+    forgetEditIfRemoved([&](const ItemRecord* r) { return doomed.count(r) != 0; });
+    const size_t before = model_->totalCount();
+    {
+        Quiet q(quiet_);
+        model_->remove(records);
+    }
+    if (model_->totalCount() != before) restoreViewState();
+}
+
+void Container::clear()
+{
+    editing_ = nullptr;
+    Quiet q(quiet_);
+    model_->clear();
+}
+
+void Container::clearChildren(ItemRecord* parent)
+{
+    forgetEditIfRemoved([&](const ItemRecord* r) { return r->ParentRecord == parent; });
+    Quiet q(quiet_);
+    model_->clearChildren(parent);
+}
+
+std::vector<ItemRecord*> Container::childrenOf(const ItemRecord* parent) const
+{
+    std::vector<ItemRecord*> out;
+    const auto& level = model_->siblings(parent);
+    out.reserve(level.size());
+    for (const auto& r : level) out.push_back(r.get());
+    return out;
+}
+
+std::vector<ItemRecord*> Container::records() const { return childrenOf(nullptr); }
+
+ItemRecord* Container::firstWith(uint32_t bits) const
+{
+    for (ItemRecord* r = model_->first(); r; r = model_->next(r))
+        if (r->has(bits)) return r;
+    return nullptr;
+}
+
+ItemRecord* Container::nextWith(const ItemRecord* after, uint32_t bits) const
+{
+    for (ItemRecord* r = model_->next(after); r; r = model_->next(r))
+        if (r->has(bits)) return r;
+    return nullptr;
+}
+
+// ---- order and visibility ----
+
+void Container::setComparator(Comparator comparator) { model_->setComparator(std::move(comparator)); }
+
+void Container::sort(const Comparator& comparator)
+{
+    Quiet q(quiet_);
+    model_->sort(comparator);
+}
+
+void Container::setFilter(Filter filter)
+{
+    {
+        Quiet q(quiet_);
+        model_->setFilter(std::move(filter));
+    }
+    restoreViewState();
+}
+
+void Container::refilter()
+{
+    {
+        Quiet q(quiet_);
+        model_->refilter();
+    }
+    restoreViewState();
+}
+
+void Container::invalidate(const ItemRecord* record)
+{
+    model_->invalidate(record);
+    updateGrids();
+}
+
+// ---- emphasis ----
+
+void Container::setEmphasis(ItemRecord* record, uint32_t bits, bool on)
+{
+    if (!record || record->Container != this) return;
+    Quiet q(quiet_);
+    if (bits & Emphasis::Filtered) model_->setFiltered(record, on);
+    const QModelIndex index = model_->indexOf(record);
+    if (bits & Emphasis::Selected) {
+        if (on) record->Attr |= Emphasis::Selected; else record->Attr &= ~Emphasis::Selected;
+        if (index.isValid()) {
+            if (on && selectionStyle_ == SelectionStyle::Single) {
+                for (ItemRecord* r = firstWith(Emphasis::Selected); r; r = nextWith(r, Emphasis::Selected))
+                    if (r != record) r->Attr &= ~Emphasis::Selected;
+            }
+            const auto mode = on ? (selectionStyle_ == SelectionStyle::Single ? QItemSelectionModel::ClearAndSelect
+                                                                               : QItemSelectionModel::Select)
+                                 : QItemSelectionModel::Deselect;
+            selection_->select(index, mode | QItemSelectionModel::Rows);
+        }
+    }
+    if (bits & Emphasis::Cursored) {
+        if (on) {
+            for (ItemRecord* r = firstWith(Emphasis::Cursored); r; r = nextWith(r, Emphasis::Cursored))
+                r->Attr &= ~Emphasis::Cursored;
+            record->Attr |= Emphasis::Cursored;
+            if (index.isValid()) selection_->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        } else {
+            record->Attr &= ~Emphasis::Cursored;
+            if (index.isValid() && selection_->currentIndex().internalPointer() == record) selection_->clearCurrentIndex();
+        }
+    }
+    const uint32_t painted = bits & (Emphasis::InUse | Emphasis::Source | Emphasis::ReadOnlyText);
+    if (painted) {
+        if (on) record->Attr |= painted; else record->Attr &= ~painted;
+        model_->invalidate(record);
+    }
+}
+
+void Container::selectWhere(const Filter& which, bool keepOthers)
+{
+    for (ItemRecord* r = model_->first(); r; r = model_->next(r)) {
+        if (!(r->Attr & Emphasis::Filtered) && (!which || which(*r)))
+            r->Attr |= Emphasis::Selected;
+        else if (!keepOthers)
+            r->Attr &= ~Emphasis::Selected;
+    }
+    Quiet q(quiet_);
+    applySelectionFromBits();
+}
+
+void Container::selectAll() { selectWhere({}); }
+
+void Container::deselectAll()
+{
+    for (ItemRecord* r = model_->first(); r; r = model_->next(r)) r->Attr &= ~Emphasis::Selected;
+    Quiet q(quiet_);
+    selection_->clearSelection();
+}
+
+void Container::setSelectionStyle(SelectionStyle style)
+{
+    selectionStyle_ = style;
+    const auto mode = style == SelectionStyle::Extended   ? QAbstractItemView::ExtendedSelection
+                      : style == SelectionStyle::Multiple ? QAbstractItemView::MultiSelection
+                                                          : QAbstractItemView::SingleSelection;
+    for (QAbstractItemView* v : allViews())
+        v->setSelectionMode(mode);
+}
+
+void Container::syncSelection(const QItemSelection& ranges, bool selected)
+{
+    // Column 0 is part of every selection (rows in the details view, items in the others), so
+    // its state is the record's selected bit.
+    for (const QItemSelectionRange& range : ranges) {
+        if (range.left() != 0) continue;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            ItemRecord* r = ContainerModel::recordAt(model_->index(row, 0, range.parent()));
+            if (!r || bool(r->Attr & Emphasis::Selected) == selected) continue;
+            if (selected) r->Attr |= Emphasis::Selected; else r->Attr &= ~Emphasis::Selected;
+            if (!quiet_) emit emphasisChanged(r, Emphasis::Selected);
+        }
+    }
+}
+
+void Container::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (ItemRecord* p = ContainerModel::recordAt(previous); p && (p->Attr & Emphasis::Cursored)) {
+        p->Attr &= ~Emphasis::Cursored;
+        if (!quiet_) emit emphasisChanged(p, Emphasis::Cursored);
+    }
+    if (ItemRecord* c = ContainerModel::recordAt(current); c && !(c->Attr & Emphasis::Cursored)) {
+        c->Attr |= Emphasis::Cursored;
+        if (!quiet_) emit emphasisChanged(c, Emphasis::Cursored);
+    }
+}
+
+void Container::applySelectionFromBits()
+{
+    QItemSelection selection;
+    const int lastColumn = model_->columnCount() - 1;
+    // One range per run of selected neighbours: selecting everything is a single range.
+    const ItemRecord* runParent = nullptr;
+    QModelIndex runFirst, runLast;
+    const auto flush = [&] {
+        if (runFirst.isValid()) selection.append(QItemSelectionRange(runFirst, runLast.siblingAtColumn(lastColumn)));
+        runFirst = runLast = QModelIndex();
+    };
+    for (ItemRecord* r = model_->first(); r; r = model_->next(r)) {
+        const QModelIndex i = (r->Attr & Emphasis::Selected) ? model_->indexOf(r) : QModelIndex();
+        if (!i.isValid()) continue;
+        if (runFirst.isValid() && (r->ParentRecord != runParent || i.row() != runLast.row() + 1)) flush();
+        if (!runFirst.isValid()) {
+            runFirst = i;
+            runParent = r->ParentRecord;
+        }
+        runLast = i;
+    }
+    flush();
+    selection_->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void Container::restoreViewState()
+{
+    Quiet q(quiet_);
+    applySelectionFromBits();
+    if (ItemRecord* c = firstWith(Emphasis::Cursored); c && model_->indexOf(c).isValid())
+        selection_->setCurrentIndex(model_->indexOf(c), QItemSelectionModel::NoUpdate);
+    if (tree_->model() != model_) return;
+    restoring_ = true;
+    for (ItemRecord* r = model_->first(); r; r = model_->next(r))
+        if (ContainerModel::isExpandedFlag(*r) && !r->Children.empty()) {
+            const QModelIndex i = model_->indexOf(r);
+            if (i.isValid()) tree_->expand(i);
+        }
+    restoring_ = false;
+}
+
+// ---- views ----
+
+QAbstractItemView* Container::currentView() const
+{
+    switch (view_) {
+    case View::Icon: return iconView_;
+    case View::Text: return textView_;
+    case View::Details: return left_;
+    case View::Tree: return tree_;
+    }
+    return left_;
+}
+
+void Container::bind(QAbstractItemView* view, bool on)
+{
+    if ((view->model() == model_) == on) return;
+    view->setModel(on ? model_ : nullptr);
+    QItemSelectionModel* made = view->selectionModel();
+    if (on) {
+        view->setSelectionModel(selection_);
+        if (made && made != selection_) delete made;
+    }
+}
+
+void Container::bindViews()
+{
+    // Only the shown views follow the model: hidden ones would lay out every change for nothing.
+    model_->setDecorated(view_ == View::Icon || (view_ == View::Tree && treeIcons_));
+    model_->setFlat(view_ != View::Tree);
+    bind(iconView_, view_ == View::Icon);
+    bind(textView_, view_ == View::Text);
+    bind(left_, view_ == View::Details);
+    bind(right_, view_ == View::Details);
+    bind(tree_, view_ == View::Tree);
+    QWidget* shown = view_ == View::Details ? static_cast<QWidget*>(split_) : currentView();
+    stack_->setCurrentWidget(shown);
+    if (view_ == View::Details) applyDetailColumns();
+    for (QAbstractItemView* v : allViews())
+        if (v->model() == model_) v->viewport()->update();
+    updateGrids();
+    restoreViewState();
+}
+
+void Container::setViewAttributes(uint32_t attributes)
+{
+    windowAttributes_ = attributes;
+    const bool titles = attributes & CnrAttr::CA_DETAILSVIEWTITLES;
+    left_->setHeaderHidden(!titles);
+    right_->setHeaderHidden(!titles);
+}
+
+void Container::setView(View view, bool treeIcons)
+{
+    const bool hadFocus = currentView()->hasFocus();
+    view_ = view;
+    treeIcons_ = view == View::Tree && treeIcons;
+    uint32_t bits = 0;
+    switch (view) {
+    case View::Icon: bits = CnrAttr::CV_ICON; break;
+    case View::Text: bits = CnrAttr::CV_TEXT | CnrAttr::CV_FLOW; break;
+    case View::Details: bits = CnrAttr::CV_DETAIL; break;
+    case View::Tree: bits = CnrAttr::CV_TREE | (treeIcons ? CnrAttr::CV_ICON : CnrAttr::CV_TEXT); break;
+    }
+    setViewAttributes((windowAttributes_ & ~CnrAttr::ViewBits) | bits);
+    bindViews();
+    if (hadFocus) currentView()->setFocus();
+}
+
+void Container::setDetailsTitles(bool shown)
+{
+    setViewAttributes(shown ? windowAttributes_ | CnrAttr::CA_DETAILSVIEWTITLES
+                            : windowAttributes_ & ~CnrAttr::CA_DETAILSVIEWTITLES);
+}
+
+void Container::setIconSize(int pixels)
+{
+    iconSize_ = std::max(1, pixels);
+    for (QAbstractItemView* v : allViews())
+        v->setIconSize(QSize(iconSize_, iconSize_));
+    updateGrids();
+}
+
+void Container::setSplitBarPosition(int pixels)
+{
+    splitBarPosition_ = pixels;
+    applySplit();
+}
+
+void Container::applySplit()
+{
+    if (splitBarPosition_ < 0 || split_->width() <= 0 || !right_->isVisibleTo(split_)) return;
+    const int rest = std::max(1, split_->width() - splitBarPosition_ - split_->handleWidth());
+    split_->setSizes({splitBarPosition_, rest});
+}
+
+void Container::setLineSpacing(int pixels)
+{
+    lineSpacing_ = std::max(0, pixels);
+    for (ContainerDelegate* d : delegates_) {
+        d->setLineSpacing(lineSpacing_);
+        emit d->sizeHintChanged(model_->index(0, 0));
+    }
+    updateGrids();
+}
+
+int Container::lineSpacing() const { return lineSpacing_; }
+
+void Container::setColumns(std::vector<ColumnSpec> columns, int lastLeftColumn)
+{
+    lastLeftColumn_ = std::clamp(lastLeftColumn, 0, std::max(0, int(columns.size()) - 1));
+    {
+        Quiet q(quiet_);
+        model_->setColumns(std::move(columns));
+    }
+    const QFontMetrics fm(font());
+    for (QTreeView* v : {left_, right_})
+        for (size_t c = 0; c < model_->columns().size(); ++c)
+            if (v->model() == model_) v->setColumnWidth(int(c) + 1, defaultColumnWidth(model_->columns()[c], fm, iconSize_));
+    if (view_ == View::Details) applyDetailColumns();
+    restoreViewState();
+}
+
+void Container::applyDetailColumns()
+{
+    const int count = model_->columnCount();
+    const int lastLeft = count > 1 ? lastLeftColumn_ + 1 : 0;  // model column of the last left-pane column
+    const QFontMetrics fm(font());
+    for (int c = 0; c < count; ++c) {
+        left_->setColumnHidden(c, count > 1 && (c == 0 || c > lastLeft));
+        right_->setColumnHidden(c, c <= lastLeft);
+        if (c > 0) {
+            const int w = defaultColumnWidth(model_->columns()[size_t(c - 1)], fm, iconSize_);
+            if (left_->columnWidth(c) <= 0) left_->setColumnWidth(c, w);
+            if (right_->columnWidth(c) <= 0) right_->setColumnWidth(c, w);
+        }
+    }
+    const bool rightPane = count - 1 > lastLeft;
+    right_->setVisible(rightPane);
+    left_->setVerticalScrollBarPolicy(rightPane ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    applySplit();
+}
+
+void Container::updateGrids()
+{
+    const QFontMetrics fm(font());
+    const int rowHeight = std::max(fm.height(), treeIcons_ ? iconSize_ : 0) + 4 + lineSpacing_;
+    const int iconWidth = std::max(iconSize_ * 2, fm.averageCharWidth() * 12) + 8;
+    iconView_->setGridSize(QSize(iconWidth, iconSize_ + 2 * fm.height() + 8 + lineSpacing_));
+    const int textWidth = fm.averageCharWidth() * std::max(4, model_->longestText()) + 16;
+    const int viewportWidth = std::max(100, textView_->viewport()->width() - 4);
+    textView_->setGridSize(QSize(std::min(textWidth, viewportWidth), rowHeight));
+}
+
+void Container::setColors(const QColor& foreground, const QColor& background)
+{
+    QPalette p = palette();
+    for (auto role : {QPalette::Text, QPalette::WindowText}) p.setColor(role, foreground);
+    for (auto role : {QPalette::Base, QPalette::Window}) p.setColor(role, background);
+    setPalette(p);
+}
+
+void Container::setDateText(std::function<QString(const ContainerDate&)> format)
+{
+    model_->setDateText(std::move(format));
+    model_->invalidate(nullptr);
+}
+
+void Container::setTimeText(std::function<QString(const ContainerTime&)> format)
+{
+    model_->setTimeText(std::move(format));
+    model_->invalidate(nullptr);
+}
+
+ContainerSettings Container::settings() const
+{
+    return {windowAttributes_, splitBarPosition_, lineSpacing_};
+}
+
+void Container::applySettings(const ContainerSettings& s, uint32_t mask)
+{
+    if (mask & CnrMask::CMA_LINESPACING) setLineSpacing(s.lineSpacing);
+    if (mask & CnrMask::CMA_XVERTSPLITBAR) setSplitBarPosition(s.splitBarPosition);
+    if (!(mask & CnrMask::CMA_FLWINDOWATTR)) return;
+    const uint32_t a = s.windowAttributes;
+    windowAttributes_ = a;
+    if (a & CnrAttr::CV_DETAIL)
+        setView(View::Details);
+    else if (a & CnrAttr::CV_TREE)
+        setView(View::Tree, (a & (CnrAttr::CV_ICON | CnrAttr::CV_NAME)) != 0);
+    else if (a & (CnrAttr::CV_TEXT | CnrAttr::CV_NAME))
+        setView(View::Text);
+    else
+        setView(View::Icon);
+    setViewAttributes((a & ~CnrAttr::ViewBits) | (windowAttributes_ & CnrAttr::ViewBits));
+}
+
+void Container::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applySplit();
+    updateGrids();
+}
+
+void Container::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applySplit();
+    updateGrids();
+}
+
+void Container::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) updateGrids();
+}
+
+// ---- tree ----
+
+void Container::expand(ItemRecord* record) { setExpanded(record, true); }
+
+void Container::collapse(ItemRecord* record) { setExpanded(record, false); }
+
+void Container::setExpanded(ItemRecord* record, bool on)
+{
+    if (!record || record->Container != this) return;
+    const QModelIndex i = model_->indexOf(record);
+    if (tree_->model() == model_ && i.isValid()) {
+        tree_->setExpanded(i, on);  // the view's signal updates the record and notifies
+        return;
+    }
+    if (ContainerModel::isExpandedFlag(*record) == on) return;
+    ContainerModel::setExpandedFlag(*record, on);
+    if (on) emit expanded(record); else emit collapsed(record);
+}
+
+bool Container::isExpanded(const ItemRecord* record) const
+{
+    return record && ContainerModel::isExpandedFlag(*record);
+}
+
+void Container::scrollToRecord(const ItemRecord* record)
+{
+    const QModelIndex i = model_->indexOf(record);
+    if (i.isValid()) currentView()->scrollTo(i);
+}
+
+// ---- editing ----
+
+void Container::setEscapeCommitsEdit(bool on)
+{
+    for (ContainerDelegate* d : delegates_) d->setEscapeCommits(on);
+}
+
+bool Container::editRecord(ItemRecord* record)
+{
+    if (!record || record->Container != this || (record->Attr & Emphasis::ReadOnlyText) || editing_) return false;
+    QAbstractItemView* view = currentView();
+    int column = 0;
+    if (view_ == View::Details) {
+        const auto& cols = model_->columns();
+        const auto it = std::find_if(cols.begin(), cols.end(), [](const ColumnSpec& c) { return c.editable; });
+        if (it == cols.end()) return false;
+        column = int(it - cols.begin()) + 1;
+        if (column - 1 > lastLeftColumn_) view = right_;
+    }
+    const QModelIndex index = model_->indexOf(record, column);
+    if (!index.isValid() || !(model_->flags(index) & Qt::ItemIsEditable)) return false;
+    view->setFocus();
+    view->scrollTo(index);
+    view->edit(index);
+    return editing_ == record;
+}
+
+void Container::commitEdit(const QModelIndex& index, const QString& text)
+{
+    ItemRecord* r = ContainerModel::recordAt(index);
+    if (!r || r != editing_) return;
+    editing_ = nullptr;
+    bool accepted = true;
+    if (text != r->Text) {
+        accepted = !reallocate_ || reallocate_(*r, text);
+        if (accepted) {
+            r->Text = text;
+            invalidate(r);
+        }
+    }
+    emit endEdit(r, text, accepted);
+}
+
+void Container::onEditorClosed(QWidget* editor)
+{
+    // Still editing here means the editor closed without committing: Esc.
+    if (!editing_) return;
+    ItemRecord* r = editing_;
+    editing_ = nullptr;
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    emit endEdit(r, line ? line->text() : r->Text, false);
+}
+
+// ---- notifications from the views ----
+
+void Container::viewEnter(const QModelIndex& index)
+{
+    if (ItemRecord* r = ContainerModel::recordAt(index)) emit enter(r);
+}
+
+void Container::viewContextMenu(const QModelIndex& index, const QPoint& globalPos)
+{
+    emit contextMenuRequested(ContainerModel::recordAt(index), globalPos);
+}
+
+void Container::viewStartDrag(QAbstractItemView* view, Qt::DropActions actions)
+{
+    std::vector<ItemRecord*> dragged = GetSelectionChain(this);
+    if (dragged.empty())
+        if (ItemRecord* r = ContainerModel::recordAt(view->currentIndex())) dragged.push_back(r);
+    if (dragged.empty()) return;
+    emit dragStarted(dragged);
+    auto* drag = new QDrag(view);
+    drag->setMimeData(mimeDataFor(dragged));
+    if (!dragged.front()->Icon.isNull()) drag->setPixmap(dragged.front()->Icon.pixmap(iconSize_));
+    drag->exec(actions);
+}
+
+Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed)
+{
+    return dragOver_ ? dragOver_(ContainerModel::recordAt(target), mime, proposed) : Qt::IgnoreAction;
+}
+
+void Container::viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action)
+{
+    emit dropped(ContainerModel::recordAt(target), mime, action);
+}
+
+QMimeData* Container::mimeDataFor(const std::vector<ItemRecord*>& records) const
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    DragRecords payload{id_, uintptr_t(this), {}};
+    for (const ItemRecord* r : records) {
+        if (!r) continue;
+        if (!r->FullPath.empty()) urls.push_back(UrlFromLocalPath(r->FullPath));
+        payload.records.push_back(uintptr_t(r));
+    }
+    mime->setUrls(urls);
+    mime->setData(QLatin1String(RecordsMimeType), EncodeDragRecords(payload));
+    return mime;
+}
+
+Container* Container::fromDragRecords(const DragRecords& payload)
+{
+    for (const Container* c : liveContainers())
+        if (uintptr_t(c) == payload.container) return const_cast<Container*>(c);
+    return nullptr;
+}
+
+std::vector<ItemRecord*> Container::resolveDragRecords(const DragRecords& payload) const
+{
+    // The pointers are only compared, never followed: the records may be gone.
+    const std::unordered_set<uintptr_t> wanted(payload.records.begin(), payload.records.end());
+    std::vector<ItemRecord*> out;
+    if (payload.container != uintptr_t(this)) return out;
+    for (ItemRecord* r = model_->first(); r && out.size() < wanted.size(); r = model_->next(r))
+        if (wanted.count(uintptr_t(r))) out.push_back(r);
+    return out;
+}
+
+std::vector<ItemRecord*> GetSelectionChain(const Container* container)
+{
+    std::vector<ItemRecord*> chain;
+    if (!container) return chain;
+    for (ItemRecord* r = container->firstWith(Emphasis::Selected); r; r = container->nextWith(r, Emphasis::Selected))
+        if (!(r->Attr & Emphasis::Filtered)) chain.push_back(r);
+    return chain;
+}
+
+}  // namespace ui

@@ -1,0 +1,231 @@
+// The container control of every window that shows files, directories or drives: a model of
+// ItemRecords it owns, shown in icon, flowed text, details (split) or tree view, with emphasis
+// bits, an installed comparator, a filter, in-place editing and drag, drop and context-menu
+// notifications.
+#pragma once
+#include "ui/ContainerDelegate.h"
+#include "ui/ContainerMime.h"
+#include "ui/ContainerModel.h"
+#include "ui/ContainerViews.h"
+#include "ui/ItemRecord.h"
+
+#include <QItemSelection>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMimeData;
+class QSplitter;
+class QStackedWidget;
+
+namespace ui {
+
+// Window attributes as the platform's container stores them (the saved container settings).
+namespace CnrAttr {
+constexpr uint32_t CV_TEXT = 0x1;
+constexpr uint32_t CV_NAME = 0x2;
+constexpr uint32_t CV_ICON = 0x4;
+constexpr uint32_t CV_DETAIL = 0x8;
+constexpr uint32_t CV_FLOW = 0x10;
+constexpr uint32_t CV_MINI = 0x20;
+constexpr uint32_t CV_TREE = 0x40;
+constexpr uint32_t CA_OWNERPAINTBACKGROUND = 0x100;
+constexpr uint32_t CA_TREELINE = 0x400;
+constexpr uint32_t CA_DETAILSVIEWTITLES = 0x800;
+constexpr uint32_t ViewBits = CV_TEXT | CV_NAME | CV_ICON | CV_DETAIL | CV_FLOW | CV_TREE;
+}  // namespace CnrAttr
+
+// Which fields applySettings takes (the platform's container-information mask bits).
+namespace CnrMask {
+constexpr uint32_t CMA_FLWINDOWATTR = 0x0010;
+constexpr uint32_t CMA_LINESPACING = 0x0800;
+constexpr uint32_t CMA_XVERTSPLITBAR = 0x4000;
+}  // namespace CnrMask
+
+struct ContainerSettings {
+    uint32_t windowAttributes = 0;
+    int splitBarPosition = -1;  // pixels; -1 unset
+    int lineSpacing = 0;
+};
+
+class Container : public QWidget, private ContainerViewHost {
+    Q_OBJECT
+public:
+    enum class View { Icon, Text, Details, Tree };
+    enum class SelectionStyle { Single, Extended, Multiple };
+    using Position = ContainerModel::Position;
+    using Comparator = ContainerModel::Comparator;
+    using Filter = ContainerModel::Filter;
+    using ReallocateTextHook = std::function<bool(ItemRecord&, const QString& newText)>;
+    // Answers a drag over a record (nullptr: the background); Qt::IgnoreAction refuses.
+    using DragOverHook = std::function<Qt::DropAction(ItemRecord* target, const QMimeData*, Qt::DropAction proposed)>;
+
+    explicit Container(int id, QWidget* parent = nullptr);
+    ~Container() override;
+
+    int id() const { return id_; }
+
+    // Records. The container owns inserted records; pointers stay valid until removal.
+    void insertRecords(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent = nullptr,
+                       Position where = Position::Last);
+    ItemRecord* insertRecord(std::unique_ptr<ItemRecord> record, ItemRecord* parent = nullptr,
+                             Position where = Position::Last);
+    void removeRecord(ItemRecord* record);
+    void removeRecords(const std::vector<ItemRecord*>& records);
+    void clear();
+    void clearChildren(ItemRecord* parent);
+    std::vector<ItemRecord*> records() const;  // top level, container order, filtered included
+    std::vector<ItemRecord*> childrenOf(const ItemRecord* parent) const;
+    size_t recordCount() const { return model_->totalCount(); }
+    // Container order walks parents before their children.
+    ItemRecord* firstRecord() const { return model_->first(); }
+    ItemRecord* nextRecord(const ItemRecord* after) const { return model_->next(after); }
+    ItemRecord* firstWith(uint32_t bits) const;
+    ItemRecord* nextWith(const ItemRecord* after, uint32_t bits) const;
+
+    // Order and visibility.
+    void setComparator(Comparator comparator);  // nullptr: none; does not re-sort
+    const Comparator& comparator() const { return model_->comparator(); }
+    void sort(const Comparator& comparator);  // stable, every level
+    void setFilter(Filter filter);             // nullptr: every record visible
+    void refilter();
+    void invalidate(const ItemRecord* record = nullptr);  // redraw without repositioning
+
+    // Emphasis.
+    void setEmphasis(ItemRecord* record, uint32_t bits, bool on);
+    uint32_t emphasis(const ItemRecord* record) const { return record ? record->Attr : 0; }
+    // Selects the unfiltered records for which `which` holds; the others lose their selection
+    // unless keepOthers.
+    void selectWhere(const Filter& which, bool keepOthers = false);
+    void selectAll();
+    void deselectAll();
+    void setSelectionStyle(SelectionStyle style);
+    SelectionStyle selectionStyle() const { return selectionStyle_; }
+
+    // Views.
+    void setView(View view, bool treeIcons = false);
+    View view() const { return view_; }
+    bool treeIcons() const { return treeIcons_; }
+    void setDetailsTitles(bool shown);
+    void setIconSize(int pixels);
+    int iconSize() const { return iconSize_; }
+    static int menuBarHeight();
+    void setSplitBarPosition(int pixels);
+    int splitBarPosition() const { return splitBarPosition_; }
+    void setLineSpacing(int pixels);
+    int lineSpacing() const;
+    // The details columns in position order; columns 0..lastLeftColumn form the left pane.
+    void setColumns(std::vector<ColumnSpec> columns, int lastLeftColumn);
+    void removeColumns() { setColumns({}, 0); }
+    const std::vector<ColumnSpec>& columns() const { return model_->columns(); }
+    void setColors(const QColor& foreground, const QColor& background);
+    void setDateText(std::function<QString(const ContainerDate&)> format);
+    void setTimeText(std::function<QString(const ContainerTime&)> format);
+    ContainerSettings settings() const;
+    void applySettings(const ContainerSettings& settings, uint32_t mask);
+
+    // Tree view.
+    void expand(ItemRecord* record);
+    void collapse(ItemRecord* record);
+    void setExpanded(ItemRecord* record, bool on);
+    bool isExpanded(const ItemRecord* record) const;
+    void scrollToRecord(const ItemRecord* record);
+
+    // In-place editing of the display text.
+    bool editRecord(ItemRecord* record);
+    bool isEditing() const { return editing_ != nullptr; }
+    void setReallocateTextHook(ReallocateTextHook hook) { reallocate_ = std::move(hook); }
+    void setEscapeCommitsEdit(bool on);
+
+    // Drag and drop.
+    void setDragOverHook(DragOverHook hook) { dragOver_ = std::move(hook); }
+    QMimeData* mimeDataFor(const std::vector<ItemRecord*>& records) const;
+    static Container* fromDragRecords(const DragRecords& payload);
+    // The payload's records that are (still) in this container, in container order.
+    std::vector<ItemRecord*> resolveDragRecords(const DragRecords& payload) const;
+
+    // Parts, for layout code and tests.
+    ContainerModel* model() const { return model_; }
+    QItemSelectionModel* selectionModel() const { return selection_; }
+    QAbstractItemView* currentView() const;
+    QListView* iconView() const { return iconView_; }
+    QListView* textView() const { return textView_; }
+    QTreeView* detailsLeft() const { return left_; }
+    QTreeView* detailsRight() const { return right_; }
+    QTreeView* treeView() const { return tree_; }
+    QSplitter* splitter() const { return split_; }
+
+signals:
+    void enter(ItemRecord* record);
+    // User action (click, key, editing) changed these emphasis bits of the record.
+    void emphasisChanged(ItemRecord* record, uint32_t bits);
+    // Once after every user selection change, however many records it touched.
+    void selectionSettled();
+    void contextMenuRequested(ItemRecord* record, const QPoint& globalPos);
+    void dragStarted(const std::vector<ItemRecord*>& records);
+    void dropped(ItemRecord* target, const QMimeData* mime, Qt::DropAction action);
+    void expanded(ItemRecord* record);
+    void collapsed(ItemRecord* record);
+    void beginEdit(ItemRecord* record);
+    void endEdit(ItemRecord* record, const QString& newText, bool accepted);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void viewEnter(const QModelIndex& index) override;
+    void viewContextMenu(const QModelIndex& index, const QPoint& globalPos) override;
+    void viewStartDrag(QAbstractItemView* view, Qt::DropActions actions) override;
+    Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed) override;
+    void viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action) override;
+
+    void bindViews();
+    void bind(QAbstractItemView* view, bool on);
+    void applyDetailColumns();
+    void applySplit();
+    void updateGrids();
+    // Brings the views' selection, current item and expansion back to the records' bits.
+    void restoreViewState();
+    void applySelectionFromBits();
+    void syncSelection(const QItemSelection& ranges, bool selected);
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void forgetEditIfRemoved(const std::function<bool(const ItemRecord*)>& removed);
+    void commitEdit(const QModelIndex& index, const QString& text);
+    void onEditorClosed(QWidget* editor);
+    void setViewAttributes(uint32_t attributes);
+    std::array<QAbstractItemView*, 5> allViews() const;
+
+    int id_;
+    ContainerModel* model_;
+    QItemSelectionModel* selection_;
+    std::vector<ContainerDelegate*> delegates_;  // one per view: an editor reports to its own view
+    QStackedWidget* stack_;
+    ContainerListView* iconView_;
+    ContainerListView* textView_;
+    QSplitter* split_;
+    ContainerTreeView* left_;
+    ContainerTreeView* right_;
+    ContainerTreeView* tree_;
+    View view_ = View::Details;
+    bool treeIcons_ = false;
+    SelectionStyle selectionStyle_ = SelectionStyle::Single;
+    uint32_t windowAttributes_ = CnrAttr::CV_DETAIL | CnrAttr::CA_DETAILSVIEWTITLES;
+    int splitBarPosition_ = -1;
+    int lineSpacing_ = 0;
+    int iconSize_ = 16;
+    int lastLeftColumn_ = 0;
+    ReallocateTextHook reallocate_;
+    DragOverHook dragOver_;
+    ItemRecord* editing_ = nullptr;
+    int quiet_ = 0;            // >0 while the program (not the user) changes emphasis
+    bool restoring_ = false;   // re-expanding after a reset: no expanded notifications
+};
+
+// The selected records that are not filtered, in container order.
+std::vector<ItemRecord*> GetSelectionChain(const Container* container);
+
+}  // namespace ui

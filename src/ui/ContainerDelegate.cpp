@@ -1,0 +1,71 @@
+#include "ui/ContainerDelegate.h"
+
+#include "ui/ContainerModel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace ui {
+
+namespace {
+// The in-place edit field keeps the platform's id so key handling can find it by name.
+constexpr const char* kEditFieldName = "32762";
+}
+
+ContainerDelegate::ContainerDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void ContainerDelegate::setEditHandlers(EditStarted started, EditCommitted committed)
+{
+    started_ = std::move(started);
+    committed_ = std::move(committed);
+}
+
+void ContainerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const uint32_t attr = index.data(ContainerModel::AttrRole).toUInt();
+    if (attr & Emphasis::InUse) {
+        painter->fillRect(option.rect, QBrush(option.palette.color(QPalette::Highlight), Qt::Dense5Pattern));
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    if (attr & Emphasis::Source) {
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+}
+
+QSize ContainerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, lineSpacing_);
+}
+
+QWidget* ContainerDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor) editor->setObjectName(QLatin1String(kEditFieldName));
+    if (started_) started_(index);
+    return editor;
+}
+
+void ContainerDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+{
+    // The container decides through its reallocate-text hook; the model is never written directly.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && committed_) committed_(index, line->text());
+}
+
+bool ContainerDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (escapeCommits_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* editor = qobject_cast<QWidget*>(object);
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+}  // namespace ui

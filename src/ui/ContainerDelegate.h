@@ -1,0 +1,36 @@
+// Paints the emphasis the views have no notion of (in-use, source) and runs in-place editing.
+#pragma once
+#include <QStyledItemDelegate>
+#include <functional>
+
+namespace ui {
+
+class ContainerDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using EditStarted = std::function<void(const QModelIndex&)>;
+    using EditCommitted = std::function<void(const QModelIndex&, const QString&)>;
+
+    explicit ContainerDelegate(QObject* parent = nullptr);
+
+    void setLineSpacing(int pixels) { lineSpacing_ = pixels; }
+    int lineSpacing() const { return lineSpacing_; }
+    void setEscapeCommits(bool on) { escapeCommits_ = on; }
+    void setEditHandlers(EditStarted started, EditCommitted committed);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    EditStarted started_;
+    EditCommitted committed_;
+    int lineSpacing_ = 0;
+    bool escapeCommits_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+// Drag data of containers: the files as text/uri-list for other programs, and the program's
+// own type naming the source container and its records.
+#pragma once
+#include <QUrl>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMimeData;
+
+namespace ui {
+
+inline constexpr const char* RecordsMimeType = "application/x-vandrel-records";
+
+// file:// URL of a local path; the path's bytes are kept exactly (non-UTF-8 bytes are
+// percent-encoded as they are, not replaced).
+QUrl UrlFromLocalPath(const std::string& path);
+// The path bytes of a file:// URL (empty for other schemes).
+std::string LocalPathFromUrl(const QUrl& url);
+
+struct DragRecords {
+    int containerId = 0;
+    uintptr_t container = 0;
+    std::vector<uintptr_t> records;
+};
+
+QByteArray EncodeDragRecords(const DragRecords& payload);
+// Only payloads written by this process are accepted.
+std::optional<DragRecords> DecodeDragRecords(const QMimeData* mime);
+
+}  // namespace ui

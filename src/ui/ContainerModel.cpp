@@ -1,0 +1,501 @@
+#include "ui/ContainerModel.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QMimeData>
+#include <QTime>
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// Beyond this many separate runs a removal resets the model: per-run signals cost each view
+// a pass over its items.
+constexpr size_t kMaxRemovalRuns = 64;
+
+QString defaultDateText(const ContainerDate& d)
+{
+    const QDate date(d.year, d.month, d.day);
+    if (date.isValid()) return QLocale().toString(date, QLocale::ShortFormat);
+    return QStringLiteral("%1.%2.%3").arg(d.day).arg(d.month).arg(d.year);
+}
+
+QString defaultTimeText(const ContainerTime& t)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(t.hours, 2, 10, QLatin1Char('0'))
+        .arg(t.minutes, 2, 10, QLatin1Char('0'))
+        .arg(t.seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString bytesText(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+
+}  // namespace
+
+ContainerModel::ContainerModel(ui::Container* owner, QObject* parent) : QAbstractItemModel(parent), owner_(owner) {}
+
+ContainerModel::~ContainerModel() = default;
+
+std::vector<ItemRecord*>& ContainerModel::rowsOf(const ItemRecord* parent)
+{
+    return parent ? childRows_[parent] : topRows_;
+}
+
+const std::vector<ItemRecord*>& ContainerModel::rowsOf(const ItemRecord* parent) const
+{
+    static const std::vector<ItemRecord*> none;
+    if (!parent) return topRows_;
+    auto it = childRows_.find(parent);
+    return it == childRows_.end() ? none : it->second;
+}
+
+const std::vector<std::unique_ptr<ItemRecord>>& ContainerModel::siblings(const ItemRecord* parent) const
+{
+    return parent ? parent->Children : top_;
+}
+
+bool ContainerModel::reachable(const ItemRecord* parent) const
+{
+    for (const ItemRecord* p = parent; p; p = p->ParentRecord)
+        if (p->row_ < 0) return false;
+    return true;
+}
+
+QModelIndex ContainerModel::parentIndex(const ItemRecord* parent) const
+{
+    return parent ? createIndex(parent->row_, 0, const_cast<ItemRecord*>(parent)) : QModelIndex();
+}
+
+QModelIndex ContainerModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0) return {};
+    const auto& rows = rowsOf(recordAt(parent));
+    if (row < 0 || size_t(row) >= rows.size() || column < 0 || column >= columnCount()) return {};
+    return createIndex(row, column, rows[size_t(row)]);
+}
+
+QModelIndex ContainerModel::parent(const QModelIndex& child) const
+{
+    const ItemRecord* r = recordAt(child);
+    if (!r || !r->ParentRecord || r->ParentRecord->row_ < 0) return {};
+    return parentIndex(r->ParentRecord);
+}
+
+int ContainerModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0) return 0;
+    const ItemRecord* r = recordAt(parent);
+    if (r && r->Children.empty()) return 0;
+    return int(rowsOf(r).size());
+}
+
+int ContainerModel::columnCount(const QModelIndex&) const { return 1 + int(columns_.size()); }
+
+QModelIndex ContainerModel::indexOf(const ItemRecord* record, int column) const
+{
+    if (!record || record->Container != owner_ || record->row_ < 0 || !reachable(record->ParentRecord)) return {};
+    if (column < 0 || column >= columnCount()) return {};
+    return createIndex(record->row_, column, const_cast<ItemRecord*>(record));
+}
+
+QVariant ContainerModel::fieldData(const ItemRecord& r, const ColumnSpec& column, int role) const
+{
+    if (role == Qt::TextAlignmentRole) return int(column.alignment);
+    if (role == Qt::DecorationRole)
+        return column.field == ColumnField::Icon && !r.Icon.isNull() ? QVariant(r.Icon) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    switch (column.field) {
+    case ColumnField::DisplayText: return r.Text;
+    case ColumnField::Icon: return {};
+    case ColumnField::Size: return QString::number(r.Size);
+    case ColumnField::FreeBytes: return QString::number(r.FreeBytes);
+    case ColumnField::Date: return dateText_ ? dateText_(r.Date) : defaultDateText(r.Date);
+    case ColumnField::Time: return timeText_ ? timeText_(r.Time) : defaultTimeText(r.Time);
+    case ColumnField::AttrText: return bytesText(r.AttrText);
+    case ColumnField::FileName: return bytesText(r.FileName);
+    }
+    return {};
+}
+
+QVariant ContainerModel::data(const QModelIndex& index, int role) const
+{
+    const ItemRecord* r = recordAt(index);
+    if (!r) return {};
+    if (role == AttrRole) return r->Attr;
+    if (index.column() > 0) return fieldData(*r, columns_[size_t(index.column() - 1)], role);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return r->Text;
+    case Qt::DecorationRole: return decorated_ && !r->Icon.isNull() ? QVariant(r->Icon) : QVariant();
+    default: return {};
+    }
+}
+
+QVariant ContainerModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section <= 0 || size_t(section) > columns_.size()) return {};
+    const ColumnSpec& c = columns_[size_t(section - 1)];
+    if (role == Qt::DisplayRole) return c.title;
+    if (role == Qt::TextAlignmentRole) return int(c.titleAlignment);
+    return {};
+}
+
+Qt::ItemFlags ContainerModel::flags(const QModelIndex& index) const
+{
+    const ItemRecord* r = recordAt(index);
+    if (!r) return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (flat_) f |= Qt::ItemNeverHasChildren;
+    const bool columnEditable = index.column() == 0 || columns_[size_t(index.column() - 1)].editable;
+    if (columnEditable && !(r->Attr & Emphasis::ReadOnlyText)) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QStringList ContainerModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list"), QStringLiteral("application/x-vandrel-records")};
+}
+
+QMimeData* ContainerModel::mimeData(const QModelIndexList& indexes) const
+{
+    std::vector<ItemRecord*> records;
+    std::unordered_set<const ItemRecord*> seen;
+    for (const QModelIndex& i : indexes)
+        if (ItemRecord* r = recordAt(i); r && seen.insert(r).second) records.push_back(r);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ItemRecord* a, const ItemRecord* b) { return a->slot_ < b->slot_; });
+    return mimeBuilder_ ? mimeBuilder_(records) : nullptr;
+}
+
+Qt::DropActions ContainerModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+Qt::DropActions ContainerModel::supportedDropActions() const { return supportedDragActions(); }
+
+void ContainerModel::rebuildRows(ItemRecord* parent)
+{
+    Owned& level = ownedOf(parent);
+    if (parent && level.empty()) {
+        childRows_.erase(parent);
+        return;
+    }
+    std::vector<ItemRecord*>& rows = rowsOf(parent);
+    rows.clear();
+    rows.reserve(level.size());
+    for (size_t i = 0; i < level.size(); ++i) {
+        ItemRecord* r = level[i].get();
+        r->slot_ = uint32_t(i);
+        if (r->Attr & Emphasis::Filtered) {
+            r->row_ = -1;
+        } else {
+            r->row_ = int32_t(rows.size());
+            rows.push_back(r);
+        }
+    }
+}
+
+void ContainerModel::applyFilter(ItemRecord* record) const
+{
+    if (filter_ && !filter_(*record))
+        record->Attr |= Emphasis::Filtered;
+    else
+        record->Attr &= ~Emphasis::Filtered;
+}
+
+void ContainerModel::adopt(ItemRecord* record, ItemRecord* parent)
+{
+    record->Container = owner_;
+    record->ParentRecord = parent;
+    longestText_ = std::max<int>(longestText_, int(record->Text.size()));
+    applyFilter(record);
+    ++total_;
+    for (auto& child : record->Children) adopt(child.get(), record);
+    if (!record->Children.empty()) {
+        record->LastChild = record->Children.back().get();
+        rebuildRows(record);
+    }
+}
+
+void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where)
+{
+    records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
+    if (records.empty()) return;
+    for (auto& r : records) adopt(r.get(), parent);
+    if (parent) parent->LastChild = records.back().get();
+
+    Owned& level = ownedOf(parent);
+    const auto less = [this](const std::unique_ptr<ItemRecord>& a, const std::unique_ptr<ItemRecord>& b) {
+        return comparator_(*a, *b);
+    };
+    const bool merge = comparator_ && !level.empty();
+    if (merge && records.size() == 1) {
+        insertOneSorted(std::move(records.front()), parent, where);
+        return;
+    }
+    if (comparator_) std::stable_sort(records.begin(), records.end(), less);
+
+    const bool signal = reachable(parent);
+    const size_t visibleNew = size_t(std::count_if(records.begin(), records.end(), [](const auto& r) {
+        return !(r->Attr & Emphasis::Filtered);
+    }));
+    const int firstRow = where == Position::First ? 0 : int(rowsOf(parent).size());
+    const size_t k = records.size();
+    if (signal && visibleNew) beginInsertRows(parentIndex(parent), firstRow, firstRow + int(visibleNew) - 1);
+    level.insert(where == Position::First ? level.begin() : level.end(), std::make_move_iterator(records.begin()),
+                 std::make_move_iterator(records.end()));
+    rebuildRows(parent);
+    if (signal && visibleNew) endInsertRows();
+
+    if (merge) {
+        relayout([&] {
+            const auto mid = where == Position::First ? level.begin() + std::ptrdiff_t(k) : level.end() - std::ptrdiff_t(k);
+            std::inplace_merge(level.begin(), mid, level.end(), less);
+            rebuildRows(parent);
+        });
+    }
+}
+
+void ContainerModel::insertOneSorted(std::unique_ptr<ItemRecord> record, ItemRecord* parent, Position where)
+{
+    Owned& level = ownedOf(parent);
+    std::vector<ItemRecord*>& rows = rowsOf(parent);
+    ItemRecord* r = record.get();
+    // Equal keys: a record placed last goes after its equals, one placed first before them.
+    const bool after = where == Position::Last;
+    const auto slot = after ? std::upper_bound(level.begin(), level.end(), r,
+                                               [this](const ItemRecord* v, const auto& e) { return comparator_(*v, *e); })
+                            : std::lower_bound(level.begin(), level.end(), r,
+                                               [this](const auto& e, const ItemRecord* v) { return comparator_(*e, *v); });
+    const bool visible = !(r->Attr & Emphasis::Filtered);
+    const bool signal = visible && reachable(parent);
+    int row = 0;
+    if (visible) {
+        const auto it = after ? std::upper_bound(rows.begin(), rows.end(), r,
+                                                 [this](const ItemRecord* v, const ItemRecord* e) { return comparator_(*v, *e); })
+                              : std::lower_bound(rows.begin(), rows.end(), r,
+                                                 [this](const ItemRecord* e, const ItemRecord* v) { return comparator_(*e, *v); });
+        row = int(it - rows.begin());
+    }
+    if (signal) beginInsertRows(parentIndex(parent), row, row);
+    level.insert(slot, std::move(record));
+    rebuildRows(parent);
+    if (signal) endInsertRows();
+}
+
+void ContainerModel::relayout(const std::function<void()>& reorder)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<ItemRecord*> records;
+    records.reserve(size_t(before.size()));
+    for (const QModelIndex& i : before) records.push_back(recordAt(i));
+    reorder();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        ItemRecord* r = records[size_t(i)];
+        after.push_back(r && r->row_ >= 0 ? createIndex(r->row_, before[i].column(), r) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ContainerModel::forgetSubtree(ItemRecord* record)
+{
+    for (auto& child : record->Children) forgetSubtree(child.get());
+    childRows_.erase(record);
+    --total_;
+}
+
+void ContainerModel::remove(const std::vector<ItemRecord*>& records)
+{
+    std::unordered_set<const ItemRecord*> all;
+    for (ItemRecord* r : records)
+        if (r && r->Container == owner_) all.insert(r);
+    // A record inside another removed record goes with its ancestor.
+    std::unordered_map<ItemRecord*, std::unordered_set<const ItemRecord*>> byParent;
+    for (const ItemRecord* r : all) {
+        bool covered = false;
+        for (const ItemRecord* p = r->ParentRecord; p && !covered; p = p->ParentRecord) covered = all.count(p) != 0;
+        if (!covered) byParent[r->ParentRecord].insert(r);
+    }
+    for (auto& [parent, doomed] : byParent) removeFromLevel(parent, doomed);
+}
+
+void ContainerModel::removeFromLevel(ItemRecord* parent, const std::unordered_set<const ItemRecord*>& doomed)
+{
+    Owned& level = ownedOf(parent);
+    const bool signal = reachable(parent);
+    std::vector<std::pair<int, int>> runs;
+    {
+        const auto& rows = rowsOf(parent);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!doomed.count(rows[i])) continue;
+            if (!runs.empty() && runs.back().second == int(i) - 1)
+                runs.back().second = int(i);
+            else
+                runs.emplace_back(int(i), int(i));
+        }
+    }
+    const bool reset = signal && runs.size() > kMaxRemovalRuns;
+    Owned dying;
+    const auto takeDoomed = [&] {
+        auto keep = std::stable_partition(level.begin(), level.end(), [&](const auto& r) { return !doomed.count(r.get()); });
+        for (auto it = keep; it != level.end(); ++it) forgetSubtree(it->get());
+        dying.insert(dying.end(), std::make_move_iterator(keep), std::make_move_iterator(level.end()));
+        level.erase(keep, level.end());
+        rebuildRows(parent);
+    };
+    if (reset) {
+        beginResetModel();
+        takeDoomed();
+        endResetModel();
+    } else {
+        for (auto run = runs.rbegin(); signal && run != runs.rend(); ++run) {
+            beginRemoveRows(parentIndex(parent), run->first, run->second);
+            auto& rows = rowsOf(parent);
+            for (int i = run->first; i <= run->second; ++i) rows[size_t(i)]->row_ = -1;
+            rows.erase(rows.begin() + run->first, rows.begin() + run->second + 1);
+            for (size_t i = size_t(run->first); i < rows.size(); ++i) rows[i]->row_ = int32_t(i);
+            endRemoveRows();
+        }
+        takeDoomed();
+    }
+    if (parent) parent->LastChild = level.empty() ? nullptr : level.back().get();
+}
+
+void ContainerModel::clear()
+{
+    Owned dying;
+    beginResetModel();
+    dying.swap(top_);
+    topRows_.clear();
+    childRows_.clear();
+    total_ = 0;
+    longestText_ = 0;
+    endResetModel();
+}
+
+void ContainerModel::clearChildren(ItemRecord* parent)
+{
+    if (!parent || parent->Container != owner_ || parent->Children.empty()) return;
+    const int visible = int(rowsOf(parent).size());
+    const bool signal = visible > 0 && reachable(parent);
+    if (signal) beginRemoveRows(parentIndex(parent), 0, visible - 1);
+    Owned dying;
+    dying.swap(parent->Children);
+    for (auto& r : dying) forgetSubtree(r.get());
+    childRows_.erase(parent);
+    parent->LastChild = nullptr;
+    if (signal) endRemoveRows();
+}
+
+ItemRecord* ContainerModel::first() const { return top_.empty() ? nullptr : top_.front().get(); }
+
+ItemRecord* ContainerModel::next(const ItemRecord* record) const
+{
+    if (!record) return nullptr;
+    if (!record->Children.empty()) return record->Children.front().get();
+    for (const ItemRecord* r = record; r; r = r->ParentRecord) {
+        const auto& level = siblings(r->ParentRecord);
+        if (size_t(r->slot_) + 1 < level.size()) return level[r->slot_ + 1].get();
+    }
+    return nullptr;
+}
+
+void ContainerModel::sortLevel(Owned& level, const Comparator& comparator)
+{
+    std::stable_sort(level.begin(), level.end(), [&](const auto& a, const auto& b) { return comparator(*a, *b); });
+    for (auto& r : level)
+        if (!r->Children.empty()) sortLevel(r->Children, comparator);
+    rebuildRows(level.empty() ? nullptr : level.front()->ParentRecord);
+}
+
+void ContainerModel::sort(const Comparator& comparator)
+{
+    if (!comparator || top_.empty()) return;
+    relayout([&] { sortLevel(top_, comparator); });
+}
+
+void ContainerModel::applyFilterTree(Owned& level)
+{
+    for (auto& r : level) {
+        applyFilter(r.get());
+        if (!r->Children.empty()) applyFilterTree(r->Children);
+    }
+    if (!level.empty()) rebuildRows(level.front()->ParentRecord);
+}
+
+void ContainerModel::setFilter(Filter filter)
+{
+    filter_ = std::move(filter);
+    refilter();
+}
+
+void ContainerModel::refilter()
+{
+    beginResetModel();
+    applyFilterTree(top_);
+    endResetModel();
+}
+
+void ContainerModel::setFiltered(ItemRecord* record, bool filtered)
+{
+    if (!record || record->Container != owner_ || bool(record->Attr & Emphasis::Filtered) == filtered) return;
+    ItemRecord* parent = record->ParentRecord;
+    const bool signal = reachable(parent);
+    if (filtered) {
+        const int row = record->row_;
+        if (signal) beginRemoveRows(parentIndex(parent), row, row);
+        record->Attr |= Emphasis::Filtered;
+        rebuildRows(parent);
+        if (signal) endRemoveRows();
+        return;
+    }
+    const Owned& level = ownedOf(parent);
+    const int row = int(std::count_if(level.begin(), level.begin() + record->slot_,
+                                      [](const auto& r) { return !(r->Attr & Emphasis::Filtered); }));
+    if (signal) beginInsertRows(parentIndex(parent), row, row);
+    record->Attr &= ~Emphasis::Filtered;
+    rebuildRows(parent);
+    if (signal) endInsertRows();
+}
+
+void ContainerModel::invalidate(const ItemRecord* record)
+{
+    const int lastColumn = columnCount() - 1;
+    if (record) {
+        longestText_ = std::max<int>(longestText_, int(record->Text.size()));
+        const QModelIndex i = indexOf(record);
+        if (i.isValid()) emit dataChanged(i, indexOf(record, lastColumn));
+        return;
+    }
+    longestText_ = 0;
+    for (const ItemRecord* r = first(); r; r = next(r)) longestText_ = std::max<int>(longestText_, int(r->Text.size()));
+    if (!topRows_.empty()) emit dataChanged(index(0, 0), index(int(topRows_.size()) - 1, lastColumn));
+    for (const auto& [parent, rows] : childRows_) {
+        if (rows.empty() || !reachable(parent) || parent->row_ < 0) continue;
+        const QModelIndex p = parentIndex(parent);
+        emit dataChanged(index(0, 0, p), index(int(rows.size()) - 1, lastColumn, p));
+    }
+}
+
+void ContainerModel::setColumns(std::vector<ColumnSpec> columns)
+{
+    if (!columns_.empty()) {
+        beginRemoveColumns({}, 1, int(columns_.size()));
+        columns_.clear();
+        endRemoveColumns();
+    }
+    if (!columns.empty()) {
+        beginInsertColumns({}, 1, int(columns.size()));
+        columns_ = std::move(columns);
+        endInsertColumns();
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+// The container's views: the Qt views with the container's own mouse, key and drag behaviour.
+#pragma once
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTreeView>
+
+namespace ui {
+
+// Implemented by the container; the views report what the user did.
+class ContainerViewHost {
+public:
+    virtual ~ContainerViewHost() = default;
+    virtual void viewEnter(const QModelIndex& index) = 0;
+    virtual void viewContextMenu(const QModelIndex& index, const QPoint& globalPos) = 0;
+    virtual void viewStartDrag(QAbstractItemView* view, Qt::DropActions actions) = 0;
+    // Returns the action the drop target accepts, Qt::IgnoreAction to refuse.
+    virtual Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed) = 0;
+    virtual void viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action) = 0;
+};
+
+template <class Base>
+class ContainerView : public Base {
+public:
+    ContainerView(ContainerViewHost* host, QWidget* parent) : Base(parent), host_(host)
+    {
+        this->setDragEnabled(true);
+        this->setAcceptDrops(true);
+        this->setDropIndicatorShown(false);
+        this->setDragDropMode(QAbstractItemView::DragDrop);
+        this->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        // Button 2 asks for a context menu for the record under the pointer and leaves the
+        // selection alone.
+        if (e->button() == Qt::RightButton) {
+            host_->viewContextMenu(this->indexAt(e->position().toPoint()), e->globalPosition().toPoint());
+            e->accept();
+            return;
+        }
+        Base::mousePressEvent(e);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        const QModelIndex index = this->indexAt(e->position().toPoint());
+        if (e->button() == Qt::LeftButton && index.isValid()) {
+            host_->viewEnter(index);
+            e->accept();
+            return;
+        }
+        Base::mouseDoubleClickEvent(e);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && this->state() != QAbstractItemView::EditingState) {
+            if (this->currentIndex().isValid()) host_->viewEnter(this->currentIndex());
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+            host_->viewContextMenu({}, QCursor::pos());
+            e->accept();
+            return;
+        }
+        Base::keyPressEvent(e);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        // The mouse case was answered at the button press; the menu key names no record.
+        if (e->reason() != QContextMenuEvent::Mouse) host_->viewContextMenu({}, e->globalPos());
+        e->accept();
+    }
+
+    void startDrag(Qt::DropActions actions) override { host_->viewStartDrag(this, actions); }
+
+    void dragEnterEvent(QDragEnterEvent* e) override { answer(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { answer(e); }
+
+    void dropEvent(QDropEvent* e) override
+    {
+        if (const QModelIndex target = answer(e); e->isAccepted()) host_->viewDrop(target, e->mimeData(), e->dropAction());
+    }
+
+private:
+    // Asks the host about the record under the pointer and accepts or refuses the event.
+    QModelIndex answer(QDropEvent* e)
+    {
+        const QModelIndex target = this->indexAt(e->position().toPoint());
+        const Qt::DropAction action = host_->viewDragOver(target, e->mimeData(), e->proposedAction());
+        if (action == Qt::IgnoreAction) {
+            e->ignore();
+        } else {
+            e->setDropAction(action);
+            e->accept();
+        }
+        return target;
+    }
+
+    ContainerViewHost* host_;
+};
+
+using ContainerListView = ContainerView<QListView>;
+using ContainerTreeView = ContainerView<QTreeView>;
+
+}  // namespace ui

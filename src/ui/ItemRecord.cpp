@@ -1,0 +1,72 @@
+#include "ui/ItemRecord.h"
+
+#include <QFile>
+
+namespace ui {
+
+std::string AttributeText(uint32_t attributes)
+{
+    std::string text = "----";
+    if (attributes & FileAttr::ReadOnly) text[0] = 'r';
+    if (attributes & FileAttr::Hidden) text[1] = 'h';
+    if (attributes & FileAttr::System) text[2] = 's';
+    if (attributes & FileAttr::Archived) text[3] = 'a';
+    return text;
+}
+
+QString FileDisplayText(const std::string& name, bool directory)
+{
+    if (!directory) return QFile::decodeName(QByteArray::fromStdString(name));
+    if (name == "..") return QLatin1String(UpDirText);
+    return QFile::decodeName(QByteArray::fromStdString(name)) + QLatin1Char('/');
+}
+
+QString DriveDisplayText(const std::string& mountPoint)
+{
+    return QFile::decodeName(QByteArray::fromStdString(mountPoint));
+}
+
+QString TreeNodeDisplayText(const std::string& directoryName)
+{
+    return QFile::decodeName(QByteArray::fromStdString(directoryName));
+}
+
+int CompareTextFolded(const QString& a, const QString& b)
+{
+    const ushort* p = a.utf16();
+    const ushort* q = b.utf16();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t x = p[i];
+        char32_t y = q[i];
+        if (x == y) continue;
+        if (x < 0x80 && y < 0x80) {
+            if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+            if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        } else {
+            x = QChar::toCaseFolded(x);
+            y = QChar::toCaseFolded(y);
+        }
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+std::unique_ptr<ItemRecord> MakeFileRecord(const std::string& directory, const std::string& name,
+                                           uint32_t attributes, uint64_t size)
+{
+    auto r = std::make_unique<ItemRecord>();
+    const bool directoryBit = attributes & FileAttr::Directory;
+    r->Text = FileDisplayText(name, directoryBit);
+    r->FullPath = directory;
+    if (r->FullPath.empty() || r->FullPath.back() != '/') r->FullPath += '/';
+    r->FullPath += name;
+    r->FileName = name;
+    r->Attributes = attributes;
+    r->AttrText = AttributeText(attributes);
+    r->Size = size;
+    if (directoryBit && name == "..") r->Attr |= Emphasis::ReadOnlyText;
+    return r;
+}
+
+}  // namespace ui

@@ -1,0 +1,113 @@
+// The record shown by every container: files, directories, drives and tree nodes.
+#pragma once
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Container;
+class ContainerModel;
+
+// Emphasis and state bits of a record (ItemRecord::Attr).
+namespace Emphasis {
+constexpr uint32_t Selected = 0x01;
+constexpr uint32_t Cursored = 0x04;
+constexpr uint32_t InUse = 0x08;
+constexpr uint32_t Filtered = 0x10;
+constexpr uint32_t ReadOnlyText = 0x40;
+constexpr uint32_t Source = 0x4000;
+}  // namespace Emphasis
+
+// File-system attribute bits (ItemRecord::Attributes).
+namespace FileAttr {
+constexpr uint32_t ReadOnly = 0x01;
+constexpr uint32_t Hidden = 0x02;
+constexpr uint32_t System = 0x04;
+constexpr uint32_t Directory = 0x10;
+constexpr uint32_t Archived = 0x20;
+}  // namespace FileAttr
+
+// Drive kinds (ItemRecord::DriveKind).
+namespace DriveKinds {
+constexpr uint16_t Fixed = 1;
+constexpr uint16_t Removable = 3;
+constexpr uint16_t Remote = 4;
+constexpr uint16_t CdRom = 5;
+}  // namespace DriveKinds
+
+struct ContainerDate {
+    uint8_t day = 0;
+    uint8_t month = 0;
+    uint16_t year = 0;  // full year
+    friend bool operator==(const ContainerDate&, const ContainerDate&) = default;
+};
+
+struct ContainerTime {
+    uint8_t hours = 0;
+    uint8_t minutes = 0;
+    uint8_t seconds = 0;
+    friend bool operator==(const ContainerTime&, const ContainerTime&) = default;
+};
+
+inline constexpr const char* UpDirText = "<UP_DIR>";
+
+struct ItemRecord {
+    uint32_t Attr = 0;  // Emphasis bits
+    QString Text;       // display text
+    QIcon Icon;         // null when no icon was loaded
+    ContainerDate Date;
+    ContainerTime Time;
+    uint16_t DriveKind = 0;
+    bool ChildrenRead = false;
+    uint32_t Attributes = 0;  // FileAttr bits
+    uint32_t FileCount = 0;
+    uint64_t Size = 0;
+    uint64_t FreeBytes = 0;
+    uint64_t FileBytes = 0;
+    std::string FullPath;  // bytes
+    std::string FileName;  // bytes; drives: the volume label
+    std::string AttrText;  // "r--a"; drives: the file-system name
+    ItemRecord* ParentRecord = nullptr;
+    ItemRecord* LastChild = nullptr;
+    ItemRecord* RememberedSelection = nullptr;
+    ui::Container* Container = nullptr;
+    QPointer<QObject> FileWindow;
+    std::vector<std::unique_ptr<ItemRecord>> Children;  // owned by the container once inserted
+
+    bool isDirectory() const { return (Attributes & FileAttr::Directory) != 0; }
+    bool isUpDir() const { return isDirectory() && Text.compare(QLatin1String(UpDirText), Qt::CaseInsensitive) == 0; }
+    bool has(uint32_t emphasisBits) const { return (Attr & emphasisBits) == emphasisBits; }
+
+private:
+    friend class ContainerModel;
+    // Kept by the model: the position among the visible siblings (-1 while hidden) and in the
+    // sibling vector, so index lookups never search.
+    int32_t row_ = -1;
+    uint32_t slot_ = 0;
+    bool expanded_ = false;
+};
+
+// "----" with r, h, s, a in positions 1 to 4 for the set attributes.
+std::string AttributeText(uint32_t attributes);
+
+// Display texts: a file shows its name, a directory its name and "/", ".." the up text.
+QString FileDisplayText(const std::string& name, bool directory);
+// A drive shows its mount point, a tree node its directory name.
+QString DriveDisplayText(const std::string& mountPoint);
+QString TreeNodeDisplayText(const std::string& directoryName);
+
+// Case-insensitive order of display texts (negative, zero, positive), by case folding; the
+// common ASCII case is done without Qt's per-character table lookups.
+int CompareTextFolded(const QString& a, const QString& b);
+
+// A file or directory record of a listing: display text, full path (directory + "/" + name),
+// name, attributes and their text, size; the up entry ("..") gets the read-only-text bit.
+std::unique_ptr<ItemRecord> MakeFileRecord(const std::string& directory, const std::string& name,
+                                           uint32_t attributes, uint64_t size = 0);
+
+}  // namespace ui

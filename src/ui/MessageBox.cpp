@@ -1,0 +1,198 @@
+#include "ui/MessageBox.h"
+
+#include "resources/VDL.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace ui {
+namespace {
+
+std::mutex& ResponderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+MessageBox::Responder& ResponderSlot()
+{
+    static MessageBox::Responder responder;
+    return responder;
+}
+
+QMessageBox::StandardButtons QtButtons(MessageBox::Buttons buttons)
+{
+    switch (buttons) {
+    case MessageBox::Buttons::Ok: return QMessageBox::Ok;
+    case MessageBox::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageBox::Buttons::Cancel: return QMessageBox::Cancel;
+    case MessageBox::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageBox::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MessageBox::Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon QtIcon(MessageBox::Icon icon)
+{
+    switch (icon) {
+    case MessageBox::Icon::None: return QMessageBox::NoIcon;
+    case MessageBox::Icon::Information: return QMessageBox::Information;
+    case MessageBox::Icon::Warning: return QMessageBox::Warning;
+    case MessageBox::Icon::Error: return QMessageBox::Critical;
+    case MessageBox::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A box closed without a button (window manager close) answers like Esc would.
+int EscapeAnswer(MessageBox::Buttons buttons)
+{
+    switch (buttons) {
+    case MessageBox::Buttons::Ok: return vdl::MBID_OK;
+    case MessageBox::Buttons::YesNo: return vdl::MBID_NO;
+    default: return vdl::MBID_CANCEL;
+    }
+}
+
+int ButtonId(int standardButton, MessageBox::Buttons buttons)
+{
+    switch (standardButton) {
+    case QMessageBox::Ok: return vdl::MBID_OK;
+    case QMessageBox::Cancel: return vdl::MBID_CANCEL;
+    case QMessageBox::Retry: return vdl::MBID_RETRY;
+    case QMessageBox::Yes: return vdl::MBID_YES;
+    case QMessageBox::No: return vdl::MBID_NO;
+    default: return EscapeAnswer(buttons);
+    }
+}
+
+int RunBox(QWidget* owner, const MessageBoxRequest& request)
+{
+    QMessageBox box(QtIcon(request.icon), request.title, request.text, QtButtons(request.buttons),
+                    owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    // F1 inside the box finds its panel through this property.
+    if (request.helpId != 0) box.setProperty("helpPanel", request.helpId);
+    return ButtonId(box.exec(), request.buttons);
+}
+
+// Boxes asked for by worker threads. The hand-over goes through our own mutex rather than a
+// blocking queued call, so that the thread checker sees every access ordered.
+struct PendingBox {
+    QPointer<QWidget> owner;
+    MessageBoxRequest request;
+    int answer = 0;
+    bool done = false;
+};
+
+std::mutex pendingMutex;
+std::condition_variable pendingDone;
+std::deque<PendingBox*> pendingBoxes;
+
+void RunPendingBox()
+{
+    QWidget* owner = nullptr;
+    MessageBoxRequest request;
+    PendingBox* box = nullptr;
+    {
+        std::lock_guard lock(pendingMutex);
+        if (pendingBoxes.empty()) return;
+        box = pendingBoxes.front();
+        pendingBoxes.pop_front();
+        owner = box->owner.data();
+        request = box->request;
+    }
+    const int answer = RunBox(owner, request);
+    {
+        std::lock_guard lock(pendingMutex);
+        box->answer = answer;
+        box->done = true;
+    }
+    pendingDone.notify_all();
+}
+
+}  // namespace
+
+int MessageBox::show(QWidget* owner, const QString& text, const QString& title, Buttons buttons,
+                     Icon icon, int helpId)
+{
+    const MessageBoxRequest request{text, title, buttons, icon, helpId};
+    Responder responder;
+    {
+        std::lock_guard lock(ResponderMutex());
+        responder = ResponderSlot();
+    }
+    if (responder) return responder(request);
+
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || qobject_cast<QApplication*>(app) == nullptr) return EscapeAnswer(buttons);
+    if (QThread::currentThread() == app->thread()) return RunBox(owner, request);
+
+    PendingBox box{owner, request};
+    {
+        std::lock_guard lock(pendingMutex);
+        pendingBoxes.push_back(&box);
+    }
+    QMetaObject::invokeMethod(app, [] { RunPendingBox(); }, Qt::QueuedConnection);
+    std::unique_lock lock(pendingMutex);
+    pendingDone.wait(lock, [&box] { return box.done; });
+    return box.answer;
+}
+
+MessageBox::Responder MessageBox::setResponder(Responder responder)
+{
+    std::lock_guard lock(ResponderMutex());
+    std::swap(ResponderSlot(), responder);
+    return responder;
+}
+
+struct ScopedMessageBoxResponder::State {
+    mutable std::mutex mutex;
+    std::vector<MessageBoxRequest> requests;
+    MessageBox::Responder answer;
+};
+
+ScopedMessageBoxResponder::ScopedMessageBoxResponder(int answer)
+    : ScopedMessageBoxResponder([answer](const MessageBoxRequest&) { return answer; })
+{
+}
+
+ScopedMessageBoxResponder::ScopedMessageBoxResponder(MessageBox::Responder answer)
+    : state_(std::make_shared<State>())
+{
+    state_->answer = std::move(answer);
+    // The responder holds the state, so a call still running on a worker stays valid.
+    previous_ = MessageBox::setResponder([state = state_](const MessageBoxRequest& request) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->requests.push_back(request);
+        }
+        return state->answer(request);
+    });
+}
+
+ScopedMessageBoxResponder::~ScopedMessageBoxResponder()
+{
+    MessageBox::setResponder(std::move(previous_));
+}
+
+std::vector<MessageBoxRequest> ScopedMessageBoxResponder::requests() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+size_t ScopedMessageBoxResponder::count() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->requests.size();
+}
+
+}  // namespace ui

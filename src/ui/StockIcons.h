@@ -1,0 +1,24 @@
+// The program's stock icons: from the icon theme, else drawn by the program. Loaded once.
+#pragma once
+#include <QIcon>
+
+namespace ui {
+
+struct StockIcons {
+    QIcon FolderIcon;
+    QIcon UpDirIcon;
+    QIcon DefaultFileIcon;
+    QIcon FixedDriveIcon;
+    QIcon RemovableDriveIcon;
+    QIcon RemoteDriveIcon;
+    QIcon CdRomDriveIcon;
+
+    // First call on the GUI thread.
+    static const StockIcons& get();
+    // True when icon is one of the seven (such icons are never released with a record).
+    static bool isStock(const QIcon& icon);
+    // The drive icon for a drive kind (1 fixed, 3 removable, 4 remote, 5 CD-ROM).
+    static const QIcon& driveIcon(uint16_t driveKind);
+};
+
+}  // namespace ui

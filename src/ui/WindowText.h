@@ -1,0 +1,31 @@
+// Window fonts from text, file window titles fitted to the frame, frame titles.
+#pragma once
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace ui {
+
+// Sets the widget's font from "points.face" text ("10.Helv"). The system's "Helv" face maps to
+// the desktop's sans-serif family. False for a null widget or empty or malformed text.
+bool SetPresFont(QWidget* window, const QString& text);
+
+// The family a face name of the system stands for on this desktop.
+QString MapFaceName(const QString& face);
+
+// Shortens `path` for a window `windowWidth` pixels wide by replacing the middle with "...",
+// keeping the last directory and the name; `measure` gives a text's width in pixels.
+std::string FitText(const std::string& path, int windowWidth,
+                    const std::function<int(const std::string&)>& measure);
+
+// Sets the window's title to `path` fitted to its width in its font. Does nothing (returns
+// false) while the window has no width yet.
+bool FitWindowText(QWidget* window, const std::string& path);
+
+// Frame title; for a top-level window the title is also its task-list entry, which holds at
+// most 60 characters.
+void SetWindowTitle(QWidget* frame, const QString& text);
+
+}  // namespace ui

@@ -1,0 +1,194 @@
+// The program brought up for real (offscreen) on temporary profile and data directories.
+#include "drives/DirsWindow.h"
+#include "platform/Profile.h"
+#include "resources/MainMenu.h"
+#include "shell/DataFile.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/Startup.h"
+#include "ui/MenuBuilder.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+struct StartupFixture : ::testing::Test {
+    QTemporaryDir home;
+    std::string dataDir;
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", (home.path() + "/etc").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", QByteArray(VDL_BUILD_DIR) + "/share");
+        dataDir = (home.path() + "/data/vandrel/").toStdString();
+        ResetProgram();
+        // Any message box a test does not expect is answered and recorded, never shown.
+        ui::MessageBox::setResponder([this](const ui::MessageBoxRequest& q) {
+            unexpected.push_back(q.text.toStdString());
+            return vdl::MBID_OK;
+        });
+    }
+    std::vector<std::string> unexpected;
+    void TearDown() override
+    {
+        ui::MessageBox::setResponder(nullptr);
+        EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+        ResetProgram();
+    }
+    StartupResult start() { return StartProgram(TheProgram(), false); }
+    static void settle() { for (int i = 0; i < 5; ++i) QApplication::processEvents(); }
+};
+
+QRect DesktopRect() { return QGuiApplication::primaryScreen()->geometry(); }
+
+}  // namespace
+
+TEST_F(StartupFixture, FirstStartLayout)
+{
+    StartupResult r = start();
+    ASSERT_FALSE(r.dataFileRead);
+    MainWindow& main = *r.mainWindow;
+    settle();
+    EXPECT_EQ(main.windowTitle(), "Vandrel");
+    EXPECT_EQ(main.height(), 474);
+    const QRect desk = DesktopRect();
+    EXPECT_NEAR(main.x() + main.width() / 2, desk.width() / 2, 2);
+    EXPECT_NEAR(main.y() + main.height() / 2, desk.height() / 2, 2);
+
+    // The Drives and Directory window: left edge, 243 wide, as high as the client, oldest node.
+    QMdiSubWindow* dirs = main.dirsFrame();
+    ASSERT_NE(dirs, nullptr);
+    EXPECT_EQ(dirs->geometry().x(), 0);
+    EXPECT_EQ(dirs->geometry().y(), 0);
+    EXPECT_EQ(dirs->width(), 243);
+    EXPECT_EQ(dirs->height(), main.mdiArea()->viewport()->height());
+    EXPECT_EQ(TheProgram().windows.size(), 1u);
+    EXPECT_EQ(TheProgram().windows.oldest()->name, kDirectoryWindowName);
+    EXPECT_EQ(main.currentWindow()->WindowKind, vdl::WK_TREE);
+}
+
+TEST_F(StartupFixture, MenuAndAcceleratorsCarryTheirIds)
+{
+    StartupResult r = start();
+    MainWindow& main = *r.mainWindow;
+    for (const auto& sub : vdl::MainMenu()) {
+        auto* menu = main.menuBar()->findChild<QMenu*>(QString::number(sub.id));
+        ASSERT_NE(menu, nullptr) << sub.id;
+        EXPECT_EQ(menu->title(), ui::ToQtMenuText(sub.text));
+        for (const auto& item : sub.items) {
+            if (!item.id) continue;
+            QAction* action = ui::FindAction(&main, item.id);
+            ASSERT_NE(action, nullptr) << item.id;
+        }
+    }
+    EXPECT_EQ(ui::FindAction(&main, vdl::CMD_SAVESETUP)->text(), "&Save Setup\tCtrl+S");
+    EXPECT_EQ(ui::FindAction(&main, vdl::CMD_TOOLBAR_TOGGLE)->text(), "Hide &Toolbar");
+    for (const auto& acc : vdl::MainAccelerators()) {
+        auto* sc = main.findChild<QShortcut*>(QStringLiteral("acc-%1").arg(acc.command));
+        ASSERT_NE(sc, nullptr) << acc.key;
+    }
+}
+
+TEST_F(StartupFixture, ExitAnsweredNoKeepsRunningYesCloses)
+{
+    StartupResult r = start();
+    MainWindow& main = *r.mainWindow;
+    settle();
+    std::vector<ui::MessageBoxRequest> asked;
+    int answer = vdl::MBID_NO;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        asked.push_back(q);
+        return answer;
+    });
+
+    main.command(vdl::CMD_EXIT);
+    settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Do want to EXIT Vandrel now?");
+    EXPECT_EQ(asked[0].title, "Vandrel - EXIT");
+    EXPECT_TRUE(main.isVisible());
+    answer = vdl::MBID_YES;
+    main.command(vdl::CMD_EXIT);
+    settle();
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
+{
+    const std::string file = dataDir + "VDL.VDL";
+    {
+        StartupResult r = start();
+        r.mainWindow->close();  // save mode "None": nothing written
+        settle();
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    }
+    ResetProgram();
+    {
+        StartupResult r = start();
+        settle();
+        r.mainWindow->command(vdl::CMD_SAVESETUP);
+        settle();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(file)));
+        EXPECT_EQ(QFileInfo(QString::fromStdString(file)).size(), 3660);  // no window blocks
+        EXPECT_EQ(platform::Profile::user().queryString("VDL", "Path").value_or(""), dataDir);
+    }
+    ResetProgram();
+    {
+        StartupResult r = start();
+        ASSERT_TRUE(r.dataFileRead);
+        MainWindow& main = *r.mainWindow;
+        settle();
+        TheProgram().setup.OptionFlags |= OPT_SAVE_WINDOWS;
+        main.move(37, 41);
+        main.resize(700, 520);
+        settle();
+        main.close();
+        settle();
+        DataFileContents saved = ReadDataFile(file);
+        ASSERT_TRUE(saved.fromFile);
+        ASSERT_EQ(saved.blocks.size(), 1u);  // the drives pane; the tree has no path yet
+        EXPECT_EQ(saved.blocks[0].BlockType, vdl::DRVBOXRECORD);
+    }
+    ResetProgram();
+    {
+        StartupResult r = start();
+        MainWindow& main = *r.mainWindow;
+        settle();
+        EXPECT_EQ(main.pos(), QPoint(37, 41));
+        EXPECT_EQ(main.size(), QSize(700, 520));
+    }
+}
+
+TEST_F(StartupFixture, SaveIntoAnUncreatableDirectoryReportsPathError)
+{
+    // A plain file where the data directory should be.
+    QDir().mkpath(home.path() + "/data");
+    std::ofstream(home.path().toStdString() + "/data/vandrel") << "x";
+    StartupResult r = start();
+    settle();
+    std::vector<ui::MessageBoxRequest> asked;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        asked.push_back(q);
+        return vdl::MBID_OK;
+    });
+    r.mainWindow->command(vdl::CMD_SAVESETUP);
+    settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Path not found. VDL.VDL file not saved.");
+    EXPECT_EQ(asked[0].title, "Vandrel - Path Error");
+    EXPECT_FALSE(platform::Profile::user().queryString("VDL", "Path").has_value());
+}

@@ -1,0 +1,353 @@
+// The container as the user meets it: clicks, keys, editing, views, context menu, drag data.
+#include "ui/Container.h"
+#include "ui/StockIcons.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::Container;
+using ui::ItemRecord;
+using View = Container::View;
+
+class ContainerWidgetTest : public ::testing::Test {
+protected:
+    ContainerWidgetTest()
+    {
+        c.resize(600, 400);
+        c.setColumns({{ui::ColumnField::Icon, "Icon"},
+                      {ui::ColumnField::DisplayText, "File Name", Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft, true},
+                      {ui::ColumnField::Size, "Size"},
+                      {ui::ColumnField::AttrText, "Attr"}},
+                     1);
+        QObject::connect(&c, &Container::emphasisChanged, [this](ItemRecord* r, uint32_t bits) {
+            notified.push_back({r, bits});
+        });
+    }
+
+    void fill(int count)
+    {
+        std::vector<std::unique_ptr<ItemRecord>> batch;
+        for (int i = 0; i < count; ++i) batch.push_back(ui::MakeFileRecord("/d", "f" + std::to_string(i), 0, i));
+        c.insertRecords(std::move(batch));
+        recs = c.records();
+    }
+
+    void show()
+    {
+        c.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+        QApplication::processEvents();
+    }
+
+    QPoint pointOf(const ItemRecord* r) const
+    {
+        return c.currentView()->visualRect(c.model()->indexOf(r, c.view() == View::Details ? 2 : 0)).center();
+    }
+
+    void click(const ItemRecord* r, Qt::KeyboardModifiers mods = {}, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(c.currentView()->viewport(), button, mods, pointOf(r));
+    }
+
+    std::vector<int> selectedRows() const
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < recs.size(); ++i)
+            if (recs[i]->Attr & ui::Emphasis::Selected) out.push_back(int(i));
+        return out;
+    }
+
+    Container c{1052};
+    std::vector<ItemRecord*> recs;
+    std::vector<std::pair<ItemRecord*, uint32_t>> notified;
+};
+
+TEST_F(ContainerWidgetTest, ClicksSelectByStyleAndKeepBitsInSync)
+{
+    fill(6);
+    show();
+    const struct {
+        Container::SelectionStyle style;
+        View view;
+        std::vector<int> afterTwoClicks;   // click 1, click 3
+        std::vector<int> afterCtrlClick;   // then Ctrl+click 4
+        std::vector<int> afterReclick;     // then click 1 again
+    } cases[] = {
+        {Container::SelectionStyle::Extended, View::Details, {3}, {3, 4}, {1}},
+        {Container::SelectionStyle::Extended, View::Icon, {3}, {3, 4}, {1}},
+        {Container::SelectionStyle::Multiple, View::Details, {1, 3}, {1, 3, 4}, {3, 4}},
+        {Container::SelectionStyle::Multiple, View::Text, {1, 3}, {1, 3, 4}, {3, 4}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(int(t.view) * 10 + int(t.style));
+        c.setSelectionStyle(t.style);
+        c.setView(t.view);
+        c.deselectAll();
+        QApplication::processEvents();
+        notified.clear();
+        click(recs[1]);
+        click(recs[3]);
+        EXPECT_EQ(selectedRows(), t.afterTwoClicks);
+        EXPECT_EQ(c.firstWith(ui::Emphasis::Cursored), recs[3]);
+        click(recs[4], Qt::ControlModifier);
+        EXPECT_EQ(selectedRows(), t.afterCtrlClick);
+        click(recs[1]);
+        EXPECT_EQ(selectedRows(), t.afterReclick);
+        EXPECT_FALSE(notified.empty());
+        for (size_t i = 0; i < recs.size(); ++i)
+            EXPECT_EQ(c.selectionModel()->isSelected(c.model()->indexOf(recs[i])), bool(recs[i]->Attr & ui::Emphasis::Selected));
+    }
+}
+
+TEST_F(ContainerWidgetTest, ProgramEmphasisShowsInTheViewWithoutNotifying)
+{
+    fill(5);
+    c.setSelectionStyle(Container::SelectionStyle::Extended);
+    show();
+    notified.clear();
+    c.setEmphasis(recs[2], ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
+    c.setEmphasis(recs[4], ui::Emphasis::Selected, true);
+    EXPECT_TRUE(c.selectionModel()->isRowSelected(2, {}));
+    EXPECT_TRUE(c.selectionModel()->isRowSelected(4, {}));
+    EXPECT_EQ(c.selectionModel()->currentIndex().row(), 2);
+    EXPECT_TRUE(notified.empty());
+
+    // The view state follows the bits across view changes and a refilter.
+    c.setView(View::Icon);
+    c.refilter();
+    EXPECT_TRUE(c.selectionModel()->isSelected(c.model()->indexOf(recs[4])));
+    EXPECT_EQ(c.selectionModel()->currentIndex().row(), 2);
+
+    c.setFilter([&](const ItemRecord& r) { return &r != recs[0]; });
+    c.selectAll();
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(c.selectionModel()->selectedRows().size(), 4);
+    c.deselectAll();
+    EXPECT_TRUE(selectedRows().empty());
+    EXPECT_TRUE(c.selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST_F(ContainerWidgetTest, InPlaceEditingHonoursHookEscapeAndReadOnly)
+{
+    fill(3);
+    show();
+    std::vector<std::pair<QString, bool>> ends;
+    int begins = 0;
+    QObject::connect(&c, &Container::beginEdit, [&](ItemRecord*) { ++begins; });
+    QObject::connect(&c, &Container::endEdit, [&](ItemRecord*, const QString& t, bool ok) { ends.push_back({t, ok}); });
+    bool allow = false;
+    int hookCalls = 0;
+    c.setReallocateTextHook([&](ItemRecord&, const QString&) {
+        ++hookCalls;
+        return allow;
+    });
+    const auto typeInto = [&](const QString& text, Qt::Key finish) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last editor
+        auto* editor = c.findChild<QLineEdit*>("32762");
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, finish);
+        QApplication::processEvents();
+    };
+    for (View view : {View::Details, View::Text}) {
+        SCOPED_TRACE(int(view));
+        c.setView(view);
+        ends.clear();
+        hookCalls = 0;
+        ASSERT_TRUE(c.editRecord(recs[0]));
+        allow = false;
+        typeInto("refused", Qt::Key_Return);
+        EXPECT_EQ(recs[0]->Text, "f0");
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0], std::make_pair(QString("refused"), false));
+
+        ASSERT_TRUE(c.editRecord(recs[0]));
+        typeInto("escaped", Qt::Key_Escape);
+        EXPECT_EQ(recs[0]->Text, "f0");
+        EXPECT_EQ(hookCalls, 1);
+        ASSERT_EQ(ends.size(), 2u);
+        EXPECT_FALSE(ends[1].second);
+
+        ASSERT_TRUE(c.editRecord(recs[1]));
+        allow = true;
+        typeInto(view == View::Details ? "g1" : "h1", Qt::Key_Return);
+        EXPECT_EQ(recs[1]->Text, view == View::Details ? "g1" : "h1");
+        EXPECT_EQ(c.model()->indexOf(recs[1]).data().toString(), recs[1]->Text);
+        EXPECT_FALSE(c.isEditing());
+    }
+    EXPECT_EQ(begins, 6);
+
+    recs[2]->Attr |= ui::Emphasis::ReadOnlyText;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(c.editRecord(recs[2]));
+    EXPECT_EQ(c.findChild<QLineEdit*>("32762"), nullptr);
+    EXPECT_EQ(begins, 6);
+}
+
+TEST_F(ContainerWidgetTest, EveryViewRendersAThousandRecords)
+{
+    show();
+    const auto grabOf = [&](View view, bool icons) {
+        c.setView(view, icons);
+        QApplication::processEvents();
+        return c.grab().toImage();
+    };
+    const struct {
+        View view;
+        bool icons;
+    } views[] = {{View::Icon, false}, {View::Text, false}, {View::Details, false}, {View::Tree, false}, {View::Tree, true}};
+    std::vector<QImage> empty;
+    for (const auto& v : views) empty.push_back(grabOf(v.view, v.icons));
+    fill(1000);
+    for (ItemRecord* r : recs) r->Icon = ui::StockIcons::get().DefaultFileIcon;
+    for (size_t i = 0; i < std::size(views); ++i) {
+        SCOPED_TRACE(i);
+        const QImage shown = grabOf(views[i].view, views[i].icons);
+        EXPECT_FALSE(shown.isNull());
+        EXPECT_NE(shown, empty[i]);
+        const QRect first = c.currentView()->visualRect(c.model()->indexOf(recs[0], c.view() == View::Details ? 1 : 0));
+        EXPECT_TRUE(c.currentView()->viewport()->rect().intersects(first));
+        // The last record is laid out too (far away, but placed).
+        EXPECT_TRUE(c.currentView()->visualRect(c.model()->indexOf(recs.back(), 0)).isValid() ||
+                    c.view() == View::Details);
+    }
+}
+
+TEST_F(ContainerWidgetTest, DetailsViewSplitsAtTheSetPosition)
+{
+    fill(3);
+    show();
+    c.setSplitBarPosition(180);
+    QApplication::processEvents();
+    EXPECT_EQ(c.splitter()->sizes().value(0), 180);
+    EXPECT_FALSE(c.detailsLeft()->isColumnHidden(1));   // Icon
+    EXPECT_FALSE(c.detailsLeft()->isColumnHidden(2));   // File Name, last of the left pane
+    EXPECT_TRUE(c.detailsLeft()->isColumnHidden(3));
+    EXPECT_FALSE(c.detailsRight()->isColumnHidden(3));  // Size
+    EXPECT_TRUE(c.detailsRight()->isColumnHidden(2));
+    // Both panes scroll together.
+    fill(500);
+    QApplication::processEvents();
+    c.detailsRight()->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(c.detailsLeft()->verticalScrollBar()->value(), 40);
+}
+
+TEST_F(ContainerWidgetTest, ContextMenuNamesTheRecordUnderThePointer)
+{
+    fill(4);
+    show();
+    std::vector<ItemRecord*> asked;
+    QObject::connect(&c, &Container::contextMenuRequested, [&](ItemRecord* r, const QPoint&) { asked.push_back(r); });
+    for (View view : {View::Details, View::Icon}) {
+        c.setView(view);
+        QApplication::processEvents();
+        asked.clear();
+        c.setSelectionStyle(Container::SelectionStyle::Extended);
+        click(recs[0]);
+        click(recs[2], {}, Qt::RightButton);
+        QTest::mouseClick(c.currentView()->viewport(), Qt::RightButton, {}, QPoint(590, 380));
+        QTest::keyClick(c.currentView(), Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_EQ(asked, (std::vector<ItemRecord*>{recs[2], nullptr, nullptr}));
+        EXPECT_EQ(selectedRows(), std::vector<int>{0});  // button 2 leaves the selection alone
+    }
+}
+
+TEST_F(ContainerWidgetTest, EnterByKeyAndDoubleClick)
+{
+    fill(3);
+    show();
+    std::vector<ItemRecord*> entered;
+    QObject::connect(&c, &Container::enter, [&](ItemRecord* r) { entered.push_back(r); });
+    click(recs[1]);
+    QTest::keyClick(c.currentView(), Qt::Key_Return);
+    QTest::mouseDClick(c.currentView()->viewport(), Qt::LeftButton, {}, pointOf(recs[2]));
+    EXPECT_EQ(entered, (std::vector<ItemRecord*>{recs[1], recs[2]}));
+}
+
+TEST_F(ContainerWidgetTest, DragDataCarriesExactPathsAndRecords)
+{
+    const std::string odd = "with space \xff\xfe.txt";
+    c.insertRecord(ui::MakeFileRecord("/tmp/d ir", odd, 0));
+    c.insertRecord(ui::MakeFileRecord("/tmp", "plain", 0));
+    recs = c.records();
+    c.setSelectionStyle(Container::SelectionStyle::Multiple);
+    for (ItemRecord* r : recs) c.setEmphasis(r, ui::Emphasis::Selected, true);
+    // What a drag from the view carries: the model's data for the selected indexes.
+    std::unique_ptr<QMimeData> mime(c.model()->mimeData(c.selectionModel()->selectedIndexes()));
+    ASSERT_TRUE(mime);
+    ASSERT_TRUE(mime->hasFormat("text/uri-list"));
+    const QByteArray uris = mime->data("text/uri-list");
+    EXPECT_TRUE(uris.contains("file:///tmp/d%20ir/with%20space%20%FF%FE.txt")) << uris.constData();
+    ASSERT_EQ(mime->urls().size(), 2);
+    EXPECT_EQ(ui::LocalPathFromUrl(mime->urls()[0]), "/tmp/d ir/" + odd);
+    EXPECT_EQ(ui::LocalPathFromUrl(mime->urls()[1]), "/tmp/plain");
+
+    const auto payload = ui::DecodeDragRecords(mime.get());
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->containerId, 1052);
+    EXPECT_EQ(Container::fromDragRecords(*payload), &c);
+    EXPECT_EQ(c.resolveDragRecords(*payload), recs);
+    // A record removed since the drag started is not resolved.
+    c.removeRecord(recs[0]);
+    EXPECT_EQ(c.resolveDragRecords(*payload), std::vector<ItemRecord*>{recs[1]});
+    Container other{1050};
+    EXPECT_TRUE(other.resolveDragRecords(*payload).empty());
+}
+
+TEST_F(ContainerWidgetTest, SettingsRoundTripNamesTheSameView)
+{
+    c.setView(View::Tree, true);
+    c.setSplitBarPosition(222);
+    c.setLineSpacing(3);
+    const ui::ContainerSettings s = c.settings();
+    EXPECT_EQ(s.windowAttributes & ui::CnrAttr::ViewBits, ui::CnrAttr::CV_TREE | ui::CnrAttr::CV_ICON);
+    Container copy{1051};
+    copy.applySettings(s, ui::CnrMask::CMA_FLWINDOWATTR | ui::CnrMask::CMA_LINESPACING | ui::CnrMask::CMA_XVERTSPLITBAR);
+    EXPECT_EQ(copy.view(), View::Tree);
+    EXPECT_TRUE(copy.treeIcons());
+    EXPECT_EQ(copy.splitBarPosition(), 222);
+    EXPECT_EQ(copy.lineSpacing(), 3);
+    EXPECT_EQ(copy.settings().windowAttributes, s.windowAttributes);
+
+    copy.applySettings({ui::CnrAttr::CV_TEXT | ui::CnrAttr::CV_FLOW, 5, 9}, ui::CnrMask::CMA_FLWINDOWATTR);
+    EXPECT_EQ(copy.view(), View::Text);
+    EXPECT_EQ(copy.splitBarPosition(), 222);  // not in the mask
+    EXPECT_EQ(copy.lineSpacing(), 3);
+}
+
+TEST_F(ContainerWidgetTest, TreeExpansionNotifiesAndSurvivesRefilter)
+{
+    c.setView(View::Tree);
+    ItemRecord* root = c.insertRecord(ui::MakeFileRecord("/", "r", ui::FileAttr::Directory));
+    c.insertRecord(ui::MakeFileRecord("/r", "placeholder", ui::FileAttr::Directory), root);
+    ItemRecord* other = c.insertRecord(ui::MakeFileRecord("/", "o", ui::FileAttr::Directory));
+    show();
+    std::vector<ItemRecord*> opened;
+    QObject::connect(&c, &Container::expanded, [&](ItemRecord* r) { opened.push_back(r); });
+    // The user opens the node with the keyboard.
+    c.setEmphasis(root, ui::Emphasis::Cursored, true);
+    QTest::keyClick(c.treeView(), Qt::Key_Right);
+    EXPECT_EQ(opened, std::vector<ItemRecord*>{root});
+    EXPECT_TRUE(c.treeView()->isExpanded(c.model()->indexOf(root)));
+    // Lazy reading replaces the placeholder.
+    c.clearChildren(root);
+    c.insertRecords([] {
+        std::vector<std::unique_ptr<ItemRecord>> v;
+        v.push_back(ui::MakeFileRecord("/r", "real", ui::FileAttr::Directory));
+        return v;
+    }(), root);
+    c.setFilter([&](const ItemRecord& r) { return &r != other; });
+    EXPECT_TRUE(c.treeView()->isExpanded(c.model()->indexOf(root)));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(c.model()->rowCount(), 1);
+}
+
+}  // namespace

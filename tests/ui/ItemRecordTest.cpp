@@ -1,0 +1,87 @@
+#include "ui/ItemRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ItemRecordTest, AttributeTextTable)
+{
+    using namespace ui::FileAttr;
+    const struct {
+        uint32_t attrs;
+        const char* text;
+    } cases[] = {
+        {0, "----"},
+        {ReadOnly | Archived, "r--a"},
+        {Hidden, "-h--"},
+        {System, "--s-"},
+        {ReadOnly | Hidden | System | Archived | Directory, "rhsa"},
+        {Directory, "----"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::AttributeText(c.attrs), c.text) << c.attrs;
+}
+
+TEST(ItemRecordTest, DisplayTextTable)
+{
+    const struct {
+        std::string name;
+        bool directory;
+        QString text;
+    } cases[] = {
+        {"README.TXT", false, "README.TXT"},
+        {"SUBDIR", true, "SUBDIR/"},
+        {"..", true, "<UP_DIR>"},
+        {"..x", true, "..x/"},  // only ".." itself is the up entry
+        {"..", false, ".."},
+        {"with space", false, "with space"},
+        {"caf\xc3\xa9", true, QString::fromUtf8("caf\xc3\xa9/")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::FileDisplayText(c.name, c.directory), c.text) << c.name;
+    EXPECT_EQ(ui::DriveDisplayText("/media/usb"), "/media/usb");
+    EXPECT_EQ(ui::TreeNodeDisplayText("src"), "src");
+}
+
+TEST(ItemRecordTest, FileRecordOfAListing)
+{
+    auto up = ui::MakeFileRecord("/home/u", "..", ui::FileAttr::Directory);
+    EXPECT_EQ(up->Text, "<UP_DIR>");
+    EXPECT_TRUE(up->isUpDir());
+    EXPECT_TRUE(up->Attr & ui::Emphasis::ReadOnlyText);
+    EXPECT_EQ(up->FullPath, "/home/u/..");
+
+    auto f = ui::MakeFileRecord("/", "a.txt", ui::FileAttr::ReadOnly | ui::FileAttr::Archived, 5'000'000'000ULL);
+    EXPECT_EQ(f->FullPath, "/a.txt");
+    EXPECT_EQ(f->AttrText, "r--a");
+    EXPECT_EQ(f->Size, 5'000'000'000ULL);
+    EXPECT_FALSE(f->isDirectory());
+    EXPECT_EQ(f->Attr, 0u);
+}
+
+TEST(ItemRecordTest, FoldedTextOrder)
+{
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    const struct {
+        QString a, b;
+        int sign;
+    } table[] = {
+        {"abc", "ABC", 0},
+        {"Abc", "abd", -1},
+        {"b", "A", 1},
+        {"ab", "abc", -1},
+        {"", "", 0},
+        {QString::fromUtf8("\xc3\x84x"), QString::fromUtf8("\xc3\xa4x"), 0},  // Ä, ä
+        {QString::fromUtf8("\xc3\xa4"), "b", 1},
+    };
+    for (const auto& t : table) {
+        EXPECT_EQ(sign(ui::CompareTextFolded(t.a, t.b)), t.sign) << t.a.toStdString() << " " << t.b.toStdString();
+        EXPECT_EQ(sign(ui::CompareTextFolded(t.a, t.b)), sign(QString::compare(t.a, t.b, Qt::CaseInsensitive)));
+    }
+}
+
+TEST(ItemRecordTest, RecordStaysSmall)
+{
+    // 100,000 records with their strings and the model must fit in 40 MB.
+    EXPECT_LE(sizeof(ui::ItemRecord), 280u);
+}
+
+}  // namespace
