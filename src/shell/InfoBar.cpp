@@ -1,5 +1,6 @@
 #include "shell/InfoBar.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -32,6 +33,9 @@ void RowLayout(QWidget* panel)
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
+    // A main window narrower than the row clips the fields on the right instead of refusing
+    // to shrink.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 QWidget* MakePanel(int id, QWidget* parent)
@@ -57,28 +61,33 @@ int BarHeight(const QWidget* widget)
 InfoBar::InfoBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QString::number(INFOBAR_WINDOW));
+    // A small font keeps the whole row within the width of an ordinary main window.
+    QFont small = font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
+    setFont(small);
     setFixedHeight(BarHeight(this));
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSizeConstraint(QLayout::SetNoConstraint);
 
     infoPanel_ = MakePanel(vdl::DLG_INFOBAR_INFO, this);
     QPushButton* msg = addLabel(infoPanel_, IB_MSG_BUTTON, tr("Msg"));
     addLabel(infoPanel_, IB_TOOLBAR_LABEL, tr("Toolbar Function"));
-    addValue(infoPanel_, IB_TOOLBAR_VALUE, 24);
+    addValue(infoPanel_, IB_TOOLBAR_VALUE, 14);
     addLabel(infoPanel_, IB_DRIVE_LABEL, tr("Drive"));
-    addValue(infoPanel_, IB_DRIVE_VALUE, 12);
+    addValue(infoPanel_, IB_DRIVE_VALUE, 8);
     QPushButton* label = addLabel(infoPanel_, IB_LABEL_LABEL, tr("Label"));
     addValue(infoPanel_, IB_LABEL_VALUE, 0);
     QPushButton* total = addLabel(infoPanel_, IB_TOTAL_LABEL, tr("Total Space"));
-    addValue(infoPanel_, IB_TOTAL_VALUE, 17);
+    addValue(infoPanel_, IB_TOTAL_VALUE, 14);
     QPushButton* free = addLabel(infoPanel_, IB_FREE_LABEL, tr("Free Space"));
-    addValue(infoPanel_, IB_FREE_VALUE, 17);
+    addValue(infoPanel_, IB_FREE_VALUE, 14);
     QPushButton* used = addLabel(infoPanel_, IB_USED_LABEL, tr("Used Space"));
-    addValue(infoPanel_, IB_USED_VALUE, 17);
+    addValue(infoPanel_, IB_USED_VALUE, 14);
     addLabel(infoPanel_, IB_DATE_LABEL, tr("Date"));
-    addValue(infoPanel_, IB_DATE_VALUE, 9);
+    addValue(infoPanel_, IB_DATE_VALUE, 8);
     QPushButton* time = addLabel(infoPanel_, IB_TIME_LABEL, tr("Time"));
-    addValue(infoPanel_, IB_TIME_VALUE, 8);
+    addValue(infoPanel_, IB_TIME_VALUE, 7);
 
     messagePanel_ = MakePanel(vdl::DLG_INFOBAR_MESSAGE, this);
     QPushButton* info = addLabel(messagePanel_, IB_INFO_BUTTON, tr("Info"));
@@ -105,6 +114,11 @@ InfoBar::~InfoBar()
     if (g_instance == this) g_instance = nullptr;
 }
 
+QSize InfoBar::minimumSizeHint() const
+{
+    return {200, height()};
+}
+
 QPushButton* InfoBar::addLabel(QWidget* panel, int id, const QString& text)
 {
     auto* button = new QPushButton(text, panel);
@@ -113,7 +127,7 @@ QPushButton* InfoBar::addLabel(QWidget* panel, int id, const QString& text)
     button->setFixedHeight(BarHeight(this));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white;"
-                                         " border: 2px outset %1; padding: 0px 6px; }"
+                                         " border: 2px outset %1; padding: 0px 3px; }"
                                          "QPushButton:pressed { border-style: inset; }")
                               .arg(kDarkGrey.name()));
     static_cast<QHBoxLayout*>(panel->layout())->addWidget(button);

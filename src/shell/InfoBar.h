@@ -62,6 +62,9 @@ public:
     void showInformation();
     bool isMessageMode() const;
 
+    // The bar may be narrower than its row of fields: the fields on the right are clipped.
+    QSize minimumSizeHint() const override;
+
     // The bar that SetInfoBarMessage writes to (GUI thread only). The bar unregisters itself
     // when destroyed.
     static void setInstance(InfoBar* bar);

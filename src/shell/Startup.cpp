@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMdiArea>
+#include <QScreen>
+#include <algorithm>
 #include <QMdiSubWindow>
 #include <sys/resource.h>
 
@@ -103,7 +105,10 @@ StartupResult StartProgram(Program& program, bool show)
 
     // Lay the window out once so the info bar's width and the client's height are known.
     main.ensurePolished();
-    const int infoBarWidth = std::max(main.infoBar()->sizeHint().width(), 604);
+    // The first-start width is the info bar's, kept within the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int infoBarWidth = std::clamp(main.infoBar()->sizeHint().width(), 604, std::max(604, screenWidth - 20));
     main.placeFromSetup(result.dataFileRead, infoBarWidth);
     main.centralWidget()->layout()->activate();
 

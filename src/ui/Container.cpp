@@ -244,12 +244,21 @@ ItemRecord* Container::nextWith(const ItemRecord* after, uint32_t bits) const
 
 // ---- order and visibility ----
 
-void Container::setComparator(Comparator comparator) { model_->setComparator(std::move(comparator)); }
+void Container::setComparator(Comparator comparator, LevelOrder keyed)
+{
+    model_->setComparator(std::move(comparator), std::move(keyed));
+}
 
 void Container::sort(const Comparator& comparator)
 {
     Quiet q(quiet_);
     model_->sort(comparator);
+}
+
+void Container::sortKeyed(const LevelOrder& order)
+{
+    Quiet q(quiet_);
+    model_->sort(order);
 }
 
 void Container::setFilter(Filter filter)

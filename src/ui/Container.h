@@ -57,6 +57,7 @@ public:
     enum class SelectionStyle { Single, Extended, Multiple };
     using Position = ContainerModel::Position;
     using Comparator = ContainerModel::Comparator;
+    using LevelOrder = ContainerModel::LevelOrder;
     using Filter = ContainerModel::Filter;
     using ReallocateTextHook = std::function<bool(ItemRecord&, const QString& newText)>;
     // Answers a drag over a record (nullptr: the background); Qt::IgnoreAction refuses.
@@ -86,9 +87,12 @@ public:
     ItemRecord* nextWith(const ItemRecord* after, uint32_t bits) const;
 
     // Order and visibility.
-    void setComparator(Comparator comparator);  // nullptr: none; does not re-sort
+    // nullptr: none; does not re-sort. `keyed`, when given, orders batches of insertions the
+    // same way with keys computed once per record.
+    void setComparator(Comparator comparator, LevelOrder keyed = {});
     const Comparator& comparator() const { return model_->comparator(); }
     void sort(const Comparator& comparator);  // stable, every level
+    void sortKeyed(const LevelOrder& order);  // every level; stable if `order` is
     void setFilter(Filter filter);             // nullptr: every record visible
     void refilter();
     void invalidate(const ItemRecord* record = nullptr);  // redraw without repositioning

@@ -236,7 +236,7 @@ void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, It
         insertOneSorted(std::move(records.front()), parent, where);
         return;
     }
-    if (comparator_) std::stable_sort(records.begin(), records.end(), less);
+    if (comparator_ && !(keyed_ && permute(records, keyed_))) std::stable_sort(records.begin(), records.end(), less);
 
     const bool signal = reachable(parent);
     const size_t visibleNew = size_t(std::count_if(records.begin(), records.end(), [](const auto& r) {
@@ -419,6 +419,39 @@ void ContainerModel::sort(const Comparator& comparator)
 {
     if (!comparator || top_.empty()) return;
     relayout([&] { sortLevel(top_, comparator); });
+}
+
+bool ContainerModel::permute(Owned& level, const LevelOrder& order)
+{
+    std::vector<ItemRecord*> records(level.size());
+    for (size_t i = 0; i < level.size(); ++i) records[i] = level[i].get();
+    std::vector<uint32_t> positions;
+    order(records, positions);
+    if (positions.size() != level.size()) return false;
+    std::vector<bool> seen(level.size());
+    for (uint32_t p : positions) {
+        if (p >= seen.size() || seen[p]) return false;
+        seen[p] = true;
+    }
+    Owned sorted;
+    sorted.reserve(level.size());
+    for (uint32_t p : positions) sorted.push_back(std::move(level[p]));
+    level.swap(sorted);
+    return true;
+}
+
+void ContainerModel::sortLevel(Owned& level, const LevelOrder& order)
+{
+    permute(level, order);
+    for (auto& r : level)
+        if (!r->Children.empty()) sortLevel(r->Children, order);
+    rebuildRows(level.empty() ? nullptr : level.front()->ParentRecord);
+}
+
+void ContainerModel::sort(const LevelOrder& order)
+{
+    if (!order || top_.empty()) return;
+    relayout([&] { sortLevel(top_, order); });
 }
 
 void ContainerModel::applyFilterTree(Owned& level)

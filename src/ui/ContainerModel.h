@@ -27,6 +27,10 @@ public:
     static constexpr int AttrRole = Qt::UserRole + 1;
     using Comparator = std::function<bool(const ItemRecord&, const ItemRecord&)>;
     using Filter = std::function<bool(const ItemRecord&)>;
+    // Orders a whole level at once: fills `order` with the level's indices in their new order
+    // (a permutation of 0..n-1). Lets a sort compute each record's key once instead of per
+    // comparison; it must agree with the comparator installed with it.
+    using LevelOrder = std::function<void(const std::vector<ItemRecord*>& level, std::vector<uint32_t>& order)>;
     using MimeBuilder = std::function<QMimeData*(const std::vector<ItemRecord*>&)>;
     enum class Position { First, Last };
 
@@ -59,9 +63,14 @@ public:
     ItemRecord* next(const ItemRecord* record) const;
     ItemRecord* first() const;
 
-    void setComparator(Comparator comparator) { comparator_ = std::move(comparator); }
+    void setComparator(Comparator comparator, LevelOrder keyed = {})
+    {
+        comparator_ = std::move(comparator);
+        keyed_ = comparator_ ? std::move(keyed) : LevelOrder();
+    }
     const Comparator& comparator() const { return comparator_; }
     void sort(const Comparator& comparator);
+    void sort(const LevelOrder& order);
     void setFilter(Filter filter);
     const Filter& filter() const { return filter_; }
     void refilter();
@@ -97,6 +106,9 @@ private:
     void applyFilterTree(Owned& level);
     void forgetSubtree(ItemRecord* record);
     void sortLevel(Owned& level, const Comparator& comparator);
+    void sortLevel(Owned& level, const LevelOrder& order);
+    // A result that is no permutation leaves the level as it was.
+    static bool permute(Owned& level, const LevelOrder& order);
     void insertOneSorted(std::unique_ptr<ItemRecord> record, ItemRecord* parent, Position where);
     void removeFromLevel(ItemRecord* parent, const std::unordered_set<const ItemRecord*>& doomed);
     // Reorders within levels without changing which records are rows.
@@ -109,6 +121,7 @@ private:
     std::unordered_map<const ItemRecord*, std::vector<ItemRecord*>> childRows_;
     std::vector<ColumnSpec> columns_;
     Comparator comparator_;
+    LevelOrder keyed_;
     Filter filter_;
     MimeBuilder mimeBuilder_;
     std::function<QString(const ContainerDate&)> dateText_;

@@ -28,7 +28,7 @@ class InfoBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bar.resize(bar.minimumSizeHint().width() + 50, bar.height());
+        bar.resize(bar.sizeHint().width() + 50, bar.height());
         bar.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
         info = Panel(bar, 7790);

@@ -3,6 +3,7 @@
 #include "platform/Profile.h"
 #include "resources/MainMenu.h"
 #include "shell/DataFile.h"
+#include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/Startup.h"
@@ -191,4 +192,12 @@ TEST_F(StartupFixture, SaveIntoAnUncreatableDirectoryReportsPathError)
     EXPECT_EQ(asked[0].text, "Path not found. VDL.VDL file not saved.");
     EXPECT_EQ(asked[0].title, "Vandrel - Path Error");
     EXPECT_FALSE(platform::Profile::user().queryString("VDL", "Path").has_value());
+}
+
+TEST_F(StartupFixture, InfoBarFitsAnOrdinaryMainWindow)
+{
+    StartupResult r = start();
+    settle();
+    EXPECT_LE(r.mainWindow->infoBar()->minimumSizeHint().width(), 800);
+    EXPECT_LE(r.mainWindow->minimumSizeHint().width(), 800);
 }

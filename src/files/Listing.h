@@ -1,0 +1,87 @@
+// Filling, clearing, laying out and summarising the container of a file window.
+#pragma once
+#include "shell/WindowRecord.h"
+#include "ui/ItemRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Container;
+}
+
+namespace files {
+
+class FileWindow;
+
+struct ListingCounts {
+    uint64_t directories = 0;
+    uint64_t files = 0;
+    uint64_t bytes = 0;
+    ListingCounts& operator+=(const ListingCounts& o)
+    {
+        directories += o.directories;
+        files += o.files;
+        bytes += o.bytes;
+        return *this;
+    }
+};
+
+// The counts line a listing writes: "1 Dir(s)  2 File(s)   3 bytes occupied".
+std::string ListingSummaryText(const ListingCounts& counts);
+// The line of a selection summary: "... File(s) Selected   ..." for a selection, "... File(s) ..."
+// for the whole container, a single space when no file was counted in the whole container.
+std::string SelectionSummaryText(const ListingCounts& counts, bool selection);
+
+// "dir/mask" -> "dir/"; "/" stays "/".
+std::string SpecDirectory(const std::string& spec);
+// directory + "/" (unless it ends with one) + mask.
+std::string MakeSpec(const std::string& directory, const std::string& mask);
+
+// Icons are loaded only while the window's details layout holds the Icon column (id 1).
+bool WantsIcons(const shell::WindowRecord& record);
+
+// One batch of a listing as the reading side hands it over.
+struct ListingBatch {
+    std::vector<std::unique_ptr<ui::ItemRecord>> records;
+    ListingCounts counts;
+};
+
+// Reads the directory of `spec` into records (any thread: no widget is touched). `sink` gets
+// batches of at most `deliverEvery` records, in directory order; `stop` (may be empty) ends
+// the reading early. Returns 0, or the return code of a search that could not start.
+int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, size_t deliverEvery,
+                const std::function<void(ListingBatch&&)>& sink, const std::function<bool()>& stop = {});
+
+// The listing into a window on the calling (GUI) thread: clears the container, fills it, sorts,
+// deselects, focuses and writes the counts line. Returns the search's return code.
+int ListDirectory(FileWindow* window, const std::string& spec);
+// The same through the service thread (SM_LISTDIR): records are read there and inserted here
+// in batches, so a huge directory never holds up the program. False when it was not queued.
+bool PostListDirectory(FileWindow* window, const std::string& spec);
+// Records per hand-over of PostListDirectory.
+inline constexpr size_t kListingDeliveryBatch = 16384;
+
+// The parts of a listing on the GUI thread, in this order; PostListDirectory calls them.
+void BeginListing(FileWindow* window, const std::string& spec);
+void AppendListing(FileWindow* window, ListingBatch&& batch);
+void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts);
+
+void ClearContainer(ui::Container* container);
+void ClearChildren(ui::Container* container, ui::ItemRecord* record);
+
+// The details columns from the ColumnLayout of the container's window, in position order.
+bool BuildDetailColumns(ui::Container* container);
+void RemoveDetailColumns(ui::Container* container);
+
+void SetTextView(ui::Container* container);
+void SetIconView(ui::Container* container);
+void SetDetailsView(ui::Container* container);
+
+// where = 1: the status line of the container's window; otherwise control 5402 of that window.
+void ShowSelectionSummary(ui::Container* container, int where);
+
+}  // namespace files

@@ -1,0 +1,46 @@
+// Directory search the way the system's file search works: a directory, a name mask and an
+// attribute mask, entries delivered in batches.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct DirEntry {
+    std::string name;
+    uint64_t size = 0;  // bytes; 0 for directories, as the system's searches report them
+    int year = 0, month = 0, day = 0;         // local time of the last write, full year
+    int hours = 0, minutes = 0, seconds = 0;
+    uint32_t attributes = 0;  // FILE_* bits
+    bool isSymlink = false;   // a link: size, time and attributes are its target's when it has one
+};
+
+// 'spec' is a directory, '/' and a name mask ("/home/u/*"); without a '/' the directory is
+// the working directory, and an empty mask is "*". Names match the mask as WildcardMatch says.
+//
+// Attribute mask: entries with the hidden, system or directory bit are found only when the
+// mask carries that bit; read-only and archived never keep an entry out; MUST_HAVE_* bits
+// demand the bit. "." and ".." come as the directory gives them, except that a root without
+// a parent (whose ".." is itself) has no "..". A link to a directory is a directory; a link
+// whose target is missing (or loops) is reported as a file with the link's own data.
+//
+// Entries reach 'batch' in groups of at most batchSize (0 counts as 1), on the calling thread.
+// Returns NO_ERROR when something was found, else the system's return code:
+// ERROR_PATH_NOT_FOUND for a missing directory, ERROR_FILE_NOT_FOUND when a mask without
+// wildcards names nothing, ERROR_NO_MORE_FILES when a mask with wildcards matches nothing,
+// ERROR_ACCESS_DENIED, ERROR_NOT_READY, ... A failure after some batches is returned too.
+int SearchDirectory(const std::string& spec, uint32_t attributeMask,
+                    const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize = 1000);
+
+// Opens a directory for reading (O_DIRECTORY, close-on-exec), also when the path is longer
+// than PATH_MAX (then one component at a time). -1 with errno on failure.
+int OpenDirectory(const std::string& path);
+
+// Opens the directory holding the last component of 'path' and stores that component in
+// 'leaf' ("/" gives "/" and "."). -1 with errno on failure.
+int OpenParentDirectory(const std::string& path, std::string& leaf);
+
+}  // namespace platform

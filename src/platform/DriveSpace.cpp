@@ -1,0 +1,137 @@
+#include "platform/DriveSpace.h"
+
+#include "platform/ReturnCodes.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/statvfs.h>
+#include <system_error>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+struct Query {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    DriveSpace result;
+};
+
+struct Workers {
+    std::mutex mutex;
+    DriveSpaceProbe probe;
+    std::map<std::string, std::shared_ptr<Query>> running;  // by mount point
+};
+
+// Never destroyed: a detached worker may still finish after main returns.
+Workers& TheWorkers()
+{
+    static Workers* workers = new Workers;
+    return *workers;
+}
+
+DriveSpace NotReady()
+{
+    DriveSpace space;
+    space.rc = ERROR_NOT_READY;
+    return space;
+}
+
+bool IsDone(Query& query)
+{
+    std::lock_guard lock(query.mutex);
+    return query.done;
+}
+
+// Caller holds workers.mutex.
+int CountRunning(Workers& workers)
+{
+    int count = 0;
+    for (const auto& entry : workers.running)
+        if (!IsDone(*entry.second)) ++count;
+    return count;
+}
+
+void RunQuery(std::shared_ptr<Query> query, DriveSpaceProbe probe, std::string mountPoint)
+{
+    const DriveSpace result = probe(mountPoint);
+    {
+        std::lock_guard lock(query->mutex);
+        query->result = result;
+        query->done = true;
+    }
+    query->finished.notify_all();
+    Workers& workers = TheWorkers();
+    std::lock_guard lock(workers.mutex);
+    const auto it = workers.running.find(mountPoint);
+    if (it != workers.running.end() && it->second == query) workers.running.erase(it);
+}
+
+}  // namespace
+
+DriveSpace StatDriveSpace(const std::string& path)
+{
+    struct statvfs vfs {};
+    int status;
+    do status = statvfs(path.c_str(), &vfs);
+    while (status != 0 && errno == EINTR);
+    DriveSpace space;
+    if (status != 0) {
+        space.rc = ReturnCodeFromErrno(errno, ErrnoContext::Path);
+        return space;
+    }
+    const uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    space.total = static_cast<uint64_t>(vfs.f_blocks) * unit;
+    space.free = static_cast<uint64_t>(vfs.f_bavail) * unit;
+    space.answered = true;
+    return space;
+}
+
+DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseconds limit)
+{
+    Workers& workers = TheWorkers();
+    auto query = std::make_shared<Query>();
+    {
+        std::lock_guard lock(workers.mutex);
+        const auto it = workers.running.find(mountPoint);
+        // A worker that has answered but not yet removed itself no longer counts.
+        if (it != workers.running.end()) {
+            if (!IsDone(*it->second)) return NotReady();
+            workers.running.erase(it);
+        }
+        if (CountRunning(workers) >= kMaxRunningDriveSpaceQueries) return NotReady();
+        DriveSpaceProbe probe = workers.probe ? workers.probe : DriveSpaceProbe(StatDriveSpace);
+        try {
+            std::thread(RunQuery, query, std::move(probe), mountPoint).detach();
+        } catch (const std::system_error&) {
+            DriveSpace space;
+            space.rc = ERROR_NOT_ENOUGH_MEMORY;
+            return space;
+        }
+        workers.running.emplace(mountPoint, query);
+    }
+    std::unique_lock lock(query->mutex);
+    if (query->finished.wait_for(lock, limit, [&] { return query->done; })) return query->result;
+    return NotReady();
+}
+
+void SetDriveSpaceProbe(DriveSpaceProbe probe)
+{
+    Workers& workers = TheWorkers();
+    std::lock_guard lock(workers.mutex);
+    workers.probe = std::move(probe);
+}
+
+int RunningDriveSpaceQueries()
+{
+    Workers& workers = TheWorkers();
+    std::lock_guard lock(workers.mutex);
+    return CountRunning(workers);
+}
+
+}  // namespace platform

@@ -1,0 +1,199 @@
+#include "platform/FileAttributes.h"
+
+#include "platform/DirectorySearch.h"
+#include "platform/ReturnCodes.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#ifndef __NR_getxattrat
+#define __NR_getxattrat 464
+#endif
+#ifndef __NR_setxattrat
+#define __NR_setxattrat 463
+#endif
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kDosBits = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
+
+struct XattrArgs {  // struct xattr_args of the *xattrat calls
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+// getxattrat/setxattrat (Linux 6.13) spare the path walk through /proc per entry; older
+// kernels answer ENOSYS once and the /proc route is used from then on.
+std::atomic<bool> xattrAtMissing{false};
+
+std::string ProcPath(int dirfd, const char* name)
+{
+    char prefix[40];
+    std::snprintf(prefix, sizeof prefix, "/proc/self/fd/%d/", dirfd);
+    return std::string(prefix) + name;
+}
+
+ssize_t GetXattrAt(int dirfd, const char* name, const char* attr, void* value, size_t size)
+{
+    if (!xattrAtMissing.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
+        const long r = syscall(__NR_getxattrat, dirfd, name, 0, attr, &args, sizeof args);
+        if (r >= 0 || errno != ENOSYS) return r;
+        xattrAtMissing.store(true, std::memory_order_relaxed);
+    }
+    return getxattr(ProcPath(dirfd, name).c_str(), attr, value, size);
+}
+
+int SetXattrAt(int dirfd, const char* name, const char* attr, const void* value, size_t size)
+{
+    if (!xattrAtMissing.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
+        const long r = syscall(__NR_setxattrat, dirfd, name, 0, attr, &args, sizeof args);
+        if (r >= 0 || errno != ENOSYS) return static_cast<int>(r);
+        xattrAtMissing.store(true, std::memory_order_relaxed);
+    }
+    return setxattr(ProcPath(dirfd, name).c_str(), attr, value, size, 0);
+}
+
+bool IsFat(int fd)
+{
+    struct statfs fs {};
+    return fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
+}
+
+int OpenForIoctl(int dirfd, const char* name)
+{
+    return openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool HiddenByName(const char* name)
+{
+    return name[0] == '.' && name[1] != '\0' && !(name[1] == '.' && name[2] == '\0');
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseDosAttribute(const char* data, size_t size)
+{
+    if (size < 3 || data[0] != '0' || (data[1] != 'x' && data[1] != 'X')) return std::nullopt;
+    uint32_t bits = 0;
+    size_t i = 2;
+    for (; i < size && data[i] != '\0'; ++i) {
+        const char c = data[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        if (i >= 10) return std::nullopt;  // more than 8 digits
+        bits = bits << 4 | static_cast<uint32_t>(digit);
+    }
+    if (i == 2) return std::nullopt;
+    return bits;
+}
+
+DosBitsSource ProbeDosBitsSource(int dirfd)
+{
+    if (IsFat(dirfd)) return DosBitsSource::Fat;
+    // Only "not supported" rules the xattr out: ENODATA, EACCES and the like still mean
+    // that entries may carry one.
+    if (fgetxattr(dirfd, kDosAttributeXattr, nullptr, 0) < 0 && (errno == ENOTSUP || errno == ENOSYS))
+        return DosBitsSource::None;
+    return DosBitsSource::Xattr;
+}
+
+uint32_t ReadAttributes(int dirfd, const char* name, const struct stat& st)
+{
+    return ReadAttributes(dirfd, name, st, ProbeDosBitsSource(dirfd));
+}
+
+uint32_t ReadAttributes(int dirfd, const char* name, const struct stat& st, DosBitsSource source)
+{
+    uint32_t attrs = 0;
+    if (S_ISDIR(st.st_mode)) attrs |= FILE_DIRECTORY;
+    if (!(st.st_mode & S_IWUSR)) attrs |= FILE_READONLY;
+    if (HiddenByName(name)) attrs |= FILE_HIDDEN;
+    if (source == DosBitsSource::Xattr) {
+        char value[128];
+        const ssize_t n = GetXattrAt(dirfd, name, kDosAttributeXattr, value, sizeof value);
+        if (n > 0) {
+            if (const auto bits = ParseDosAttribute(value, static_cast<size_t>(n))) attrs |= *bits & kDosBits;
+        } else if (n < 0 && errno == ERANGE) {
+            // Samba's binary form can be longer than the buffer; the text leads it.
+            std::string big(static_cast<size_t>(4096), '\0');
+            const ssize_t m = GetXattrAt(dirfd, name, kDosAttributeXattr, big.data(), big.size());
+            if (m > 0)
+                if (const auto bits = ParseDosAttribute(big.data(), static_cast<size_t>(m))) attrs |= *bits & kDosBits;
+        }
+    } else if (source == DosBitsSource::Fat) {
+        const int fd = OpenForIoctl(dirfd, name);
+        if (fd >= 0) {
+            uint32_t fat = 0;
+            if (ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) == 0) attrs |= fat & kDosBits;
+            close(fd);
+        }
+    }
+    return attrs;
+}
+
+int WriteAttributes(const std::string& path, uint32_t attrs)
+{
+    std::string leaf;
+    const int dirfd = OpenParentDirectory(path, leaf);
+    if (dirfd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
+    const char* name = leaf.c_str();
+    int rc = NO_ERROR;
+    struct stat st {};
+    if (fstatat(dirfd, name, &st, 0) != 0) {
+        rc = ReturnCodeForPath(errno, path);
+        close(dirfd);
+        return rc;
+    }
+    const mode_t mode = (attrs & FILE_READONLY) ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
+    const DosBitsSource source = ProbeDosBitsSource(dirfd);
+    if (source == DosBitsSource::Fat) {
+        // The ioctl sets read-only as well; the directory bit must stay as it is.
+        const int fd = OpenForIoctl(dirfd, name);
+        uint32_t fat = 0;
+        if (fd < 0 || ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) != 0) {
+            rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
+        } else {
+            fat = (fat & ATTR_DIR) | (attrs & (kDosBits | FILE_READONLY));
+            if (ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &fat) != 0) rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
+        }
+        if (fd >= 0) close(fd);
+        close(dirfd);
+        return rc;
+    }
+    if ((mode & 07777) != (st.st_mode & 07777) && fchmodat(dirfd, name, mode & 07777, 0) != 0) {
+        rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
+        close(dirfd);
+        return rc;
+    }
+    // Samba keeps the whole attribute word, directory and read-only bits included.
+    const uint32_t word = (attrs & (kDosBits | FILE_READONLY)) | (S_ISDIR(st.st_mode) ? FILE_DIRECTORY : 0);
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "0x%x", word);
+    if (SetXattrAt(dirfd, name, kDosAttributeXattr, text, static_cast<size_t>(length)) != 0) {
+        const int err = errno;
+        if (err == ENOTSUP || err == ENOSYS) rc = (attrs & kDosBits) ? ERROR_NOT_SUPPORTED : NO_ERROR;
+        else if (err == EPERM && !(attrs & kDosBits)) rc = NO_ERROR;  // special files take no user xattrs: nothing to clear
+        else rc = ReturnCodeFromErrno(err, ErrnoContext::ExtendedAttribute);
+    }
+    close(dirfd);
+    return rc;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// File-name patterns with '*', '?' and literal characters, compared case-insensitively
+// (ASCII letters fold; other bytes compare exactly).
+//
+// The rules are those of the system's wildcard edit:
+//  - '?' stands for one character other than '.'; at a '.' or at the end of the name it
+//    stands for nothing, so "a??" matches "a" and "????????.???" matches "ab.c";
+//  - '*' stands for any run of characters, dots included;
+//  - '.' stands for a '.'; at the end of the name it may stand for nothing when only '*' and
+//    '?' follow it, so "*.*" matches names without a dot and "*." matches exactly those;
+//  - every other character stands for itself.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True when the pattern covers the whole name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// True when the pattern holds '*' or '?'.
+bool HasWildcards(std::string_view pattern);
+
+// The name edited by the pattern, as a copy with a wildcard target renames files: '?' copies
+// one character of the name (not a '.'), '*' copies the name up to the last occurrence of the
+// pattern character that follows it (the whole rest when none follows or it does not occur),
+// '.' moves past the next '.' of the name, and every other pattern character replaces one
+// character of the name. A '.' that found no '.' in the name and ends the result is dropped
+// ("*.*" turns "abc" into "abc", "*.bak" turns "a.b.txt" into "a.b.bak").
+std::string WildcardEdit(std::string_view pattern, std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,210 @@
+// The main window's command routing, exercised on the real window with real child windows.
+#include "resources/VDL.h"
+#include "shell/BusyPointer.h"
+#include "shell/ChildWindow.h"
+#include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/ProgramState.h"
+#include "shell/ServiceThread.h"
+#include "shell/Startup.h"
+#include "ui/Beep.h"
+#include "ui/MenuBuilder.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+// A file-class window that records the commands it receives.
+class RecordingWindow : public ChildWindow {
+public:
+    explicit RecordingWindow(vdl::WindowKind kind) : ChildWindow(kind) {}
+    void command(int id) override { received.push_back(id); }
+    std::vector<ui::ItemRecord*> selectionChain(int) override { return selection; }
+    std::vector<int> received;
+    std::vector<ui::ItemRecord*> selection;
+};
+
+struct MainWindowFixture : ::testing::Test {
+    QTemporaryDir home;
+    StartupResult started;
+    MainWindow* main = nullptr;
+    std::unique_ptr<ui::ScopedMessageBoxResponder> boxes;
+
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", QByteArray(VDL_BUILD_DIR) + "/share");
+        ResetProgram();
+        boxes = std::make_unique<ui::ScopedMessageBoxResponder>(vdl::MBID_OK);
+        started = StartProgram(TheProgram(), false);
+        main = started.mainWindow.get();
+        settle();
+    }
+    void TearDown() override
+    {
+        started.mainWindow.reset();
+        boxes.reset();
+        ResetProgram();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    RecordingWindow* addFileWindow(const std::string& path, vdl::WindowKind kind = vdl::WK_FILE)
+    {
+        auto* w = new RecordingWindow(kind);
+        w->record().WindowPath = path;
+        QMdiSubWindow* frame = main->addChildWindow(w, path + "/*");
+        if (kind == vdl::WK_FILE) ++TheProgram().fileWindowCount;
+        frame->resize(200, 150);
+        frame->show();
+        settle();
+        return w;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowFixture, BarsLeaveTheLayoutAndComeBack)
+{
+    const int clientHeight = main->mdiArea()->height();
+    QAction* toolbarItem = ui::FindAction(main, vdl::CMD_TOOLBAR_TOGGLE);
+    main->command(vdl::CMD_INFOBAR_TOGGLE);
+    main->command(vdl::CMD_TOOLBAR_TOGGLE);
+    settle();
+    EXPECT_FALSE(main->infoBar()->isVisible());
+    EXPECT_FALSE(main->toolbarSlot()->isVisible());
+    EXPECT_TRUE(TheProgram().setup.OptionFlags & OPT_INFOBAR_HIDDEN);
+    EXPECT_EQ(toolbarItem->text(), "Show &Toolbar");
+    EXPECT_EQ(main->mdiArea()->height(), clientHeight + main->infoBar()->height() + main->toolbarSlot()->height());
+    // The Drives and Directory window follows the client's new height.
+    EXPECT_EQ(main->dirsFrame()->height(), main->mdiArea()->viewport()->height());
+
+    main->command(vdl::CMD_INFOBAR_TOGGLE);
+    main->command(vdl::CMD_TOOLBAR_TOGGLE);
+    settle();
+    EXPECT_TRUE(main->infoBar()->isVisible());
+    EXPECT_EQ(main->mdiArea()->height(), clientHeight);
+    EXPECT_EQ(toolbarItem->text(), "Hide &Toolbar");
+}
+
+TEST_F(MainWindowFixture, CommandsAreIgnoredWhileBusyAndThePointerWaits)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> running{false};
+    TheProgram().service->post(vdl::SM_LISTDIR, main, [&](ServiceContext&) {
+        running = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    for (int i = 0; i < 200 && !(running && QApplication::overrideCursor()); ++i) {
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(OperationBusy.load());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    main->command(vdl::CMD_INFOBAR_TOGGLE);
+    settle();
+    EXPECT_TRUE(main->infoBar()->isVisible()) << "a command ran while the service thread was busy";
+    release = true;
+    for (int i = 0; i < 200 && (OperationBusy || QApplication::overrideCursor()); ++i) QTest::qWait(10);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    main->command(vdl::CMD_INFOBAR_TOGGLE);
+    settle();
+    EXPECT_FALSE(main->infoBar()->isVisible());
+}
+
+TEST_F(MainWindowFixture, WindowMenuAndNextWindowActivateByListPosition)
+{
+    RecordingWindow* a = addFileWindow("/a");
+    RecordingWindow* b = addFileWindow("/b");
+    QMenu* windowMenu = main->menuBar()->findChild<QMenu*>(QString::number(vdl::MENU_WINDOW));
+    emit windowMenu->aboutToShow();
+    QAction* first = ui::FindAction(main, vdl::CMD_WINDOW_FIRST);
+    QAction* third = ui::FindAction(main, vdl::CMD_WINDOW_FIRST + 2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(first->text(), "1./b/*");
+    EXPECT_EQ(third->text(), "3.Directory Window");
+
+    main->command(vdl::CMD_WINDOW_FIRST + 1);
+    settle();
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), a->frame());
+    EXPECT_EQ(main->currentWindow(), &a->record());
+
+    // Next Window: newest to oldest, then the newest again.
+    std::vector<QMdiSubWindow*> order;
+    for (int i = 0; i < 4; ++i) {
+        main->command(vdl::CMD_NEXT_WINDOW);
+        settle();
+        order.push_back(main->mdiArea()->activeSubWindow());
+    }
+    EXPECT_EQ(order, (std::vector<QMdiSubWindow*>{b->frame(), a->frame(), main->dirsFrame(), b->frame()}));
+}
+
+TEST_F(MainWindowFixture, RoutingForwardsBeepsAndAsksForASelection)
+{
+    RecordingWindow* file = addFileWindow("/files");
+    main->command(vdl::CMD_SORT_DATE);
+    main->command(vdl::CMD_SELECT_ALL);
+    main->command(vdl::CMD_REFRESH);
+    settle();
+    EXPECT_EQ(file->received, (std::vector<int>{vdl::CMD_SORT_DATE, vdl::CMD_SELECT_ALL, vdl::CMD_REFRESH_FILES}));
+
+    main->command(vdl::CMD_COPY);  // nothing selected
+    settle();
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_EQ(boxes->requests()[0].text, "No item(s) in current window are selected.");
+
+    RecordingWindow* deleted = addFileWindow("/trash", vdl::WK_DELETED);
+    const int beeps = ui::BeepCount();
+    main->command(vdl::CMD_COPY);
+    main->command(vdl::CMD_REFRESH);
+    EXPECT_EQ(ui::BeepCount(), beeps + 2);
+    EXPECT_TRUE(deleted->received.empty());
+    EXPECT_EQ(boxes->count(), 1);
+}
+
+TEST_F(MainWindowFixture, ClosingWindowsFollowsTheList)
+{
+    RecordingWindow* a = addFileWindow("/a");
+    addFileWindow("/trash", vdl::WK_DELETED);
+    addFileWindow("/b");
+    main->command(vdl::CMD_CLOSEALL);  // file windows only
+    settle();
+    EXPECT_EQ(TheProgram().windows.size(), 2u);
+    EXPECT_EQ(TheProgram().fileWindowCount, 0);
+    // Each close makes the closed window's older neighbour current: a's is the tree.
+    EXPECT_EQ(main->currentWindow()->WindowKind, vdl::WK_TREE);
+    (void)a;
+    // The Drives and Directory window cannot be closed.
+    main->dirsFrame()->close();
+    settle();
+    EXPECT_NE(main->dirsFrame(), nullptr);
+    EXPECT_EQ(TheProgram().windows.size(), 2u);
+}
+
+TEST_F(MainWindowFixture, TileCommandPlacesFiveWindowsInColumnsOfOneTwoTwo)
+{
+    for (int i = 0; i < 4; ++i) addFileWindow("/w" + std::to_string(i));
+    main->command(vdl::CMD_TILE);
+    settle();
+    std::map<int, int> columns;
+    for (QMdiSubWindow* frame : main->mdiArea()->subWindowList()) ++columns[frame->x()];
+    std::vector<int> counts;
+    for (auto& [x, n] : columns) counts.push_back(n);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 2}));
+}
