@@ -23,6 +23,8 @@ void ChildWindow::command(int) {}
 
 std::vector<ui::ItemRecord*> ChildWindow::selectionChain(int) { return {}; }
 
+void ChildWindow::applyPresentation(const QFont*, const QColor*, const QColor*) {}
+
 void ChildWindow::appendSaveBlocks(std::vector<DataFileBlock>&) const {}
 
 ChildWindow* ChildWindowOf(QWidget* widget)

@@ -3,6 +3,8 @@
 #pragma once
 #include "shell/WindowRecord.h"
 
+#include <QColor>
+#include <QFont>
 #include <QWidget>
 #include <vector>
 
@@ -37,6 +39,10 @@ public:
 
     // Blocks this window contributes to VDL.VDL when windows are saved.
     virtual void appendSaveBlocks(std::vector<DataFileBlock>& blocks) const;
+
+    // A font or colour given to the main window's presentation reaches the window's containers;
+    // null arguments are left as they are.
+    virtual void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background);
 
     // Whether the user may close the window (the Drives and Directory window cannot be closed).
     virtual bool closable() const { return true; }

@@ -520,6 +520,50 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
     return true;
 }
 
+namespace {
+Rgb2 ToRgb2(const QColor& c)
+{
+    return Rgb2{static_cast<uint8_t>(c.blue()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.red()), 0};
+}
+}  // namespace
+
+void MainWindow::applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background)
+{
+    for (WindowListNode* node : program_.windows.newestFirst()) {
+        if (!node->record) continue;
+        for (QWidget* w : {node->record->Client.data(), node->record->TreeClient.data()})
+            if (auto* child = qobject_cast<ChildWindow*>(w)) child->applyPresentation(font, foreground, background);
+    }
+}
+
+// A font or colour set on the main window itself goes to every window's containers; the
+// colours also become the setup's File, Directory/Drive and File Status colours.
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (presentationChanging_) return;
+    if (event->type() == QEvent::FontChange && testAttribute(Qt::WA_SetFont)) {
+        presentationChanging_ = true;
+        platform::Trace("MainFrameSubProc - WM_PRESPARAMCHANGED = %d\n", 1);
+        const QFont f = font();
+        applyPresentationToWindows(&f, nullptr, nullptr);
+        presentationChanging_ = false;
+    } else if (event->type() == QEvent::PaletteChange && testAttribute(Qt::WA_SetPalette)) {
+        presentationChanging_ = true;
+        platform::Trace("MainFrameSubProc - WM_PRESPARAMCHANGED = %d\n", 2);
+        const QPalette::ResolveMask mask = palette().resolveMask();
+        const bool hasBackground = mask & (QPalette::ResolveMask(1) << QPalette::Window);
+        const bool hasForeground = mask & (QPalette::ResolveMask(1) << QPalette::WindowText);
+        const QColor bg = palette().color(QPalette::Window);
+        const QColor fg = palette().color(QPalette::WindowText);
+        SetupRecord& s = program_.setup;
+        if (hasBackground) s.FileBackground = s.TreeBackground = s.StatusBackground = ToRgb2(bg);
+        if (hasForeground) s.FileForeground = s.TreeForeground = s.StatusForeground = ToRgb2(fg);
+        applyPresentationToWindows(nullptr, hasForeground ? &fg : nullptr, hasBackground ? &bg : nullptr);
+        presentationChanging_ = false;
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     closing_ = true;

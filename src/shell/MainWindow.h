@@ -62,6 +62,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,6 +81,7 @@ private:
     bool requireSelection(ChildWindow* client, int containerId);
     void recordMainFrame();
     void appendWindowBlocks(std::vector<DataFileBlock>& blocks);
+    void applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background);
 
     Program& program_;
     QMdiArea* mdi_ = nullptr;
@@ -93,6 +95,7 @@ private:
     bool forceSave_ = false;
     bool closing_ = false;
     bool exitConfirmed_ = false;
+    bool presentationChanging_ = false;
 };
 
 }  // namespace shell

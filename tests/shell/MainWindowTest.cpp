@@ -208,3 +208,35 @@ TEST_F(MainWindowFixture, TileCommandPlacesFiveWindowsInColumnsOfOneTwoTwo)
     for (auto& [x, n] : columns) counts.push_back(n);
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 2}));
 }
+
+TEST_F(MainWindowFixture, ColoursGivenToTheMainWindowBecomeTheWindowColours)
+{
+    struct PaintedWindow : RecordingWindow {
+        PaintedWindow() : RecordingWindow(vdl::WK_FILE) {}
+        void applyPresentation(const QFont* f, const QColor* fg, const QColor* bg) override
+        {
+            if (f) font = *f;
+            if (bg) background = *bg;
+            if (fg) foreground = *fg;
+        }
+        QFont font;
+        QColor background, foreground;
+    };
+    auto* w = new PaintedWindow;
+    main->addChildWindow(w, "/p/*");
+    QPalette palette = main->palette();
+    palette.setColor(QPalette::Window, QColor(10, 20, 30));
+    main->setPalette(palette);
+    settle();
+    EXPECT_EQ(w->background, QColor(10, 20, 30));
+    EXPECT_FALSE(w->foreground.isValid());
+    const Rgb2& file = TheProgram().setup.FileBackground;
+    EXPECT_EQ((std::array<int, 3>{file.red, file.green, file.blue}), (std::array<int, 3>{10, 20, 30}));
+    EXPECT_EQ(TheProgram().setup.StatusBackground, file);
+
+    QFont big = main->font();
+    big.setPointSize(21);
+    main->setFont(big);
+    settle();
+    EXPECT_EQ(w->font.pointSize(), 21);
+}
