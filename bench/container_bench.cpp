@@ -1,4 +1,6 @@
 // The container with 100,000 records: insertion with layout per view, sort, select all, memory.
+#include "files/Filter.h"
+#include "files/Sorting.h"
 #include "ui/Container.h"
 
 #include <QApplication>
@@ -56,8 +58,11 @@ struct Shown {
     Container c{1052};
 };
 
-bool byNameFolded(const ItemRecord& a, const ItemRecord& b) { return ui::CompareTextFolded(a.Text, b.Text) < 0; }
-bool byNameQtFolded(const ItemRecord& a, const ItemRecord& b) { return QString::compare(a.Text, b.Text, Qt::CaseInsensitive) < 0; }
+bool byNameFolded(const ItemRecord& a, const ItemRecord& b) { return ui::CompareTextFolded(a.displayText(), b.displayText()) < 0; }
+bool byNameQtFolded(const ItemRecord& a, const ItemRecord& b)
+{
+    return QString::compare(a.displayText(), b.displayText(), Qt::CaseInsensitive) < 0;
+}
 bool byNameBytes(const ItemRecord& a, const ItemRecord& b) { return a.FileName < b.FileName; }
 
 void BM_Insert(benchmark::State& state)
@@ -92,6 +97,28 @@ void BM_SortByName(benchmark::State& state)
 }
 BENCHMARK(BM_SortByName)->Arg(0)->Arg(1)->ArgName("folded")->Unit(benchmark::kMillisecond);
 
+// A window's sort command: keys computed once per record, then one stable sort.
+void BM_ApplySort(benchmark::State& state)
+{
+    Shown s(Container::View::Details);
+    s.c.insertRecords(makeRecords(kRecords));
+    settle(s.c);
+    shell::WindowRecord w;
+    w.SortKey = int(state.range(0));
+    w.CaseSensitiveSort = int(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.c.sort([](const ItemRecord& a, const ItemRecord& b) { return a.Size % 7 < b.Size % 7; });  // scramble
+        settle(s.c);
+        state.ResumeTiming();
+        files::ApplySort(&s.c, w);
+        settle(s.c);
+    }
+}
+BENCHMARK(BM_ApplySort)
+    ->ArgsProduct({{files::SortKeys::Name, files::SortKeys::Extension, files::SortKeys::Date, files::SortKeys::Size}, {0, 2}})
+    ->ArgNames({"key", "case"})->Unit(benchmark::kMillisecond);
+
 void BM_PlainStableSortFolded(benchmark::State& state)
 {
     auto records = makeRecords(kRecords);
@@ -105,6 +132,26 @@ void BM_PlainStableSortFolded(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainStableSortFolded)->Arg(0)->Arg(1)->ArgName("qt")->Unit(benchmark::kMillisecond);
+
+void BM_FilterTxt(benchmark::State& state)
+{
+    Shown s(Container::View::Details);
+    auto records = makeRecords(kRecords);
+    for (size_t i = 0; i < records.size(); i += 2) records[i]->FileName += ".bak";  // half stay visible
+    s.c.insertRecords(std::move(records));
+    settle(s.c);
+    for (auto _ : state) {
+        s.c.setFilter(files::PatternFilter("*.txt"));
+        settle(s.c);
+        state.PauseTiming();
+        s.c.setFilter(nullptr);
+        settle(s.c);
+        state.ResumeTiming();
+    }
+    s.c.setFilter(files::PatternFilter("*.txt"));
+    state.counters["visible"] = double(s.c.model()->rowCount());
+}
+BENCHMARK(BM_FilterTxt)->Unit(benchmark::kMillisecond);
 
 void BM_SelectAll(benchmark::State& state)
 {

@@ -11,7 +11,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +21,9 @@ namespace platform {
 namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr size_t kDentsBuffer = 256 * 1024;
+constexpr size_t kDentsBuffer = 1024 * 1024;
+constexpr size_t kParallelFrom = 2048;  // fewer entries are not worth starting threads
+constexpr size_t kMaxThreads = 8;
 
 struct Fd {
     int fd;
@@ -63,39 +67,68 @@ bool Wanted(uint32_t attrs, uint32_t mask)
     return (attrs & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY) & ~mask) == 0;
 }
 
-// localtime_r takes a lock and walks the zone rules per call; entries of one directory are
-// mostly written within the same few minutes, so the last conversion is reused when the
-// time falls into the same quarter hour (zone offsets change only at quarter-hour marks).
+// localtime_r takes a lock and walks the zone rules per call. Entries of one directory are
+// mostly written close together, so the zone offset found for an hour is reused for every
+// time in that hour, once both ends of the hour agree on it (no change of offset inside).
 class LocalTimeCache {
 public:
     void convert(time_t t, DirEntry& e)
     {
-        const time_t slot = t - ((t % 900) + 900) % 900;
+        const time_t slot = FloorDiv(t, kSlot) * kSlot;
         if (!valid_ || slot != slot_) {
-            struct tm tm {};
-            if (localtime_r(&slot, &tm) == nullptr) {
-                e.year = e.month = e.day = e.hours = e.minutes = e.seconds = 0;
-                valid_ = false;
+            valid_ = false;
+            struct tm first {}, last {};
+            const time_t end = slot + kSlot - 1;
+            if (localtime_r(&slot, &first) == nullptr || localtime_r(&end, &last) == nullptr ||
+                first.tm_gmtoff != last.tm_gmtoff) {
+                struct tm tm {};
+                if (localtime_r(&t, &tm) == nullptr) tm = {};
+                Fill(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec, e);
                 return;
             }
             slot_ = slot;
-            base_ = tm;
+            offset_ = first.tm_gmtoff;
             valid_ = true;
         }
-        const int within = static_cast<int>(t - slot_);  // 0..899
-        const int minutes = base_.tm_min + within / 60;
-        e.year = base_.tm_year + 1900;
-        e.month = base_.tm_mon + 1;
-        e.day = base_.tm_mday;
-        e.hours = base_.tm_hour + minutes / 60;
-        e.minutes = minutes % 60;
-        e.seconds = base_.tm_sec + within % 60;
+        const time_t local = t + offset_;
+        const time_t days = FloorDiv(local, 86400);
+        int year, month, day;
+        CivilFromDays(days, year, month, day);
+        Fill(year, month, day, static_cast<int>(local - days * 86400), e);
     }
 
 private:
+    static constexpr time_t kSlot = 3600;
+
+    static time_t FloorDiv(time_t a, time_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+    static void Fill(int year, int month, int day, int secondOfDay, DirEntry& e)
+    {
+        e.year = year;
+        e.month = month;
+        e.day = day;
+        e.hours = secondOfDay / 3600;
+        e.minutes = secondOfDay / 60 % 60;
+        e.seconds = secondOfDay % 60;
+    }
+
+    // Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days).
+    static void CivilFromDays(time_t z, int& year, int& month, int& day)
+    {
+        z += 719468;
+        const time_t era = (z >= 0 ? z : z - 146096) / 146097;
+        const time_t doe = z - era * 146097;
+        const time_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const time_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const time_t mp = (5 * doy + 2) / 153;
+        day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+        month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+        year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    }
+
     bool valid_ = false;
     time_t slot_ = 0;
-    struct tm base_ {};
+    long offset_ = 0;
 };
 
 }  // namespace
@@ -126,6 +159,67 @@ int OpenParentDirectory(const std::string& path, std::string& leaf)
     return OpenDirectory(slash == 0 ? std::string(1, '/') : stripped.substr(0, slash));
 }
 
+namespace {
+
+struct Candidate {
+    const char* name;
+    size_t length;
+};
+
+// Stat, link target and attributes of one candidate; false when it is not to be found.
+bool Examine(int dirfd, const Candidate& c, uint32_t attributeMask, DosBitsSource source, LocalTimeCache& clock,
+             DirEntry& e)
+{
+    struct stat st {};
+    if (fstatat(dirfd, c.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;  // gone meanwhile
+    const bool link = S_ISLNK(st.st_mode);
+    bool dangling = false;
+    if (link) {
+        struct stat target {};
+        if (fstatat(dirfd, c.name, &target, 0) == 0) st = target;
+        else dangling = true;
+    }
+    const uint32_t attrs = ReadAttributes(dirfd, c.name, st, dangling ? DosBitsSource::None : source);
+    if (!Wanted(attrs, attributeMask)) return false;
+    e.name.assign(c.name, c.length);
+    e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    clock.convert(st.st_mtim.tv_sec, e);
+    e.attributes = attrs;
+    e.isSymlink = link;
+    return true;
+}
+
+// The per-entry system calls (two when the file system keeps xattrs) dominate a listing, and
+// they are independent: large directories spread them over a few threads. Entries keep the
+// order the directory gives.
+void ExamineAll(int dirfd, const std::vector<Candidate>& candidates, uint32_t attributeMask, DosBitsSource source,
+                std::vector<DirEntry>& out, std::vector<char>& keep)
+{
+    const size_t count = candidates.size();
+    out.resize(count);
+    keep.assign(count, 0);
+    const auto work = [&](size_t from, size_t to) {
+        LocalTimeCache clock;
+        for (size_t i = from; i < to; ++i) keep[i] = Examine(dirfd, candidates[i], attributeMask, source, clock, out[i]);
+    };
+    const size_t threads = count < kParallelFrom ? 1 : std::min<size_t>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    const size_t share = (count + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t from = std::min(count, t * share), to = std::min(count, from + share);
+        if (from < to) helpers.emplace_back(work, from, to);
+    }
+    work(0, std::min(count, share));
+    for (std::thread& h : helpers) h.join();
+}
+
+}  // namespace
+
 int SearchDirectory(const std::string& spec, uint32_t attributeMask,
                     const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize)
 {
@@ -150,9 +244,11 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
     const DosBitsSource source = ProbeDosBitsSource(dir.fd);
 
     std::unique_ptr<char[]> buffer(new char[kDentsBuffer]);
+    std::vector<Candidate> candidates;
+    std::vector<DirEntry> examined;
+    std::vector<char> keep;
     std::vector<DirEntry> entries;
     entries.reserve(batchSize);
-    LocalTimeCache clock;
     size_t found = 0;
     int rc = NO_ERROR;
     for (;;) {
@@ -163,32 +259,19 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
             rc = ReturnCodeFromErrno(errno, ErrnoContext::Path);
             break;
         }
+        candidates.clear();
         for (ssize_t offset = 0; offset < got;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
             offset += d->d_reclen;
             const char* name = d->d_name;
             if (root && name[0] == '.' && name[1] == '.' && name[2] == '\0') continue;
             const size_t length = std::strlen(name);
-            if (!WildcardMatch(mask, std::string_view(name, length))) continue;
-
-            struct stat st {};
-            if (fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-            const bool link = S_ISLNK(st.st_mode);
-            bool dangling = false;
-            if (link) {
-                struct stat target {};
-                if (fstatat(dir.fd, name, &target, 0) == 0) st = target;
-                else dangling = true;
-            }
-            const uint32_t attrs = ReadAttributes(dir.fd, name, st, dangling ? DosBitsSource::None : source);
-            if (!Wanted(attrs, attributeMask)) continue;
-
-            DirEntry& e = entries.emplace_back();
-            e.name.assign(name, length);
-            e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-            clock.convert(st.st_mtim.tv_sec, e);
-            e.attributes = attrs;
-            e.isSymlink = link;
+            if (WildcardMatch(mask, std::string_view(name, length))) candidates.push_back({name, length});
+        }
+        ExamineAll(dir.fd, candidates, attributeMask, source, examined, keep);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (!keep[i]) continue;
+            entries.push_back(std::move(examined[i]));
             ++found;
             if (entries.size() >= batchSize) {
                 batch(std::move(entries));

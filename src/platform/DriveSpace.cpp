@@ -3,7 +3,7 @@
 #include "platform/ReturnCodes.h"
 
 #include <cerrno>
-#include <condition_variable>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,11 +15,11 @@ namespace platform {
 
 namespace {
 
+// The worker's answer; the caller waits on the future with its limit, the worker holds the
+// promise for as long as the probe hangs.
 struct Query {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    DriveSpace result;
+    std::promise<DriveSpace> promise;
+    std::shared_future<DriveSpace> future = promise.get_future().share();
 };
 
 struct Workers {
@@ -42,10 +42,9 @@ DriveSpace NotReady()
     return space;
 }
 
-bool IsDone(Query& query)
+bool IsDone(const Query& query)
 {
-    std::lock_guard lock(query.mutex);
-    return query.done;
+    return query.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 // Caller holds workers.mutex.
@@ -59,13 +58,13 @@ int CountRunning(Workers& workers)
 
 void RunQuery(std::shared_ptr<Query> query, DriveSpaceProbe probe, std::string mountPoint)
 {
-    const DriveSpace result = probe(mountPoint);
-    {
-        std::lock_guard lock(query->mutex);
-        query->result = result;
-        query->done = true;
+    DriveSpace result;
+    try {
+        result = probe(mountPoint);
+    } catch (...) {
+        result.rc = ERROR_GEN_FAILURE;
     }
-    query->finished.notify_all();
+    query->promise.set_value(result);
     Workers& workers = TheWorkers();
     std::lock_guard lock(workers.mutex);
     const auto it = workers.running.find(mountPoint);
@@ -96,6 +95,7 @@ DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseco
 {
     Workers& workers = TheWorkers();
     auto query = std::make_shared<Query>();
+    const std::shared_future<DriveSpace> answer = query->future;
     {
         std::lock_guard lock(workers.mutex);
         const auto it = workers.running.find(mountPoint);
@@ -115,8 +115,7 @@ DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseco
         }
         workers.running.emplace(mountPoint, query);
     }
-    std::unique_lock lock(query->mutex);
-    if (query->finished.wait_for(lock, limit, [&] { return query->done; })) return query->result;
+    if (answer.wait_for(limit) == std::future_status::ready) return answer.get();
     return NotReady();
 }
 

@@ -1,5 +1,8 @@
 #include "platform/Wildcard.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -30,37 +33,61 @@ bool HasWildcards(std::string_view pattern)
 
 bool WildcardMatch(std::string_view pattern, std::string_view name)
 {
-    // Every element other than '*' matches deterministically from a given position, so one
-    // resume point is enough: on a mismatch the latest star absorbs one more character.
-    size_t p = 0, n = 0;
-    size_t starP = std::string_view::npos, starN = 0;
-    for (;;) {
-        if (p < pattern.size()) {
-            const char c = pattern[p];
-            if (c == '*') {
-                starP = ++p;
-                starN = n;
-                continue;
-            }
-            if (c == '?') {
-                if (n < name.size() && name[n] != '.') ++n;  // else it stands for nothing
-                ++p;
-                continue;
-            }
-            if (c == '.' && n == name.size() && OnlyStarsAndQuestions(pattern.substr(p + 1)))
-                return true;
-            if (n < name.size() && SameChar(c, name[n])) {
-                ++p;
-                ++n;
-                continue;
-            }
-        } else if (n == name.size()) {
-            return true;
-        }
-        if (starP == std::string_view::npos || starN >= name.size()) return false;
-        p = starP;
-        n = ++starN;
+    if (pattern == "*") return true;
+    // '?' and '.' may cover nothing, so no single resume point is enough: track the set of
+    // name positions reachable after each pattern character (two rows of n + 1 flags).
+    const size_t size = name.size();
+    char small[2 * 512];
+    std::vector<char> large;
+    char* cur = small;
+    if (size + 1 > 512) {
+        large.assign(2 * (size + 1), 0);
+        cur = large.data();
     }
+    char* next = cur + (size + 1);
+    std::fill(cur, cur + size + 1, 0);
+    cur[0] = 1;
+    const size_t lastDot = name.rfind('.');
+    bool starDotFree = false;  // the star just before could end the name without covering a dot
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        const char c = pattern[p];
+        std::fill(next, next + size + 1, 0);
+        bool any = false;
+        if (c == '*') {
+            char seen = 0;
+            starDotFree = false;
+            for (size_t m = 0; m <= size; ++m) {
+                if (cur[m]) {
+                    seen = 1;
+                    if (lastDot == std::string_view::npos || m > lastDot) starDotFree = true;
+                }
+                next[m] = seen;
+            }
+            any = seen;
+        } else if (c == '?') {
+            for (size_t m = 0; m <= size; ++m) {
+                if (!cur[m]) continue;
+                if (m < size && name[m] != '.') next[m + 1] = 1;
+                else next[m] = 1;  // at a '.' or the end it stands for nothing
+                any = true;
+            }
+        } else {
+            // A star right before the '.' stops at the name's last dot, so the '.' can stand
+            // for nothing only when that star covered no dot ("*." is not "read.me").
+            if (c == '.' && cur[size] && OnlyStarsAndQuestions(pattern.substr(p + 1)) &&
+                (p == 0 || pattern[p - 1] != '*' || starDotFree))
+                return true;
+            for (size_t m = 0; m < size; ++m) {
+                if (cur[m] && SameChar(c, name[m])) {
+                    next[m + 1] = 1;
+                    any = true;
+                }
+            }
+        }
+        if (!any) return false;
+        std::swap(cur, next);
+    }
+    return cur[size] != 0;
 }
 
 std::string WildcardEdit(std::string_view pattern, std::string_view name)

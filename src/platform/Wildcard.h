@@ -6,7 +6,8 @@
 //    stands for nothing, so "a??" matches "a" and "????????.???" matches "ab.c";
 //  - '*' stands for any run of characters, dots included;
 //  - '.' stands for a '.'; at the end of the name it may stand for nothing when only '*' and
-//    '?' follow it, so "*.*" matches names without a dot and "*." matches exactly those;
+//    '?' follow it and no star right before it covered a dot, so "*.*" also matches names
+//    without a dot and "*." matches exactly those;
 //  - every other character stands for itself.
 #pragma once
 #include <string>

@@ -416,7 +416,7 @@ void Container::restoreViewState()
     if (tree_->model() != model_) return;
     restoring_ = true;
     for (ItemRecord* r = model_->first(); r; r = model_->next(r))
-        if (ContainerModel::isExpandedFlag(*r) && !r->Children.empty()) {
+        if (ContainerModel::isExpandedFlag(*r) && r->hasChildren()) {
             const QModelIndex i = model_->indexOf(r);
             if (i.isValid()) tree_->expand(i);
         }
@@ -702,10 +702,10 @@ void Container::commitEdit(const QModelIndex& index, const QString& text)
     if (!r || r != editing_) return;
     editing_ = nullptr;
     bool accepted = true;
-    if (text != r->Text) {
+    if (text != r->displayText()) {
         accepted = !reallocate_ || reallocate_(*r, text);
         if (accepted) {
-            r->Text = text;
+            r->setDisplayText(text);
             invalidate(r);
         }
     }
@@ -719,7 +719,7 @@ void Container::onEditorClosed(QWidget* editor)
     ItemRecord* r = editing_;
     editing_ = nullptr;
     const auto* line = qobject_cast<QLineEdit*>(editor);
-    emit endEdit(r, line ? line->text() : r->Text, false);
+    emit endEdit(r, line ? line->text() : r->displayText(), false);
 }
 
 // ---- notifications from the views ----

@@ -53,7 +53,7 @@ const std::vector<ItemRecord*>& ContainerModel::rowsOf(const ItemRecord* parent)
 
 const std::vector<std::unique_ptr<ItemRecord>>& ContainerModel::siblings(const ItemRecord* parent) const
 {
-    return parent ? parent->Children : top_;
+    return parent ? parent->children() : top_;
 }
 
 bool ContainerModel::reachable(const ItemRecord* parent) const
@@ -87,7 +87,7 @@ int ContainerModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() && parent.column() != 0) return 0;
     const ItemRecord* r = recordAt(parent);
-    if (r && r->Children.empty()) return 0;
+    if (r && !r->hasChildren()) return 0;
     return int(rowsOf(r).size());
 }
 
@@ -107,10 +107,10 @@ QVariant ContainerModel::fieldData(const ItemRecord& r, const ColumnSpec& column
         return column.field == ColumnField::Icon && !r.Icon.isNull() ? QVariant(r.Icon) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     switch (column.field) {
-    case ColumnField::DisplayText: return r.Text;
+    case ColumnField::DisplayText: return r.displayText();
     case ColumnField::Icon: return {};
     case ColumnField::Size: return QString::number(r.Size);
-    case ColumnField::FreeBytes: return QString::number(r.FreeBytes);
+    case ColumnField::FreeBytes: return QString::number(r.extraOrEmpty().FreeBytes);
     case ColumnField::Date: return dateText_ ? dateText_(r.Date) : defaultDateText(r.Date);
     case ColumnField::Time: return timeText_ ? timeText_(r.Time) : defaultTimeText(r.Time);
     case ColumnField::AttrText: return bytesText(r.AttrText);
@@ -127,7 +127,7 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const
     if (index.column() > 0) return fieldData(*r, columns_[size_t(index.column() - 1)], role);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return r->Text;
+    case Qt::EditRole: return r->displayText();
     case Qt::DecorationRole: return decorated_ && !r->Icon.isNull() ? QVariant(r->Icon) : QVariant();
     default: return {};
     }
@@ -210,14 +210,13 @@ void ContainerModel::adopt(ItemRecord* record, ItemRecord* parent)
 {
     record->Container = owner_;
     record->ParentRecord = parent;
-    longestText_ = std::max<int>(longestText_, int(record->Text.size()));
+    longestText_ = std::max(longestText_, record->displayTextLength());
     applyFilter(record);
     ++total_;
-    for (auto& child : record->Children) adopt(child.get(), record);
-    if (!record->Children.empty()) {
-        record->LastChild = record->Children.back().get();
-        rebuildRows(record);
-    }
+    if (!record->hasChildren()) return;
+    for (auto& child : record->extra_->Children) adopt(child.get(), record);
+    record->extra_->LastChild = record->extra_->Children.back().get();
+    rebuildRows(record);
 }
 
 void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where)
@@ -225,7 +224,7 @@ void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, It
     records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
     if (records.empty()) return;
     for (auto& r : records) adopt(r.get(), parent);
-    if (parent) parent->LastChild = records.back().get();
+    if (parent) parent->extra().LastChild = records.back().get();
 
     Owned& level = ownedOf(parent);
     const auto less = [this](const std::unique_ptr<ItemRecord>& a, const std::unique_ptr<ItemRecord>& b) {
@@ -306,7 +305,7 @@ void ContainerModel::relayout(const std::function<void()>& reorder)
 
 void ContainerModel::forgetSubtree(ItemRecord* record)
 {
-    for (auto& child : record->Children) forgetSubtree(child.get());
+    for (auto& child : record->children()) forgetSubtree(child.get());
     childRows_.erase(record);
     --total_;
 }
@@ -365,7 +364,7 @@ void ContainerModel::removeFromLevel(ItemRecord* parent, const std::unordered_se
         }
         takeDoomed();
     }
-    if (parent) parent->LastChild = level.empty() ? nullptr : level.back().get();
+    if (parent) parent->extra().LastChild = level.empty() ? nullptr : level.back().get();
 }
 
 void ContainerModel::clear()
@@ -382,15 +381,15 @@ void ContainerModel::clear()
 
 void ContainerModel::clearChildren(ItemRecord* parent)
 {
-    if (!parent || parent->Container != owner_ || parent->Children.empty()) return;
+    if (!parent || parent->Container != owner_ || !parent->hasChildren()) return;
     const int visible = int(rowsOf(parent).size());
     const bool signal = visible > 0 && reachable(parent);
     if (signal) beginRemoveRows(parentIndex(parent), 0, visible - 1);
     Owned dying;
-    dying.swap(parent->Children);
+    dying.swap(parent->extra_->Children);
     for (auto& r : dying) forgetSubtree(r.get());
     childRows_.erase(parent);
-    parent->LastChild = nullptr;
+    parent->extra_->LastChild = nullptr;
     if (signal) endRemoveRows();
 }
 
@@ -399,7 +398,7 @@ ItemRecord* ContainerModel::first() const { return top_.empty() ? nullptr : top_
 ItemRecord* ContainerModel::next(const ItemRecord* record) const
 {
     if (!record) return nullptr;
-    if (!record->Children.empty()) return record->Children.front().get();
+    if (record->hasChildren()) return record->extra_->Children.front().get();
     for (const ItemRecord* r = record; r; r = r->ParentRecord) {
         const auto& level = siblings(r->ParentRecord);
         if (size_t(r->slot_) + 1 < level.size()) return level[r->slot_ + 1].get();
@@ -411,7 +410,7 @@ void ContainerModel::sortLevel(Owned& level, const Comparator& comparator)
 {
     std::stable_sort(level.begin(), level.end(), [&](const auto& a, const auto& b) { return comparator(*a, *b); });
     for (auto& r : level)
-        if (!r->Children.empty()) sortLevel(r->Children, comparator);
+        if (r->hasChildren()) sortLevel(r->extra_->Children, comparator);
     rebuildRows(level.empty() ? nullptr : level.front()->ParentRecord);
 }
 
@@ -444,7 +443,7 @@ void ContainerModel::sortLevel(Owned& level, const LevelOrder& order)
 {
     permute(level, order);
     for (auto& r : level)
-        if (!r->Children.empty()) sortLevel(r->Children, order);
+        if (r->hasChildren()) sortLevel(r->extra_->Children, order);
     rebuildRows(level.empty() ? nullptr : level.front()->ParentRecord);
 }
 
@@ -458,7 +457,7 @@ void ContainerModel::applyFilterTree(Owned& level)
 {
     for (auto& r : level) {
         applyFilter(r.get());
-        if (!r->Children.empty()) applyFilterTree(r->Children);
+        if (r->hasChildren()) applyFilterTree(r->extra_->Children);
     }
     if (!level.empty()) rebuildRows(level.front()->ParentRecord);
 }
@@ -502,13 +501,13 @@ void ContainerModel::invalidate(const ItemRecord* record)
 {
     const int lastColumn = columnCount() - 1;
     if (record) {
-        longestText_ = std::max<int>(longestText_, int(record->Text.size()));
+        longestText_ = std::max(longestText_, record->displayTextLength());
         const QModelIndex i = indexOf(record);
         if (i.isValid()) emit dataChanged(i, indexOf(record, lastColumn));
         return;
     }
     longestText_ = 0;
-    for (const ItemRecord* r = first(); r; r = next(r)) longestText_ = std::max<int>(longestText_, int(r->Text.size()));
+    for (const ItemRecord* r = first(); r; r = next(r)) longestText_ = std::max(longestText_, r->displayTextLength());
     if (!topRows_.empty()) emit dataChanged(index(0, 0), index(int(topRows_.size()) - 1, lastColumn));
     for (const auto& [parent, rows] : childRows_) {
         if (rows.empty() || !reachable(parent) || parent->row_ < 0) continue;

@@ -95,7 +95,7 @@ public:
 
 private:
     using Owned = std::vector<std::unique_ptr<ItemRecord>>;
-    Owned& ownedOf(ItemRecord* parent) { return parent ? parent->Children : top_; }
+    Owned& ownedOf(ItemRecord* parent) { return parent ? parent->extra().Children : top_; }
     std::vector<ItemRecord*>& rowsOf(const ItemRecord* parent);
     const std::vector<ItemRecord*>& rowsOf(const ItemRecord* parent) const;
     QModelIndex parentIndex(const ItemRecord* parent) const;

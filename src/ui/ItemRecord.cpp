@@ -4,6 +4,41 @@
 
 namespace ui {
 
+namespace {
+const ItemRecordExtra kNoExtra;
+}
+
+ItemRecordExtra& ItemRecord::extra()
+{
+    if (!extra_) extra_ = std::make_unique<ItemRecordExtra>();
+    return *extra_;
+}
+
+const ItemRecordExtra& ItemRecord::extraOrEmpty() const { return extra_ ? *extra_ : kNoExtra; }
+
+QString ItemRecord::displayText() const
+{
+    if (extra_ && !extra_->Text.isNull()) return extra_->Text;
+    return FileDisplayText(FileName, isDirectory());
+}
+
+int ItemRecord::displayTextLength() const
+{
+    if (extra_ && !extra_->Text.isNull()) return int(extra_->Text.size());
+    if (isDirectory() && FileName == "..") return int(std::char_traits<char>::length(UpDirText));
+    // UTF-16 units of the UTF-8 name: one per lead byte, two for a four-byte sequence.
+    int chars = 0;
+    for (char c : FileName) chars += ((uchar(c) & 0xC0) != 0x80) + (uchar(c) >= 0xF0);
+    return chars + (isDirectory() ? 1 : 0);
+}
+
+bool ItemRecord::isUpDir() const
+{
+    if (!isDirectory()) return false;
+    if (extra_ && !extra_->Text.isNull()) return extra_->Text.compare(QLatin1String(UpDirText), Qt::CaseInsensitive) == 0;
+    return FileName == "..";
+}
+
 std::string AttributeText(uint32_t attributes)
 {
     std::string text = "----";
@@ -57,7 +92,6 @@ std::unique_ptr<ItemRecord> MakeFileRecord(const std::string& directory, const s
 {
     auto r = std::make_unique<ItemRecord>();
     const bool directoryBit = attributes & FileAttr::Directory;
-    r->Text = FileDisplayText(name, directoryBit);
     r->FullPath = directory;
     if (r->FullPath.empty() || r->FullPath.back() != '/') r->FullPath += '/';
     r->FullPath += name;

@@ -56,35 +56,61 @@ struct ContainerTime {
 
 inline constexpr const char* UpDirText = "<UP_DIR>";
 
-struct ItemRecord {
-    uint32_t Attr = 0;  // Emphasis bits
-    QString Text;       // display text
-    QIcon Icon;         // null when no icon was loaded
-    ContainerDate Date;
-    ContainerTime Time;
+struct ItemRecord;
+
+// What only some records need: drives and tree nodes (children, drive data), and records whose
+// display text is not derived from their name. Allocated for those records alone.
+struct ItemRecordExtra {
+    QString Text;  // null: derived from the name
     uint16_t DriveKind = 0;
     bool ChildrenRead = false;
-    uint32_t Attributes = 0;  // FileAttr bits
     uint32_t FileCount = 0;
-    uint64_t Size = 0;
     uint64_t FreeBytes = 0;
     uint64_t FileBytes = 0;
+    ItemRecord* LastChild = nullptr;
+    ItemRecord* RememberedSelection = nullptr;
+    std::vector<std::unique_ptr<ItemRecord>> Children;  // owned by the container once inserted
+};
+
+struct ItemRecord {
+    uint32_t Attr = 0;        // Emphasis bits
+    uint32_t Attributes = 0;  // FileAttr bits
+    ContainerDate Date;
+    ContainerTime Time;
+    uint64_t Size = 0;
+    QIcon Icon;            // null when no icon was loaded
     std::string FullPath;  // bytes
     std::string FileName;  // bytes; drives: the volume label
     std::string AttrText;  // "r--a"; drives: the file-system name
     ItemRecord* ParentRecord = nullptr;
-    ItemRecord* LastChild = nullptr;
-    ItemRecord* RememberedSelection = nullptr;
     ui::Container* Container = nullptr;
     QPointer<QObject> FileWindow;
-    std::vector<std::unique_ptr<ItemRecord>> Children;  // owned by the container once inserted
+
+    ItemRecord() = default;
+    ItemRecord(const ItemRecord&) = delete;
+    ItemRecord& operator=(const ItemRecord&) = delete;
+
+    // A file shows its name, a directory its name and "/", ".." the up text, unless a text
+    // was set (drives, tree nodes, a renamed record before its name changes).
+    QString displayText() const;
+    void setDisplayText(const QString& text) { extra().Text = text; }
+    // Display text length in characters, without building the text.
+    int displayTextLength() const;
+
+    // Drive and tree data; the writable form allocates it.
+    ItemRecordExtra& extra();
+    const ItemRecordExtra& extraOrEmpty() const;
+    bool hasExtra() const { return extra_ != nullptr; }
+    const std::vector<std::unique_ptr<ItemRecord>>& children() const { return extraOrEmpty().Children; }
+    bool hasChildren() const { return extra_ && !extra_->Children.empty(); }
 
     bool isDirectory() const { return (Attributes & FileAttr::Directory) != 0; }
-    bool isUpDir() const { return isDirectory() && Text.compare(QLatin1String(UpDirText), Qt::CaseInsensitive) == 0; }
+    bool isUpDir() const;
     bool has(uint32_t emphasisBits) const { return (Attr & emphasisBits) == emphasisBits; }
 
 private:
     friend class ContainerModel;
+    std::unique_ptr<ItemRecordExtra> extra_;
     // Kept by the model: the position among the visible siblings (-1 while hidden) and in the
     // sibling vector, so index lookups never search.
     int32_t row_ = -1;

@@ -84,7 +84,10 @@ TEST(PlatformDriveMountTableTest, LiveTableHoldsRootWithItsDevice)
     ASSERT_NE(root, nullptr);
     struct stat st {};
     ASSERT_EQ(stat("/", &st), 0);
-    EXPECT_EQ(root->dev, st.st_dev);
+    // btrfs reports the file system's device in the table and the subvolume's in stat.
+    if (root->fsType != "btrfs") {
+        EXPECT_EQ(root->dev, st.st_dev);
+    }
     EXPECT_TRUE(platform::ReadMountTable("/nonexistent/mountinfo").empty());
 }
 

@@ -157,7 +157,7 @@ TEST_F(ContainerModelTest, TreeLevelsClearChildrenAndContainerOrder)
     c.insertRecords(files({{"a1", 0}, {"a2", 0}}), a);
     c.insertRecord(file("other"));
     EXPECT_EQ(a->ParentRecord, r);
-    EXPECT_EQ(r->LastChild->FileName, "b");
+    EXPECT_EQ(r->extra().LastChild->FileName, "b");
     EXPECT_EQ(rows(c, c.model()->indexOf(a)), "a1 a2");
 
     std::vector<ItemRecord*> order;
@@ -169,7 +169,7 @@ TEST_F(ContainerModelTest, TreeLevelsClearChildrenAndContainerOrder)
 
     c.clearChildren(r);
     EXPECT_TRUE(c.childrenOf(r).empty());
-    EXPECT_EQ(r->LastChild, nullptr);
+    EXPECT_EQ(r->extra().LastChild, nullptr);
     EXPECT_EQ(c.model()->rowCount(c.model()->indexOf(r)), 0);
     EXPECT_EQ(c.recordCount(), 2u);
     EXPECT_EQ(c.firstWith(ui::Emphasis::InUse), nullptr);
@@ -202,7 +202,7 @@ TEST_F(ContainerModelTest, DetailColumnsShowRecordFields)
                   {ColumnField::FileName, "Label"}},
                  0);
     auto r = ui::MakeFileRecord("/", "big", ui::FileAttr::ReadOnly, 4'294'967'296ULL);
-    r->FreeBytes = 7;
+    r->extra().FreeBytes = 7;
     ItemRecord* rec = c.insertRecord(std::move(r));
     const auto* m = c.model();
     EXPECT_EQ(m->columnCount(), 6);
@@ -215,6 +215,34 @@ TEST_F(ContainerModelTest, DetailColumnsShowRecordFields)
     EXPECT_FALSE(m->flags(m->indexOf(rec, 2)) & Qt::ItemIsEditable);
     rec->Attr |= ui::Emphasis::ReadOnlyText;
     EXPECT_FALSE(m->flags(m->indexOf(rec, 1)) & Qt::ItemIsEditable);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContainerModelTest, KeyedSortAppliesOnlyPermutations)
+{
+    c.insertRecords(files({{"b", 0}, {"c", 0}, {"a", 0}}));
+    const auto fixed = [](std::vector<uint32_t> result) {
+        return [result](const std::vector<ItemRecord*>&, std::vector<uint32_t>& order) { order = result; };
+    };
+    for (const auto& bad : {std::vector<uint32_t>{0, 0, 1}, {0, 1}, {0, 1, 3}}) {
+        c.sortKeyed(fixed(bad));
+        EXPECT_EQ(rows(c), "b c a");
+    }
+    c.sortKeyed(fixed({2, 0, 1}));
+    EXPECT_EQ(rows(c), "a b c");
+    // Installed with a comparator, the keyed form orders a batch of insertions.
+    c.setComparator([](const ItemRecord& x, const ItemRecord& y) { return x.FileName < y.FileName; },
+                    [](const std::vector<ItemRecord*>& level, std::vector<uint32_t>& order) {
+                        order.resize(level.size());
+                        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+                        std::stable_sort(order.begin(), order.end(),
+                                         [&](uint32_t x, uint32_t y) { return level[x]->FileName < level[y]->FileName; });
+                    });
+    c.insertRecords(files({{"d", 0}, {"a0", 0}, {"bb", 0}}));
+    EXPECT_EQ(rows(c), "a a0 b bb c d");
 }
 
 }  // namespace

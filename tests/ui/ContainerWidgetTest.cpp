@@ -165,13 +165,13 @@ TEST_F(ContainerWidgetTest, InPlaceEditingHonoursHookEscapeAndReadOnly)
         ASSERT_TRUE(c.editRecord(recs[0]));
         allow = false;
         typeInto("refused", Qt::Key_Return);
-        EXPECT_EQ(recs[0]->Text, "f0");
+        EXPECT_EQ(recs[0]->displayText(), "f0");
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends[0], std::make_pair(QString("refused"), false));
 
         ASSERT_TRUE(c.editRecord(recs[0]));
         typeInto("escaped", Qt::Key_Escape);
-        EXPECT_EQ(recs[0]->Text, "f0");
+        EXPECT_EQ(recs[0]->displayText(), "f0");
         EXPECT_EQ(hookCalls, 1);
         ASSERT_EQ(ends.size(), 2u);
         EXPECT_FALSE(ends[1].second);
@@ -179,8 +179,8 @@ TEST_F(ContainerWidgetTest, InPlaceEditingHonoursHookEscapeAndReadOnly)
         ASSERT_TRUE(c.editRecord(recs[1]));
         allow = true;
         typeInto(view == View::Details ? "g1" : "h1", Qt::Key_Return);
-        EXPECT_EQ(recs[1]->Text, view == View::Details ? "g1" : "h1");
-        EXPECT_EQ(c.model()->indexOf(recs[1]).data().toString(), recs[1]->Text);
+        EXPECT_EQ(recs[1]->displayText(), view == View::Details ? "g1" : "h1");
+        EXPECT_EQ(c.model()->indexOf(recs[1]).data().toString(), recs[1]->displayText());
         EXPECT_FALSE(c.isEditing());
     }
     EXPECT_EQ(begins, 6);

@@ -44,7 +44,7 @@ TEST(ItemRecordTest, DisplayTextTable)
 TEST(ItemRecordTest, FileRecordOfAListing)
 {
     auto up = ui::MakeFileRecord("/home/u", "..", ui::FileAttr::Directory);
-    EXPECT_EQ(up->Text, "<UP_DIR>");
+    EXPECT_EQ(up->displayText(), "<UP_DIR>");
     EXPECT_TRUE(up->isUpDir());
     EXPECT_TRUE(up->Attr & ui::Emphasis::ReadOnlyText);
     EXPECT_EQ(up->FullPath, "/home/u/..");
@@ -55,6 +55,22 @@ TEST(ItemRecordTest, FileRecordOfAListing)
     EXPECT_EQ(f->Size, 5'000'000'000ULL);
     EXPECT_FALSE(f->isDirectory());
     EXPECT_EQ(f->Attr, 0u);
+    EXPECT_FALSE(f->hasExtra());  // plain files carry no drive or tree block
+}
+
+TEST(ItemRecordTest, DisplayTextDerivedOrSet)
+{
+    for (const char* name : {"a.txt", "caf\xc3\xa9", "\xf0\x9f\x98\x80x", ".."})
+        for (bool directory : {false, true}) {
+            auto r = ui::MakeFileRecord("/d", name, directory ? ui::FileAttr::Directory : 0);
+            EXPECT_EQ(r->displayText(), ui::FileDisplayText(name, directory)) << name;
+            EXPECT_EQ(r->displayTextLength(), r->displayText().size()) << name;
+        }
+    auto r = ui::MakeFileRecord("/d", "x", ui::FileAttr::Directory);
+    r->setDisplayText(QStringLiteral("<up_dir>"));
+    EXPECT_EQ(r->displayText(), "<up_dir>");
+    EXPECT_EQ(r->displayTextLength(), 8);
+    EXPECT_TRUE(r->isUpDir());
 }
 
 TEST(ItemRecordTest, FoldedTextOrder)

@@ -1,0 +1,214 @@
+#include "files/Sorting.h"
+
+#include <QFile>
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+namespace {
+
+using ui::ItemRecord;
+
+enum class Key { Name, Extension, Date, Size };
+
+struct Order {
+    Key key = Key::Name;
+    bool descending = false;
+    bool directoriesLast = false;
+    bool caseSensitive = false;
+};
+
+Order orderOf(const shell::WindowRecord& w, Key key)
+{
+    return {key, w.SortDescending == kSortDescending, w.DirectoryPlacement == kDirectoriesLast,
+            w.CaseSensitiveSort == kCaseSensitive};
+}
+
+Key keyOf(int sortKey)
+{
+    switch (sortKey) {
+    case SortKeys::Date: return Key::Date;
+    case SortKeys::Size: return Key::Size;
+    case SortKeys::Extension: return Key::Extension;
+    default: return Key::Name;
+    }
+}
+
+// The up entry first, then the directories and files in the window's placement; the key
+// only orders records of one group. Two up entries are equal.
+int groupOf(const ItemRecord& r, bool directoriesLast)
+{
+    if (!r.isDirectory()) return directoriesLast ? 1 : 2;
+    if (r.isUpDir()) return 0;
+    return directoriesLast ? 2 : 1;
+}
+
+// One UTF-16 unit as it orders: folded unless case-sensitive, and with the surrogates moved
+// above the rest of the plane so that units order as code points (the order of UTF-8 bytes).
+char16_t orderUnit(char16_t c, bool caseSensitive)
+{
+    if (!caseSensitive) {
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z') c = char16_t(c + ('a' - 'A'));
+        } else {
+            c = char16_t(QChar::toCaseFolded(c));
+        }
+    }
+    if (c >= 0xD800) c = c >= 0xE000 ? char16_t(c - 0x800) : char16_t(c + 0x2000);
+    return c;
+}
+
+void appendText(const QString& text, bool caseSensitive, std::u16string& out)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < text.size(); ++i) out.push_back(orderUnit(p[i], caseSensitive));
+}
+
+// The last path component; a record without a path uses its name.
+std::string_view lastComponent(const ItemRecord& r)
+{
+    std::string_view path = r.FullPath.empty() ? std::string_view(r.FileName) : std::string_view(r.FullPath);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The text key: the display text, or extension, a separator below every unit, and the name
+// without extension, so that one comparison of keys compares extensions, then names.
+void appendTextKey(const ItemRecord& r, const Order& o, std::u16string& out)
+{
+    if (o.key == Key::Name) {
+        appendText(r.displayText(), o.caseSensitive, out);
+        return;
+    }
+    if (o.key != Key::Extension) return;
+    const std::string_view name = lastComponent(r);
+    size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos) dot = name.size();  // ".bashrc" is a name
+    appendText(QFile::decodeName(QByteArray(name.data() + dot, qsizetype(name.size() - dot))), o.caseSensitive, out);
+    out.push_back(u'\0');
+    appendText(QFile::decodeName(QByteArray(name.data(), qsizetype(dot))), o.caseSensitive, out);
+}
+
+uint64_t numberKey(const ItemRecord& r, const Order& o)
+{
+    if (o.key == Key::Size) return r.Size;
+    if (o.key != Key::Date) return 0;
+    return uint64_t(r.Date.year) << 40 | uint64_t(r.Date.month) << 32 | uint64_t(r.Date.day) << 24 |
+           uint64_t(r.Time.hours) << 16 | uint64_t(r.Time.minutes) << 8 | uint64_t(r.Time.seconds);
+}
+
+int compareRecords(const ItemRecord& a, const ItemRecord& b, const Order& o)
+{
+    const int ga = groupOf(a, o.directoriesLast);
+    const int gb = groupOf(b, o.directoriesLast);
+    if (ga != gb) return ga < gb ? -1 : 1;
+    if (ga == 0) return 0;
+    const ItemRecord& x = o.descending ? b : a;
+    const ItemRecord& y = o.descending ? a : b;
+    const uint64_t nx = numberKey(x, o);
+    const uint64_t ny = numberKey(y, o);
+    if (nx != ny) return nx < ny ? -1 : 1;
+    if (o.key != Key::Name && o.key != Key::Extension) return 0;
+    thread_local std::u16string kx, ky;
+    kx.clear();
+    ky.clear();
+    appendTextKey(x, o, kx);
+    appendTextKey(y, o, ky);
+    const int c = kx.compare(ky);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The keyed form of compareRecords: every key computed once, then one stable sort of small
+// entries instead of comparisons that chase each record's strings.
+void orderLevel(const std::vector<ItemRecord*>& level, const Order& o, std::vector<uint32_t>& order)
+{
+    struct Entry {
+        uint64_t number;
+        uint32_t offset;
+        uint32_t length;
+        uint32_t group;
+        uint32_t index;
+    };
+    std::vector<Entry> entries(level.size());
+    std::u16string text;
+    const bool textual = o.key == Key::Name || o.key == Key::Extension;
+    if (textual) text.reserve(level.size() * 24);
+    for (size_t i = 0; i < level.size(); ++i) {
+        const ItemRecord& r = *level[i];
+        const size_t start = text.size();
+        if (textual) appendTextKey(r, o, text);
+        entries[i] = {numberKey(r, o), uint32_t(start), uint32_t(text.size() - start), uint32_t(groupOf(r, o.directoriesLast)),
+                      uint32_t(i)};
+    }
+    const std::u16string_view all(text);
+    const auto keyLess = [&](const Entry& x, const Entry& y) {
+        if (x.number != y.number) return x.number < y.number;
+        return all.substr(x.offset, x.length) < all.substr(y.offset, y.length);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.group == 0) return false;
+        return o.descending ? keyLess(b, a) : keyLess(a, b);
+    });
+    order.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
+}
+
+void install(ui::Container* container, const Order& o)
+{
+    if (!container) return;
+    const auto keyed = [o](const std::vector<ItemRecord*>& level, std::vector<uint32_t>& order) {
+        orderLevel(level, o, order);
+    };
+    container->setComparator([o](const ItemRecord& a, const ItemRecord& b) { return compareRecords(a, b, o) < 0; }, keyed);
+    container->sortKeyed(keyed);
+}
+
+}  // namespace
+
+int CompareByName(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+{
+    return compareRecords(a, b, orderOf(settings, Key::Name));
+}
+
+int CompareByExtension(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+{
+    return compareRecords(a, b, orderOf(settings, Key::Extension));
+}
+
+int CompareByDate(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+{
+    return compareRecords(a, b, orderOf(settings, Key::Date));
+}
+
+int CompareBySize(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+{
+    return compareRecords(a, b, orderOf(settings, Key::Size));
+}
+
+RecordComparator ComparatorFor(int sortKey)
+{
+    switch (keyOf(sortKey)) {
+    case Key::Date: return CompareByDate;
+    case Key::Size: return CompareBySize;
+    case Key::Extension: return CompareByExtension;
+    case Key::Name: break;
+    }
+    return CompareByName;
+}
+
+RecordComparator TreeComparatorFor(int sortKey) { return sortKey == SortKeys::Date ? CompareByDate : CompareByName; }
+
+void ApplySort(ui::Container* container, const shell::WindowRecord& record)
+{
+    install(container, orderOf(record, keyOf(record.SortKey)));
+}
+
+void ApplyTreeSort(ui::Container* container, const shell::WindowRecord& record)
+{
+    install(container, orderOf(record, record.SortKey == SortKeys::Date ? Key::Date : Key::Name));
+}
+
+}  // namespace files

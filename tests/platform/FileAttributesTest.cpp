@@ -1,0 +1,141 @@
+#include "platform/FileAttributes.h"
+#include "platform/ReturnCodes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace platform;
+
+std::string Root(const QTemporaryDir& dir) { return QFile::encodeName(dir.path()).toStdString(); }
+
+void MakeFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    close(fd);
+}
+
+std::string RawDosAttribute(const std::string& path)
+{
+    char value[64];
+    const ssize_t n = getxattr(path.c_str(), kDosAttributeXattr, value, sizeof value);
+    return n < 0 ? std::string("<none>") : std::string(value, size_t(n));
+}
+
+uint32_t AttributesOf(const std::string& dir, const char* name)
+{
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    struct stat st {};
+    EXPECT_EQ(fstatat(fd, name, &st, 0), 0);
+    const uint32_t attrs = ReadAttributes(fd, name, st);
+    close(fd);
+    return attrs;
+}
+
+TEST(PlatformAttrTest, ParsesSambaDosAttribute)
+{
+    struct Case {
+        std::string value;
+        std::optional<uint32_t> bits;
+    } cases[] = {
+        {"0x2", 0x2u},
+        {"0x20", 0x20u},
+        {"0X26", 0x26u},
+        {"0xa", 0xAu},
+        {std::string("0x22\0\0\3\0\3\0\0\0\x11\0\0\0", 16), 0x22u},  // Samba's binary form
+        {"", std::nullopt},
+        {"2", std::nullopt},
+        {"0x", std::nullopt},
+        {"0xzz", std::nullopt},
+        {"0x2 ", std::nullopt},
+        {"0x123456789", std::nullopt},
+        {std::string("\x05\x00\x05\x00", 4), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseDosAttribute(c.value.data(), c.value.size()), c.bits) << c.value;
+}
+
+TEST(PlatformAttrTest, ReadsModeNameAndXattr)
+{
+    QTemporaryDir dir;
+    const std::string root = Root(dir);
+    MakeFile(root + "/plain");
+    MakeFile(root + "/ro");
+    ASSERT_EQ(chmod((root + "/ro").c_str(), 0444), 0);
+    MakeFile(root + "/.dot");
+    MakeFile(root + "/sys");
+    ASSERT_EQ(setxattr((root + "/sys").c_str(), kDosAttributeXattr, "0x24", 4, 0), 0);
+    MakeFile(root + "/junk");
+    ASSERT_EQ(setxattr((root + "/junk").c_str(), kDosAttributeXattr, "hidden", 6, 0), 0);
+    ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("sys", (root + "/link").c_str()), 0);
+
+    EXPECT_EQ(AttributesOf(root, "plain"), FILE_NORMAL);
+    EXPECT_EQ(AttributesOf(root, "ro"), FILE_READONLY);
+    EXPECT_EQ(AttributesOf(root, ".dot"), FILE_HIDDEN);
+    EXPECT_EQ(AttributesOf(root, "sys"), FILE_SYSTEM | FILE_ARCHIVED);
+    EXPECT_EQ(AttributesOf(root, "junk"), FILE_NORMAL);
+    EXPECT_EQ(AttributesOf(root, "sub"), FILE_DIRECTORY);
+    EXPECT_EQ(AttributesOf(root, "link"), FILE_SYSTEM | FILE_ARCHIVED);  // the target's bits
+    EXPECT_EQ(AttributesOf(root, "."), FILE_DIRECTORY);
+    EXPECT_EQ(AttributesOf(root, ".."), FILE_DIRECTORY);
+}
+
+TEST(PlatformAttrTest, WriteRoundTripsEveryBit)
+{
+    QTemporaryDir dir;
+    const std::string root = Root(dir);
+    const std::string file = root + "/a file 'x'";
+    MakeFile(file);
+    ASSERT_EQ(mkdir((root + "/d").c_str(), 0755), 0);
+
+    EXPECT_EQ(WriteAttributes(file, FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED), NO_ERROR);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);  // only the owner's write bit went
+    EXPECT_EQ(RawDosAttribute(file), "0x27");
+    EXPECT_EQ(AttributesOf(root, "a file 'x'"), FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
+
+    EXPECT_EQ(WriteAttributes(file, FILE_ARCHIVED), NO_ERROR);
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(AttributesOf(root, "a file 'x'"), FILE_ARCHIVED);
+
+    EXPECT_EQ(WriteAttributes(root + "/d/", FILE_HIDDEN), NO_ERROR);
+    EXPECT_EQ(RawDosAttribute(root + "/d"), "0x12");
+    EXPECT_EQ(AttributesOf(root, "d"), FILE_DIRECTORY | FILE_HIDDEN);
+
+    EXPECT_EQ(WriteAttributes(root + "/missing", FILE_HIDDEN), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(WriteAttributes(root + "/no/such", FILE_HIDDEN), ERROR_PATH_NOT_FOUND);
+}
+
+// ramfs keeps no user xattrs: the read-only bit still works, h/s/a cannot be stored.
+TEST(PlatformAttrTest, FileSystemWithoutXattrs)
+{
+    QTemporaryDir dir;
+    const std::string mnt = Root(dir) + "/ram";
+    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+    if (mount("ramfs", mnt.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount ramfs here";
+    const std::string file = mnt + "/f";
+    MakeFile(file);
+    const int fd = open(mnt.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(ProbeDosBitsSource(fd), DosBitsSource::None);
+    close(fd);
+
+    EXPECT_EQ(WriteAttributes(file, FILE_READONLY), NO_ERROR);
+    EXPECT_EQ(AttributesOf(mnt, "f"), FILE_READONLY);
+    EXPECT_EQ(WriteAttributes(file, FILE_HIDDEN), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(AttributesOf(mnt, "f"), FILE_NORMAL);  // r was still cleared
+    EXPECT_EQ(WriteAttributes(file, FILE_NORMAL), NO_ERROR);
+    umount2(mnt.c_str(), MNT_DETACH);
+}
+
+}  // namespace
