@@ -7,6 +7,17 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#if defined(__SANITIZE_THREAD__)
+// Qt's own worker threads (image conversion and scaling while painting) synchronise through
+// primitives inside the uninstrumented Qt libraries, which ThreadSanitizer cannot see; their
+// reports name only Qt frames. Races between two accesses in our own code are still reported.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libQt6Core.so.6\n"
+           "race:libQt6Gui.so.6\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     bool listing = false;

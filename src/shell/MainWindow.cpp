@@ -112,6 +112,10 @@ void MainWindow::showTimeOfDay()
 
 MainWindow::~MainWindow()
 {
+    // The MDI area announces activations while its children are destroyed, after this
+    // object's own part is gone.
+    disconnect(mdi_, nullptr, this, nullptr);
+    if (program_.mainWindow == this) program_.mainWindow = nullptr;
     if (InfoBar::instance() == infoBar_) InfoBar::setInstance(nullptr);
 }
 
