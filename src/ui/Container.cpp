@@ -537,6 +537,7 @@ void Container::setColumns(std::vector<ColumnSpec> columns, int lastLeftColumn)
         Quiet q(quiet_);
         model_->setColumns(std::move(columns));
     }
+    updateDetailRowHeight();
     const QFontMetrics fm(font());
     for (QTreeView* v : {left_, right_})
         for (size_t c = 0; c < model_->columns().size(); ++c)
@@ -565,8 +566,22 @@ void Container::applyDetailColumns()
     applySplit();
 }
 
+void Container::updateDetailRowHeight()
+{
+    bool iconColumn = false;
+    for (const ColumnSpec& c : model_->columns()) iconColumn = iconColumn || c.field == ColumnField::Icon;
+    const int height = std::max(QFontMetrics(font()).height(), iconColumn ? iconSize_ : 0) + 4;
+    for (QTreeView* v : {left_, right_}) {
+        if (auto* d = qobject_cast<ContainerDelegate*>(v->itemDelegate())) {
+            d->setRowHeight(height);
+            emit d->sizeHintChanged(model_->index(0, 0));
+        }
+    }
+}
+
 void Container::updateGrids()
 {
+    updateDetailRowHeight();
     const QFontMetrics fm(font());
     const int rowHeight = std::max(fm.height(), treeIcons_ ? iconSize_ : 0) + 4 + lineSpacing_;
     const int iconWidth = std::max(iconSize_ * 2, fm.averageCharWidth() * 12) + 8;

@@ -192,6 +192,7 @@ private:
     void applyDetailColumns();
     void applySplit();
     void updateGrids();
+    void updateDetailRowHeight();
     // Brings the views' selection, current item and expansion back to the records' bits.
     void restoreViewState();
     void applySelectionFromBits();

@@ -39,7 +39,9 @@ void ContainerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize ContainerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, lineSpacing_);
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (rowHeight_ > 0) size.setHeight(rowHeight_);
+    return size + QSize(0, lineSpacing_);
 }
 
 QWidget* ContainerDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

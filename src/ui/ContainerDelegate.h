@@ -15,6 +15,9 @@ public:
 
     void setLineSpacing(int pixels) { lineSpacing_ = pixels; }
     int lineSpacing() const { return lineSpacing_; }
+    // A fixed row height (0 = the natural one); the two panes of the details view share one
+    // so that their rows line up.
+    void setRowHeight(int pixels) { rowHeight_ = pixels; }
     void setEscapeCommits(bool on) { escapeCommits_ = on; }
     void setEditHandlers(EditStarted started, EditCommitted committed);
 
@@ -30,6 +33,7 @@ private:
     EditStarted started_;
     EditCommitted committed_;
     int lineSpacing_ = 0;
+    int rowHeight_ = 0;
     bool escapeCommits_ = false;
 };
 

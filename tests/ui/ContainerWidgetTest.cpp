@@ -240,6 +240,25 @@ TEST_F(ContainerWidgetTest, DetailsViewSplitsAtTheSetPosition)
     EXPECT_EQ(c.detailsLeft()->verticalScrollBar()->value(), 40);
 }
 
+TEST_F(ContainerWidgetTest, DetailsPanesKeepTheirRowsLevel)
+{
+    // The names alone on the left, the icons on the right: the rows must still line up.
+    c.setColumns({{ui::ColumnField::DisplayText, "File Name", Qt::AlignLeft | Qt::AlignVCenter},
+                  {ui::ColumnField::Icon, "Icon"},
+                  {ui::ColumnField::Size, "Size"}},
+                 0);
+    fill(20);
+    for (ItemRecord* r : recs) r->Icon = ui::StockIcons::get().DefaultFileIcon;
+    show();
+    QApplication::processEvents();
+    // Model column 0 is the view's own; the columns of the layout follow it.
+    const QRect name = c.detailsLeft()->visualRect(c.model()->index(12, 1));
+    const QRect icon = c.detailsRight()->visualRect(c.model()->index(12, 2));
+    EXPECT_EQ(name.top(), icon.top());
+    EXPECT_EQ(name.height(), icon.height());
+    EXPECT_GE(icon.height(), c.iconSize());
+}
+
 TEST_F(ContainerWidgetTest, ContextMenuNamesTheRecordUnderThePointer)
 {
     fill(4);
