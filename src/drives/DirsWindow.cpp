@@ -1,30 +1,692 @@
 #include "drives/DirsWindow.h"
 
+#include "drives/DriveRecords.h"
+#include "files/FileWindow.h"
+#include "files/Listing.h"
+#include "files/OpenFileWindow.h"
+#include "files/Sorting.h"
+#include "platform/Drives.h"
+#include "platform/ReturnCodes.h"
 #include "shell/DataFile.h"
+#include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationMessages.h"
+#include "shell/Program.h"
+#include "shell/ProgramState.h"
+#include "shell/ServiceThread.h"
+#include "ui/Container.h"
+#include "ui/StockIcons.h"
+#include "ui/WindowText.h"
 
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 namespace drives {
+
+namespace {
+
+constexpr const char* kBuildingMessage = "BUILDING directory tree, please wait ...";
+
+const ui::ItemRecord* TopOf(const ui::ItemRecord* r)
+{
+    while (r && r->ParentRecord) r = r->ParentRecord;
+    return r;
+}
+
+QColor ToQColor(const shell::Rgb2& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+// The directories from just below `root` down to `path`: "/a/b/c" under "/a" gives "/a/b", "/a/b/c".
+std::vector<std::string> PathsBelow(const std::string& root, const std::string& path)
+{
+    std::vector<std::string> out;
+    const std::string base = root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
+    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0) return out;
+    if (base != "/" && path[base.size()] != '/') return out;
+    for (size_t i = base.size() + 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/')
+            if (path[i - 1] != '/') out.push_back(path.substr(0, i));
+    return out;
+}
+
+ui::ItemRecord* ChildWithPath(const ui::ItemRecord* parent, const std::string& path)
+{
+    for (const auto& c : parent->children())
+        if (c->FullPath == path) return c.get();
+    return nullptr;
+}
+
+// What the service thread read for a tree: the first level, and the levels down to a
+// directory to be selected.
+struct BuiltTree {
+    TreeRead first;
+    std::vector<TreeRead> levels;  // levels[i]: children of the i-th directory on the path
+    platform::DriveSpace space;
+};
+
+// Hangs each level's children under its directory's node, replacing the placeholder.
+ui::ItemRecord* AttachLevels(std::vector<std::unique_ptr<ui::ItemRecord>>& first, std::vector<TreeRead>& levels,
+                             const std::vector<std::string>& paths)
+{
+    std::vector<std::unique_ptr<ui::ItemRecord>>* level = &first;
+    ui::ItemRecord* node = nullptr;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        auto it = std::find_if(level->begin(), level->end(), [&](const auto& r) { return r->FullPath == paths[i]; });
+        if (it == level->end()) break;
+        node = it->get();
+        if (i >= levels.size()) break;
+        ui::ItemRecordExtra& x = node->extra();
+        x.Children = std::move(levels[i].children);
+        x.ChildrenRead = true;
+        if (levels[i].fileCount || levels[i].fileBytes) {
+            x.FileCount = levels[i].fileCount;
+            x.FileBytes = levels[i].fileBytes;
+        }
+        level = &x.Children;
+    }
+    return node;
+}
+
+}  // namespace
+
+bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root)
+{
+    return root && TopOf(&record) == root;
+}
 
 DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, parent)
 {
     setObjectName(QString::number(vdl::ID_DIRSFRAME));
+    const shell::SetupRecord& setup = shell::TheProgram().setup;
     record_.TreeClient = this;
     record_.Client = nullptr;
+    record_.SortKey = setup.TreeSortKey;
+    record_.SortDescending = setup.TreeSortOrder;
+    record_.CaseSensitiveSort = setup.CaseSensitiveSort;
+    record_.ColumnLayout = DefaultDriveColumnLayout();
     setWindowTitle(QStringLiteral("/"));
     setMinimumSize(120, 80);
+
+    split_ = new QSplitter(Qt::Vertical, this);
+    split_->setObjectName(QStringLiteral("VandrelSepBWindow"));
+    split_->setChildrenCollapsible(false);
+    drives_ = new ui::Container(vdl::ID_DRIVESBOX, split_);
+    tree_ = new ui::Container(vdl::ID_DIRSBOX, split_);
+    split_->addWidget(drives_);
+    split_->addWidget(tree_);
+    split_->setStretchFactor(0, 0);
+    split_->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(split_);
+    connect(split_, &QSplitter::splitterMoved, this, [this] {
+        shell::TheProgram().setup.DrivesPaneHeight = uint32_t(std::max(0, drives_->height()));
+    });
+
+    // Drives pane: icon view by default, the setup's drive view when it names one.
+    drives_->setSelectionStyle(setup.SelectionMethod == 1   ? ui::Container::SelectionStyle::Extended
+                               : setup.SelectionMethod == 2 ? ui::Container::SelectionStyle::Multiple
+                                                            : ui::Container::SelectionStyle::Single);
+    drives_->setIconSize(ui::Container::menuBarHeight());
+    drives_->setSplitBarPosition(35);
+    drives_->setLineSpacing(0);
+    drives_->setDetailsTitles(true);
+    drives_->setView(setup.DrivesView == 2 ? ui::Container::View::Text
+                     : setup.DrivesView == 1 ? ui::Container::View::Details
+                                             : ui::Container::View::Icon);
+    BuildDriveColumns(drives_, record_.ColumnLayout);
+
+    // Tree pane.
+    tree_->setSelectionStyle(ui::Container::SelectionStyle::Single);
+    tree_->setIconSize(ui::Container::menuBarHeight());
+    tree_->setLineSpacing(0);
+    tree_->setView(ui::Container::View::Tree, setup.TreeView != 2);
+    tree_->setFilter([](const ui::ItemRecord&) { return false; });
+    files::ApplyTreeSort(tree_, record_);
+    applyColors();
+
+    connect(drives_, &ui::Container::enter, this, &DirsWindow::onDriveEnter);
+    connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);
+    connect(tree_, &ui::Container::expanded, this, &DirsWindow::onTreeExpanded);
+    for (ui::Container* c : {drives_, tree_})
+        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(c->iconView()), static_cast<QAbstractItemView*>(c->textView()),
+                                     static_cast<QAbstractItemView*>(c->detailsLeft()),
+                                     static_cast<QAbstractItemView*>(c->detailsRight()),
+                                     static_cast<QAbstractItemView*>(c->treeView())})
+            v->installEventFilter(this);
+
+    listDrives();
+}
+
+DirsWindow::~DirsWindow() = default;
+
+void DirsWindow::applyColors()
+{
+    const shell::SetupRecord& setup = shell::TheProgram().setup;
+    const std::string face = setup.MainFont.faceName();
+    for (ui::Container* c : {drives_, tree_}) {
+        if (!face.empty())
+            ui::SetPresFont(c, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
+        c->setColors(ToQColor(setup.TreeForeground), ToQColor(setup.TreeBackground));
+    }
+}
+
+QWidget* DirsWindow::focusTarget() { return tree_->currentView(); }
+
+std::vector<ui::ItemRecord*> DirsWindow::selectionChain(int containerId)
+{
+    if (containerId == vdl::ID_DRIVESBOX) return ui::GetSelectionChain(drives_);
+    return ui::GetSelectionChain(tree_);
+}
+
+TreeReadOptions DirsWindow::readOptions() const
+{
+    const shell::SetupRecord& setup = shell::TheProgram().setup;
+    TreeReadOptions o;
+    o.searchAttributes = setup.SearchAttributes;
+    o.directoryInfo = (setup.OptionFlags & shell::OPT_DISPLAY_DIRECTORY_INFO) != 0;
+    o.icon = ui::StockIcons::get().FolderIcon;
+    return o;
+}
+
+// ---- drives ----
+
+void DirsWindow::listDrives()
+{
+    const std::string inUse = currentDrive_;
+    FillDriveRecords(drives_, platform::ListDrives(platform::DriveFigures::Skip));
+    if (ui::ItemRecord* r = FindDriveRecord(drives_, inUse)) drives_->setEmphasis(r, ui::Emphasis::InUse, true);
+    record_.SelectionChain.clear();
+    if (drives_->view() != ui::Container::View::Details) return;
+    // Figures may take long on a slow or dead medium: they are read on the service thread,
+    // each drive within its time limit.
+    std::vector<std::string> mounts;
+    for (ui::ItemRecord* r : drives_->records()) mounts.push_back(r->FullPath);
+    shell::Program& program = shell::TheProgram();
+    if (!program.service) return;
+    QPointer<DirsWindow> self(this);
+    program.service->post(
+        vdl::SM_BUILDTREE, this,
+        [mounts](shell::ServiceContext& context) {
+            std::vector<platform::DriveSpace> out;
+            for (const std::string& m : mounts) out.push_back(context.stopping() ? platform::DriveSpace{} : platform::QueryDriveSpace(m));
+            return out;
+        },
+        [self, mounts](std::vector<platform::DriveSpace> spaces) {
+            if (!self) return;
+            for (size_t i = 0; i < mounts.size() && i < spaces.size(); ++i) SetDriveFigures(self->drives_, mounts[i], spaces[i]);
+        });
+}
+
+void DirsWindow::showDriveInfo(const std::string& mountPoint)
+{
+    shell::Program& program = shell::TheProgram();
+    if (!program.service) return;
+    QPointer<DirsWindow> self(this);
+    program.service->post(
+        vdl::SM_BUILDTREE, this, [mountPoint](shell::ServiceContext&) { return platform::QueryDriveSpace(mountPoint); },
+        [self, mountPoint](platform::DriveSpace space) {
+            if (!self) return;
+            QWidget* owner = shell::TheProgram().mainWindow.data();
+            if (!space.answered) {
+                if (space.rc == platform::ERROR_NOT_READY) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
+                else shell::ShowOperationMessage(owner, shell::MSG_DRIVE_IO_ERROR, mountPoint, space.rc);
+                return;
+            }
+            const ui::ItemRecord* drive = FindDriveRecord(self->drives_, mountPoint);
+            ShowDriveFields(mountPoint, drive ? drive->FileName : std::string(), space);
+            if (self->drives_->view() == ui::Container::View::Details) SetDriveFigures(self->drives_, mountPoint, space);
+        });
+}
+
+void DirsWindow::changeColumn(int id, bool add)
+{
+    const uint16_t column = uint16_t(add ? id - 361 : id - 366);
+    const bool changed = add ? AddDriveColumn(record_.ColumnLayout, column) : RemoveDriveColumn(record_.ColumnLayout, column);
+    if (!changed) return;
+    files::RemoveDetailColumns(drives_);
+    BuildDriveColumns(drives_, record_.ColumnLayout);
+    drives_->invalidate();
+}
+
+void DirsWindow::setDrivesView(int id)
+{
+    if (id == DirsCmd::DrivesText) files::SetTextView(drives_);
+    else if (id == DirsCmd::DrivesIcon) files::SetIconView(drives_);
+    else {
+        files::SetDetailsView(drives_);
+        listDrives();  // the figures appear only in this view
+    }
+}
+
+void DirsWindow::onDriveEnter(ui::ItemRecord* drive)
+{
+    if (shell::OperationBusy.load()) return;
+    chooseDrive(drive);
+}
+
+void DirsWindow::chooseDrive(ui::ItemRecord* drive)
+{
+    if (!drive || drive->Container != drives_) return;
+    record_.SelectionChain = {drive};
+    for (ui::ItemRecord* r : drives_->records()) drives_->setEmphasis(r, ui::Emphasis::InUse, r == drive);
+    buildDriveTree();
+}
+
+// ---- tree ----
+
+ui::ItemRecord* DirsWindow::driveTreeRoot(const std::string& mountPoint) const
+{
+    const auto it = roots_.find(mountPoint);
+    return it == roots_.end() ? nullptr : it->second;
+}
+
+void DirsWindow::hideAllTrees()
+{
+    for (const auto& [mount, root] : roots_) tree_->collapse(root);
+    tree_->setFilter([](const ui::ItemRecord&) { return false; });
+}
+
+void DirsWindow::showTree(ui::ItemRecord* root, ui::ItemRecord* select)
+{
+    tree_->setFilter([root](const ui::ItemRecord& r) { return SameDriveFilter(r, root); });
+    tree_->expand(root);
+    for (ui::ItemRecord* p = select ? select->ParentRecord : nullptr; p; p = p->ParentRecord) tree_->expand(p);
+    ui::ItemRecord* target = select ? select : root;
+    tree_->setEmphasis(target, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
+    scrollSelectionIntoView();
+    if (QMdiSubWindow* f = frame()) f->setWindowTitle(QFile::decodeName(QByteArray::fromStdString(root->FullPath)));
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(root->FullPath)));
+}
+
+void DirsWindow::buildDriveTree(const std::string& selectPath)
+{
+    TreeBuilding = true;
+    const ui::ItemRecord* drive = record_.SelectionChain.empty() ? nullptr : record_.SelectionChain.front();
+    if (!drive) {
+        TreeBuilding = false;
+        return;
+    }
+    const std::string mount = drive->FullPath;
+    const uint16_t kind = drive->extraOrEmpty().DriveKind;
+    if (record_.OperationCode == kRefreshTreeOperation) {
+        record_.OperationCode = 0;
+        roots_.erase(mount);
+    }
+    if (ui::ItemRecord* selected = tree_->firstWith(ui::Emphasis::Selected)) {
+        if (const ui::ItemRecord* top = TopOf(selected)) const_cast<ui::ItemRecord*>(top)->extra().RememberedSelection = selected;
+    }
+    hideAllTrees();
+
+    if (ui::ItemRecord* root = driveTreeRoot(mount)) {
+        tree_->setFilter([root](const ui::ItemRecord& r) { return SameDriveFilter(r, root); });
+        if (kind == ui::DriveKinds::Removable) {
+            // The medium may have changed: the drive is read anew.
+            files::ClearContainer(tree_);
+            ++generation_;
+            roots_.erase(mount);
+        } else {
+            ui::ItemRecord* select = root->extraOrEmpty().RememberedSelection;
+            if (!selectPath.empty()) {
+                select = root;
+                for (const std::string& p : PathsBelow(mount, selectPath))
+                    if (ui::ItemRecord* c = ChildWithPath(select, p)) select = c;
+            }
+            showTree(root, select);
+            currentDrive_ = mount;
+            record_.WindowPath = mount;
+            showDriveInfo(mount);
+            TreeBuilding = false;
+            return;
+        }
+    }
+
+    currentDrive_ = mount;
+    record_.WindowPath = mount;
+    shell::SetInfoBarMessage(QString::fromLatin1(kBuildingMessage));
+    auto node = std::make_unique<ui::ItemRecord>();
+    node->setDisplayText(ui::DriveDisplayText(mount));
+    node->FileName = mount;
+    node->FullPath = mount;
+    node->Icon = ui::StockIcons::get().FolderIcon;
+    node->Date = {99, 99, 99};
+    node->Time = {99, 99, 99};
+    node->Attributes = ui::FileAttr::Directory;
+    node->Attr |= ui::Emphasis::ReadOnlyText;
+    node->extra().DriveKind = kind;
+    ui::ItemRecord* root = tree_->insertRecord(std::move(node), nullptr, ui::Container::Position::First);
+    roots_[mount] = root;
+    postBuild(root, selectPath);
+}
+
+void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
+{
+    shell::Program& program = shell::TheProgram();
+    if (!program.service) {
+        TreeBuilding = false;
+        return;
+    }
+    const std::string mount = root->FullPath;
+    const uint16_t kind = root->extraOrEmpty().DriveKind;
+    const std::vector<std::string> paths = PathsBelow(mount, selectPath);
+    const TreeReadOptions options = readOptions();
+    QPointer<DirsWindow> self(this);
+    const uint64_t generation = generation_;
+    program.service->post(
+        vdl::SM_BUILDTREE, this,
+        [mount, kind, paths, options](shell::ServiceContext& context) {
+            BuiltTree built;
+            built.first = ReadSubdirectories(mount, kind, options);
+            for (const std::string& p : paths) {
+                if (context.stopping()) break;
+                built.levels.push_back(ReadSubdirectories(p, kind, options));
+                if (built.levels.back().rc != 0) break;
+            }
+            built.space = platform::QueryDriveSpace(mount);
+            return built;
+        },
+        [self, root, mount, paths, generation](BuiltTree built) {
+            if (!self) return;
+            DirsWindow& w = *self;
+            TreeBuilding = false;
+            if (w.generation_ != generation || w.driveTreeRoot(mount) != root) return;
+            QWidget* owner = shell::TheProgram().mainWindow.data();
+            if (built.first.rc == platform::ERROR_NOT_READY) {
+                w.roots_.erase(mount);
+                ++w.generation_;
+                w.tree_->removeRecord(root);
+                shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
+                return;
+            }
+            ui::ItemRecord* select = AttachLevels(built.first.children, built.levels, paths);
+            ui::ItemRecordExtra& x = root->extra();
+            x.ChildrenRead = true;
+            x.FileCount = built.first.fileCount;
+            x.FileBytes = built.first.fileBytes;
+            {
+                shell::SelectionStatusFrozen = true;
+                w.tree_->insertRecords(std::move(built.first.children), root);
+                shell::SelectionStatusFrozen = false;
+            }
+            files::ApplyTreeSort(w.tree_, w.record_);
+            w.showTree(root, select);
+            w.markOpenDirectories(root, true);
+            w.tree_->currentView()->setFocus();
+            if (built.space.answered) {
+                const ui::ItemRecord* drive = FindDriveRecord(w.drives_, mount);
+                ShowDriveFields(mount, drive ? drive->FileName : std::string(), built.space);
+                if (w.drives_->view() == ui::Container::View::Details) SetDriveFigures(w.drives_, mount, built.space);
+            } else {
+                shell::InfoBar* bar = shell::InfoBar::instance();
+                if (bar) bar->showInformation();
+            }
+        });
+}
+
+void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
+{
+    if (!node || node->extraOrEmpty().ChildrenRead) return;
+    shell::Program& program = shell::TheProgram();
+    if (!program.service) return;
+    ui::ItemRecordExtra& x = node->extra();
+    x.FileBytes = 0;
+    x.FileCount = 0;
+    files::ClearChildren(tree_, node);
+    const std::string path = node->FullPath;
+    const uint16_t kind = x.DriveKind;
+    const TreeReadOptions options = readOptions();
+    QPointer<DirsWindow> self(this);
+    const uint64_t generation = ++generation_;
+    program.service->post(
+        vdl::SM_EXPANDBRANCH, this,
+        [path, kind, options](shell::ServiceContext&) { return ReadSubdirectories(path, kind, options); },
+        [self, node, generation](TreeRead read) {
+            if (!self || self->generation_ != generation) return;
+            DirsWindow& w = *self;
+            ui::ItemRecordExtra& x = node->extra();
+            x.ChildrenRead = true;
+            x.FileCount = read.fileCount;
+            x.FileBytes = read.fileBytes;
+            w.tree_->insertRecords(std::move(read.children), node);
+            w.tree_->expand(node);
+            w.markOpenDirectories(node, true);
+            w.tree_->invalidate(node);
+        });
+}
+
+void DirsWindow::onTreeEnter(ui::ItemRecord* node)
+{
+    if (shell::OperationBusy.load() || !node || node->has(ui::Emphasis::Filtered)) return;
+    files::OpenFileWindow(this, *node);
+}
+
+void DirsWindow::markOpenDirectories(ui::ItemRecord* node, bool all)
+{
+    if (!node) return;
+    shell::Program& program = shell::TheProgram();
+    std::unordered_map<std::string, files::FileWindow*> shown;
+    for (shell::WindowListNode* n : program.windows.newestFirst())
+        if (n->record && n->record->WindowKind == vdl::WK_FILE)
+            if (auto* fw = qobject_cast<files::FileWindow*>(n->record->Client.data())) shown.emplace(n->name, fw);
+    if (shown.empty()) return;
+    const std::string& mask = program.setup.DefaultMask;
+    std::vector<ui::ItemRecord*> stack{node};
+    while (!stack.empty()) {
+        ui::ItemRecord* r = stack.back();
+        stack.pop_back();
+        const auto it = shown.find(files::MakeSpec(r->FullPath, mask));
+        if (it != shown.end()) {
+            it->second->setTreeRecord(r, tree_);
+            if (!all) return;
+        }
+        for (const auto& c : r->children()) stack.push_back(c.get());
+    }
+}
+
+void DirsWindow::scrollSelectionIntoView()
+{
+    ui::ItemRecord* selected = tree_->firstWith(ui::Emphasis::Selected);
+    if (!selected) return;
+    QAbstractItemView* view = tree_->currentView();
+    const QModelIndex index = tree_->model()->indexOf(selected);
+    if (!index.isValid()) return;
+    view->scrollTo(index, QAbstractItemView::PositionAtTop);
+    const QRect rect = view->visualRect(index);
+    QScrollBar* v = view->verticalScrollBar();
+    if (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) v->setValue(v->value() + rect.top() - 4);
+    QScrollBar* h = view->horizontalScrollBar();
+    h->setValue(h->value() + rect.left() - 4);
+}
+
+void DirsWindow::refreshTree()
+{
+    files::ClearContainer(tree_);
+    ++generation_;
+    if (!currentDrive_.empty()) roots_.erase(currentDrive_);
+    record_.SelectionChain.clear();
+    if (ui::ItemRecord* d = FindDriveRecord(drives_, currentDrive_)) record_.SelectionChain = {d};
+    record_.OperationCode = kRefreshTreeOperation;
+    buildDriveTree();
+}
+
+void DirsWindow::setTreeView(bool icons)
+{
+    tree_->setIconSize(ui::Container::menuBarHeight());
+    tree_->setView(ui::Container::View::Tree, icons);
+}
+
+void DirsWindow::setSort(int key, int descending)
+{
+    if (key >= 0) record_.SortKey = key;
+    if (descending >= 0) record_.SortDescending = descending;
+    files::ApplyTreeSort(tree_, record_);
+}
+
+// ---- commands ----
+
+void DirsWindow::command(int id)
+{
+    if (shell::OperationBusy.load()) return;
+    if (id >= DirsCmd::AddColumnFirst && id <= DirsCmd::AddColumnLast) return changeColumn(id, true);
+    if (id >= DirsCmd::RemoveColumnFirst && id <= DirsCmd::RemoveColumnLast) return changeColumn(id, false);
+    switch (id) {
+    case DirsCmd::DrivesText:
+    case DirsCmd::DrivesIcon:
+    case DirsCmd::DrivesDetails: setDrivesView(id); return;
+    case DirsCmd::RefreshDrives: listDrives(); return;
+    case DirsCmd::TreeText: setTreeView(false); return;
+    case DirsCmd::TreeIcon: setTreeView(true); return;
+    case vdl::CMD_SORT_NAME: setSort(files::SortKeys::Name, -1); return;
+    case vdl::CMD_SORT_DATE: setSort(files::SortKeys::Date, -1); return;
+    case DirsCmd::SortAscending: setSort(-1, 0); return;
+    case DirsCmd::SortDescending: setSort(-1, files::kSortDescending); return;
+    case vdl::CMD_REFRESH_TREE: refreshTree(); return;
+    case vdl::CMD_COPY_TO_CLIPBOARD: files::CopyNamesToClipboard(ui::GetSelectionChain(tree_)); return;
+    case vdl::CMD_NEXT_WINDOW: postToMain(id); return;
+    default: routeLaterCommand(id); return;
+    }
+}
+
+// The drive and directory commands whose dialogs and engines live elsewhere; each has its
+// one place here.
+void DirsWindow::routeLaterCommand(int id)
+{
+    switch (id) {
+    case vdl::CMD_LABEL:                // label dialog 5930
+    case DirsCmd::CopyDiskette:         // disk utilities
+    case DirsCmd::FormatDiskette:
+    case DirsCmd::QuickFormat:
+    case DirsCmd::CheckDisk:
+        if (ui::GetSelectionChain(drives_).empty() && id != vdl::CMD_LABEL) {
+            shell::ShowDirectMessage(this, shell::msg::NoDriveSelected);
+            return;
+        }
+        return;
+    case DirsCmd::Find:                 // find dialog 5850
+    case vdl::CMD_FIND: return;
+    case vdl::CMD_RECOVER: return;      // deleted-files list of the selected directory
+    case vdl::CMD_MOVE:                 // destination dialog 5800, then the operation engine
+    case vdl::CMD_COPY:
+    case vdl::CMD_DELETE: return;       // the operation engine
+    case vdl::CMD_RENAME: return;       // in-place editing with the rename hook
+    case vdl::CMD_CHANGE_ATTRIBUTES: return;
+    case DirsCmd::ExtendedAttributes: return;
+    case vdl::CMD_CREATE_DIRECTORY: return;  // dialog 5500
+    case vdl::CMD_CREATE_OBJECT:             // desktop objects
+    case DirsCmd::OpenSettings:
+    case DirsCmd::OpenDefault: return;
+    case vdl::CMD_ARCHIVE: return;      // dialog 2235
+    default: return;
+    }
+}
+
+void DirsWindow::postToMain(int id)
+{
+    QPointer<shell::MainWindow> main = shell::TheProgram().mainWindow;
+    QMetaObject::invokeMethod(
+        this, [main, id] { if (main) main->command(id); }, Qt::QueuedConnection);
+}
+
+bool DirsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return shell::ChildWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool inTree = watched == tree_->treeView() || watched == tree_->iconView() || watched == tree_->textView() ||
+                        watched == tree_->detailsLeft() || watched == tree_->detailsRight();
+    if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
+        if (type == QEvent::KeyPress)
+            if (QPointer<shell::MainWindow> main = shell::TheProgram().mainWindow)
+                QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+        return true;
+    }
+    if (inTree && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+        if (type == QEvent::KeyPress && !key->isAutoRepeat()) postToMain(vdl::CMD_FASTPATH_DIALOG);
+        return true;
+    }
+    if (inTree && key->key() == Qt::Key_Delete) {
+        if (type == QEvent::KeyRelease && !key->isAutoRepeat()) postToMain(vdl::CMD_DELETE);
+        return true;
+    }
+    return shell::ChildWindow::eventFilter(watched, event);
+}
+
+// ---- layout, restore, save ----
+
+void DirsWindow::layoutPanes()
+{
+    const int total = split_->height() - split_->handleWidth();
+    if (total <= 0) return;
+    const int drives = std::clamp(int(shell::TheProgram().setup.DrivesPaneHeight), 1, std::max(1, total - 1));
+    split_->setSizes({drives, total - drives});
+}
+
+void DirsWindow::resizeEvent(QResizeEvent* event)
+{
+    shell::ChildWindow::resizeEvent(event);
+    layoutPanes();
+}
+
+void DirsWindow::restoreFromStartupBlocks(const shell::Program& program)
+{
+    const uint32_t mask = ui::CnrMask::CMA_FLWINDOWATTR | ui::CnrMask::CMA_XVERTSPLITBAR | ui::CnrMask::CMA_LINESPACING;
+    const auto settingsOf = [](const shell::CnrInfo& info) {
+        return ui::ContainerSettings{info.flWindowAttr(), info.xVertSplitbar(), 0};
+    };
+    if (const auto& block = program.drivesPaneStartupBlock) {
+        if (block->ColumnLayout[0] != 0 || block->ColumnLayout[1] != 0) {
+            record_.ColumnLayout = block->ColumnLayout;
+            BuildDriveColumns(drives_, record_.ColumnLayout);
+        }
+        if (block->ContainerInfo.flWindowAttr() & ui::CnrAttr::ViewBits) drives_->applySettings(settingsOf(block->ContainerInfo), mask);
+        if (drives_->view() == ui::Container::View::Details) listDrives();
+    }
+    const auto& block = program.treeStartupBlock;
+    if (!block) return;
+    if (block->ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_TREE) tree_->applySettings(settingsOf(block->ContainerInfo), mask);
+    if (!(program.setup.OptionFlags & shell::OPT_SAVE_WINDOWS_CONTENTS) || block->Text.empty()) return;
+    const std::string path = files::LogicalDirectory(block->Text);
+    std::vector<platform::Drive> known;
+    for (ui::ItemRecord* r : drives_->records()) {
+        platform::Drive d;
+        d.number = int(known.size()) + 1;
+        d.mountPoint = r->FullPath;
+        known.push_back(d);
+    }
+    const int number = platform::DriveNumberOfPath(known, path);
+    if (number <= 0) return;
+    ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
+    record_.SelectionChain = {drive};
+    for (ui::ItemRecord* r : drives_->records()) drives_->setEmphasis(r, ui::Emphasis::InUse, r == drive);
+    record_.OperationCode = kRefreshTreeOperation;
+    buildDriveTree(path);
+    record_.WindowPath = path;
 }
 
 void DirsWindow::appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const
 {
+    const auto infoOf = [](const ui::Container* c) {
+        shell::CnrInfo info;
+        const ui::ContainerSettings s = c->settings();
+        info.setFlWindowAttr(s.windowAttributes);
+        info.setXVertSplitbar(s.splitBarPosition);
+        info.setCyLineSpacing(s.lineSpacing);
+        return info;
+    };
     shell::DataFileBlock drives;
     drives.BlockType = vdl::DRVBOXRECORD;
     drives.Text = record_.WindowPath;
     drives.ColumnLayout = record_.ColumnLayout;
+    drives.ContainerInfo = infoOf(drives_);
     blocks.push_back(drives);
     if (!record_.WindowPath.empty()) {
         shell::DataFileBlock tree = drives;
         tree.BlockType = vdl::DIRBOXRECORD;
+        tree.ContainerInfo = infoOf(tree_);
         blocks.push_back(tree);
     }
 }

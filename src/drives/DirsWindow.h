@@ -1,17 +1,129 @@
 // The Drives and Directory window: the drives pane above, the directory tree below. It is the
 // oldest window of the window list and cannot be closed.
 #pragma once
+#include "drives/TreeReader.h"
+#include "platform/DriveSpace.h"
 #include "shell/ChildWindow.h"
 
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+class QSplitter;
+
+namespace shell {
+struct Program;
+}
+
+namespace ui {
+class Container;
+}
+
 namespace drives {
+
+// Commands of the window's own menus (the shared id header names only the main window's).
+namespace DirsCmd {
+constexpr int DrivesText = 303;
+constexpr int DrivesIcon = 307;
+constexpr int DrivesDetails = 317;
+constexpr int RefreshDrives = 3211;
+constexpr int AddColumnFirst = 362;  // column id = command - 361
+constexpr int AddColumnLast = 365;
+constexpr int RemoveColumnFirst = 367;  // column id = command - 366
+constexpr int RemoveColumnLast = 370;
+constexpr int TreeText = 326;
+constexpr int TreeIcon = 327;
+constexpr int SortDescending = 2040;
+constexpr int SortAscending = 2041;
+constexpr int CopyDiskette = 299;
+constexpr int FormatDiskette = 305;
+constexpr int CheckDisk = 306;
+constexpr int QuickFormat = 333;
+constexpr int Find = 311;
+constexpr int ExtendedAttributes = 2054;
+constexpr int OpenSettings = 7781;
+constexpr int OpenDefault = 7782;
+}  // namespace DirsCmd
+
+// OperationCode of a tree refresh: the next build reads the drive anew.
+constexpr int kRefreshTreeOperation = 5011;
+
+// Set while a tree is being built or re-shown.
+inline std::atomic<bool> TreeBuilding{false};
+
+// Keeps a record visible when it belongs to the tree of `root` (none: every record hidden).
+bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root);
 
 class DirsWindow : public shell::ChildWindow {
     Q_OBJECT
 public:
     explicit DirsWindow(QWidget* parent = nullptr);
+    ~DirsWindow() override;
 
     bool closable() const override { return false; }
+    void command(int id) override;
+    QWidget* focusTarget() override;
+    std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const override;
+
+    ui::Container* drivesContainer() const { return drives_; }
+    ui::Container* treeContainer() const { return tree_; }
+    QSplitter* splitter() const { return split_; }
+
+    // Re-reads the drive records; figures follow from the service thread in the details view.
+    void listDrives();
+    // Shows the tree of the drive (Enter on a drive record): the cached one, or one built on
+    // the service thread.
+    void chooseDrive(ui::ItemRecord* drive);
+    // The info bar's drive fields and the record's figures, read off the GUI thread.
+    void showDriveInfo(const std::string& mountPoint);
+    // Applies the drives-pane and tree blocks read at start-up; with "Windows + Contents" the
+    // tree of the saved directory is built and that directory selected.
+    void restoreFromStartupBlocks(const shell::Program& program);
+
+    // The root of the drive's cached tree, or nullptr.
+    ui::ItemRecord* driveTreeRoot(const std::string& mountPoint) const;
+    // The mount point of the drive shown last.
+    const std::string& currentDrive() const { return currentDrive_; }
+
+    // In-use emphasis on the nodes under `node` (and on it) that file windows show; all =
+    // false stops at the first.
+    void markOpenDirectories(ui::ItemRecord* node, bool all);
+    // Brings the selected node to 4 pixels from the tree's top-left corner.
+    void scrollSelectionIntoView();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildDriveTree(const std::string& selectPath = {});
+    void postBuild(ui::ItemRecord* root, const std::string& selectPath);
+    void onTreeExpanded(ui::ItemRecord* node);
+    void onTreeEnter(ui::ItemRecord* node);
+    void onDriveEnter(ui::ItemRecord* drive);
+    void showTree(ui::ItemRecord* root, ui::ItemRecord* select);
+    void hideAllTrees();
+    void refreshTree();
+    void changeColumn(int id, bool add);
+    void setDrivesView(int id);
+    void setTreeView(bool icons);
+    void setSort(int key, int descending);
+    void routeLaterCommand(int id);
+    void postToMain(int id);
+    void layoutPanes();
+    TreeReadOptions readOptions() const;
+    void applyColors();
+
+    ui::Container* drives_ = nullptr;
+    ui::Container* tree_ = nullptr;
+    QSplitter* split_ = nullptr;
+    // Each drive's tree stays loaded; the filter shows the current drive's.
+    std::map<std::string, ui::ItemRecord*> roots_;
+    std::string currentDrive_;
+    // Changes whenever tree nodes are removed, so results read for them are dropped.
+    uint64_t generation_ = 0;
 };
 
 }  // namespace drives

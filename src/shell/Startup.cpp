@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "drives/DirsWindow.h"
+#include "files/OpenFileWindow.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
@@ -58,13 +59,10 @@ void ApplyListBlocks(Program& program, DataFileContents& contents)
 void CreateDirsWindow(Program& program, MainWindow& main, bool show)
 {
     auto* dirs = new drives::DirsWindow;
-    if (program.treeStartupBlock) {
-        dirs->record().WindowPath = program.treeStartupBlock->Text;
-        dirs->record().ColumnLayout = program.treeStartupBlock->ColumnLayout;
-    }
     QMdiSubWindow* frame = main.addChildWindow(dirs, kDirectoryWindowName);
     dirs->record().TreeClient = dirs;
     frame->setWindowTitle(QStringLiteral("/"));
+    dirs->restoreFromStartupBlocks(program);
     const Swp& saved = program.treeStartupBlock ? program.treeStartupBlock->FramePos : program.setup.DirsWindowPos;
     const int clientHeight = main.mdiArea()->viewport()->height();
     ui::PmRect rect{0, 0, 243, clientHeight};
@@ -123,7 +121,9 @@ StartupResult StartProgram(Program& program, bool show)
         main.setAttribute(Qt::WA_DontShowOnScreen);
         main.show();
     }
+    // The Drives and Directory window must be the oldest node of the window list.
     CreateDirsWindow(program, main, true);
+    files::RestoreFileWindows(program, main);
     if (show && program.logoTime > 0) program.service->postShowLogo(program.logoTime, &main);
     return result;
 }

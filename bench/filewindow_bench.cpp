@@ -1,0 +1,205 @@
+// Listing a directory of 100,000 files into a shown file window, against `ls -l --sort=none`
+// and a plain readdir + fstatat loop on the same directory; heap of the records; the longest
+// stall of the GUI thread while a listing runs through the service thread. With
+// VDL_BENCH_MILLION=1 also a directory of 1,000,000 entries.
+#include "files/FileWindow.h"
+#include "files/Listing.h"
+#include "files/OpenFileWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/ProgramState.h"
+#include "shell/Startup.h"
+#include "ui/Container.h"
+#include "ui/MessageBox.h"
+#include "ui/StatusLine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string BenchRoot()
+{
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/vdl-filewindow-bench";
+}
+
+// A directory of `count` empty files with mixed-case names of varying length, made once.
+std::string Fixture(size_t count)
+{
+    const std::string dir = BenchRoot() + "/d" + std::to_string(count);
+    const std::string done = dir + ".ready";
+    if (access(done.c_str(), F_OK) == 0) return dir;
+    mkdir(BenchRoot().c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    std::mt19937 rng(7);
+    const int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = (rng() % 2 ? "Report_" : "data-") + std::to_string(i) + std::string(rng() % 12, 'x') +
+                           (rng() % 3 ? ".txt" : ".tar.gz");
+        const int fd = openat(dirfd, name.c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) close(fd);
+    }
+    close(dirfd);
+    close(open(done.c_str(), O_CREAT | O_WRONLY, 0644));
+    return dir;
+}
+
+void PlainLoop(const std::string& dir)
+{
+    struct Entry {
+        std::string name;
+        struct stat st;
+    };
+    std::vector<Entry> entries;
+    DIR* d = opendir(dir.c_str());
+    const int fd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        Entry entry{e->d_name, {}};
+        if (fstatat(fd, e->d_name, &entry.st, 0) == 0) entries.push_back(std::move(entry));
+    }
+    closedir(d);
+    benchmark::DoNotOptimize(entries.data());
+}
+
+void BM_PlainReaddirFstatat(benchmark::State& state)
+{
+    const std::string dir = Fixture(size_t(state.range(0)));
+    for (auto _ : state) PlainLoop(dir);
+}
+
+void BM_LsLong(benchmark::State& state)
+{
+    const std::string dir = Fixture(size_t(state.range(0)));
+    const std::string command = "ls -l --sort=none '" + dir + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("ls failed");
+}
+
+struct Program {
+    QTemporaryDir home;
+    shell::StartupResult started;
+    files::FileWindow* window = nullptr;
+    Program()
+    {
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+        // Nothing may wait for a person (help may be missing where the benchmark runs).
+        ui::MessageBox::setResponder([](const ui::MessageBoxRequest&) { return int(vdl::MBID_OK); });
+        shell::ResetProgram();
+        started = shell::StartProgram(shell::TheProgram(), false);
+        shell::TheProgram().logoTime = 0;
+        started.mainWindow->resize(1200, 800);
+        ui::ItemRecord entry;
+        entry.FullPath = home.path().toStdString();
+        entry.Attributes = ui::FileAttr::Directory;
+        window = files::OpenFileWindow(started.mainWindow.get(), entry);
+        settle();
+    }
+    ~Program()
+    {
+        started.mainWindow.reset();
+        shell::ResetProgram();
+        ui::MessageBox::setResponder(nullptr);
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        window->container()->currentView()->viewport()->repaint();
+    }
+    bool summaryWritten() const { return window->statusLine()->mainText().endsWith(QLatin1String("bytes occupied")); }
+};
+
+// Request to all records shown: clear, read, build, insert, sort, summary, paint.
+void BM_FileWindowList(benchmark::State& state)
+{
+    const std::string spec = Fixture(size_t(state.range(0))) + "/*";
+    Program program;
+    const size_t heapBefore = mallinfo2().uordblks;
+    for (auto _ : state) {
+        files::ListDirectory(program.window, spec);
+        program.settle();
+    }
+    state.counters["heap_MB"] = double(mallinfo2().uordblks - heapBefore) / 1e6;
+    state.counters["records"] = double(program.window->container()->recordCount());
+}
+
+// The same through the service thread; also the longest time the GUI thread did not run its
+// timers while the listing went on.
+void BM_FileWindowListAsync(benchmark::State& state)
+{
+    const std::string spec = Fixture(size_t(state.range(0))) + "/*";
+    Program program;
+    double longestStall = 0;
+    for (auto _ : state) {
+        program.window->statusLine()->setTexts(QString(), QString());
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, double(gap.nsecsElapsed()) / 1e6);
+            gap.restart();
+        });
+        tick.start();
+        files::PostListDirectory(program.window, spec);
+        while (!program.summaryWritten() || shell::OperationBusy.load()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        tick.stop();
+        program.settle();
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+}
+
+BENCHMARK(BM_PlainReaddirFstatat)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_LsLong)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_FileWindowList)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_FileWindowListAsync)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+
+// Keeps each run's time per iteration, to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                ms[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    if (qgetenv("VDL_BENCH_MILLION") == "1")
+        benchmark::RegisterBenchmark("BM_FileWindowListAsync", BM_FileWindowListAsync)
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& ms = reporter.ms;
+    const auto ratio = [&](const char* a, const char* b) {
+        if (!ms.count(a) || !ms.count(b)) return;
+        std::printf("%-40s / %-36s = %.2f\n", a, b, ms.at(a) / ms.at(b));
+    };
+    ratio("BM_FileWindowList/100000", "BM_LsLong/100000");
+    ratio("BM_FileWindowList/100000", "BM_PlainReaddirFstatat/100000");
+    ratio("BM_FileWindowListAsync/100000", "BM_LsLong/100000");
+    ratio("BM_FileWindowListAsync/100000", "BM_PlainReaddirFstatat/100000");
+    benchmark::Shutdown();
+    return 0;
+}

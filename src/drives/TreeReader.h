@@ -1,0 +1,45 @@
+// Reading directory trees into tree nodes. Runs on any thread: it builds records and touches
+// no widget; the GUI thread inserts what it returns.
+#pragma once
+#include "ui/ItemRecord.h"
+
+#include <QIcon>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace drives {
+
+struct TreeReadOptions {
+    // The setup's SearchAttributes: directories with the hidden or system bit are shown only
+    // when it carries that bit. Names beginning with "." are never shown.
+    uint32_t searchAttributes = 0;
+    // "Display Directory Info": the whole tree below the path is read at once, with file
+    // counts and bytes for every directory; other mounted file systems and linked
+    // directories are not entered (they are read when expanded).
+    bool directoryInfo = false;
+    // Given to every node (implicitly shared: copying it is safe on any thread).
+    QIcon icon;
+};
+
+struct TreeRead {
+    std::vector<std::unique_ptr<ui::ItemRecord>> children;  // container order as found
+    uint32_t fileCount = 0;  // files directly in the path (directoryInfo only)
+    uint64_t fileBytes = 0;
+    int rc = 0;              // the system's return code when the path could not be read
+};
+
+// The subdirectories of `path` as nodes of drive kind `driveKind`. A node that has
+// subdirectories of its own gets one child (the first found), which makes it expandable.
+TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const TreeReadOptions& options);
+
+// A tree node for the directory `name` of `parentPath` (display text, names, full path).
+std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,
+                                             uint16_t driveKind);
+
+// Directories opened for reading by this reader since the program started (any thread).
+uint64_t DirectoryReads();
+
+}  // namespace drives

@@ -1,0 +1,90 @@
+#include "files/Fastpath.h"
+
+#include "files/FileWindow.h"
+#include "files/OpenFileWindow.h"
+#include "resources/VDL.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "ui/ItemRecord.h"
+
+#include <QPointer>
+
+namespace files {
+
+namespace {
+
+std::string CurrentWindowPath()
+{
+    const shell::MainWindow* main = shell::TheProgram().mainWindow;
+    const shell::WindowRecord* current = main ? main->currentWindow() : nullptr;
+    return current ? current->WindowPath : std::string();
+}
+
+// A record naming no icon and no tree node: the listing runs at once on this thread.
+FileWindow* OpenDirectory(const std::string& path)
+{
+    shell::MainWindow* main = shell::TheProgram().mainWindow;
+    if (!main || path.empty()) return nullptr;
+    ui::ItemRecord entry;
+    entry.FullPath = path;
+    entry.Attributes = ui::FileAttr::Directory;
+    return OpenFileWindow(main, entry);
+}
+
+}  // namespace
+
+FastpathDialog::FastpathDialog(QWidget* parent)
+    : TextListDialog(parent, vdl::DLG_FASTPATH, tr("Fastpath"), ID_FASTPATH_ENTRY, ID_FASTPATH_LIST,
+                     tr("&Switch To"), shell::TheProgram().fastpaths, CurrentWindowPath(), nullptr)
+{
+}
+
+void FastpathDialog::act(bool)
+{
+    const std::string path = entryBytes();
+    // Closed first, so that the window opened (or a message about the path) is not under a
+    // modal dialog; the dialog closes in every case.
+    done(kDialogDone);
+    OpenDirectory(path);
+}
+
+int ShowFastpathDialog(QWidget* owner)
+{
+    FastpathDialog dialog(owner ? owner : shell::TheProgram().mainWindow.data());
+    return dialog.exec();
+}
+
+FileWindow* OpenFastpathEntry(int n)
+{
+    const shell::TextList& list = shell::TheProgram().fastpaths;
+    if (n < 0 || size_t(n) >= list.size()) return nullptr;
+    return OpenDirectory(list[size_t(n)]);
+}
+
+bool HandleMainWindowCommand(int id)
+{
+    shell::MainWindow* main = shell::TheProgram().mainWindow;
+    if (id == vdl::CMD_FASTPATH_DIALOG) {
+        ShowFastpathDialog(main);
+        return true;
+    }
+    if (id >= vdl::CMD_FASTPATH_FIRST && id <= vdl::CMD_FASTPATH_LAST) {
+        OpenFastpathEntry(id - vdl::CMD_FASTPATH_FIRST);
+        return true;
+    }
+    if (id == vdl::CMD_FILTER) {
+        shell::WindowRecord* current = main ? main->currentWindow() : nullptr;
+        if (!current) return true;
+        // The own client runs the dialog on its record and filters its container.
+        if (auto* client = qobject_cast<shell::ChildWindow*>(current->Client.data());
+            client && current->WindowKind != vdl::WK_TREE) {
+            client->command(vdl::CMD_FILTER);
+        } else {
+            ShowFilterDialog(main, *current);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace files

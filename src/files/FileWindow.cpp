@@ -1,0 +1,328 @@
+#include "files/FileWindow.h"
+
+#include "files/Listing.h"
+#include "files/OpenFileWindow.h"
+#include "files/Sorting.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/PathText.h"
+#include "shell/DataFile.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/ProgramState.h"
+#include "ui/Container.h"
+#include "ui/ContainerMime.h"
+#include "ui/StatusLine.h"
+#include "ui/WindowText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <algorithm>
+
+namespace files {
+
+namespace {
+
+constexpr int kStatusLineHeight = 25;
+
+// Command ids of the file window's own menus.
+constexpr int CMD_VIEW_TEXT = 303;
+constexpr int CMD_VIEW_ICON = 307;
+constexpr int CMD_VIEW_DETAILS = 317;
+constexpr int CMD_GO_TO_DIRECTORY = 322;
+constexpr int CMD_ADD_COLUMN_FIRST = 343;  // Icon .. Attr
+constexpr int CMD_ADD_COLUMN_LAST = 347;
+constexpr int CMD_REMOVE_COLUMN_FIRST = 350;
+constexpr int CMD_REMOVE_COLUMN_LAST = 354;
+constexpr int CMD_SORT_DESCENDING = 2040;
+constexpr int CMD_SORT_ASCENDING = 2041;
+constexpr int CMD_DIRECTORIES_LAST = 2050;
+constexpr int CMD_DIRECTORIES_FIRST = 2051;
+
+QPointer<FileWindow>& LastActivatedSlot()
+{
+    static QPointer<FileWindow> slot;
+    return slot;
+}
+
+QColor ToColor(const shell::Rgb2& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+// Whether a record pointer (possibly stale) is still one of the container's records; the
+// pointer itself is never dereferenced.
+bool Holds(const ui::Container* container, const ui::ItemRecord* record)
+{
+    for (const ui::ItemRecord* r = container->firstRecord(); r; r = container->nextRecord(r))
+        if (r == record) return true;
+    return false;
+}
+
+}  // namespace
+
+FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWindow(kind, parent)
+{
+    setObjectName(QStringLiteral("VandrelFileWindow"));
+    status_ = new ui::StatusLine(this);
+    status_->setObjectName(QString::number(vdl::ID_STATUSLINE));
+    container_ = new ui::Container(vdl::ID_FILEBOX, this);
+    container_->setObjectName(QString::number(vdl::ID_FILEBOX));
+    container_->setEscapeCommitsEdit(true);
+    setMinimumSize(120, 80);
+    applySetup(shell::TheProgram().setup);
+
+    connect(container_, &ui::Container::enter, this, &FileWindow::onEnter);
+    connect(container_, &ui::Container::emphasisChanged, this, &FileWindow::onEmphasisChanged);
+    connect(container_, &ui::Container::selectionSettled, this, [this] {
+        if (!shell::SelectionStatusFrozen.load()) ShowSelectionSummary(container_, 1);
+    });
+    connect(container_, &ui::Container::endEdit, this, [this] { ApplySort(container_, record_); });
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(container_->iconView()),
+                                    static_cast<QAbstractItemView*>(container_->textView()),
+                                    static_cast<QAbstractItemView*>(container_->detailsLeft()),
+                                    static_cast<QAbstractItemView*>(container_->detailsRight())})
+        view->installEventFilter(this);
+}
+
+FileWindow::~FileWindow()
+{
+    setTreeRecord(nullptr, nullptr);
+}
+
+void FileWindow::applySetup(const shell::SetupRecord& setup)
+{
+    // Initial settings: details view with titles, split bar at 140, line spacing 0.
+    container_->setIconSize(ui::Container::menuBarHeight());
+    container_->setSplitBarPosition(140);
+    container_->setLineSpacing(0);
+    container_->setDetailsTitles(true);
+    container_->setView(ui::Container::View::Details);
+    if (setup.FileView == 2) SetTextView(container_);
+    container_->setSelectionStyle(setup.SelectionMethod == 1   ? ui::Container::SelectionStyle::Extended
+                                  : setup.SelectionMethod == 2 ? ui::Container::SelectionStyle::Multiple
+                                                               : ui::Container::SelectionStyle::Single);
+    const std::string face = setup.MainFont.faceName();
+    if (!face.empty())
+        ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
+    container_->setColors(ToColor(setup.FileForeground), ToColor(setup.FileBackground));
+    status_->setColors(ToColor(setup.StatusForeground), ToColor(setup.StatusBackground));
+}
+
+std::string FileWindow::spec() const { return MakeSpec(record_.WindowPath, shell::TheProgram().setup.DefaultMask); }
+
+void FileWindow::setTitleText(const std::string& text)
+{
+    QWidget* titled = frame() ? static_cast<QWidget*>(frame()) : this;
+    if (!ui::FitWindowText(titled, text)) titled->setWindowTitle(QFile::decodeName(QByteArray::fromStdString(text)));
+}
+
+void FileWindow::setTreeRecord(ui::ItemRecord* record, ui::Container* owner)
+{
+    if (record_.TreeRecord && treeContainer_ && Holds(treeContainer_, record_.TreeRecord)) {
+        treeContainer_->setEmphasis(record_.TreeRecord, ui::Emphasis::InUse, false);
+        record_.TreeRecord->FileWindow = nullptr;
+    }
+    record_.TreeRecord = record && owner ? record : nullptr;
+    treeContainer_ = record_.TreeRecord ? owner : nullptr;
+    if (!record_.TreeRecord) return;
+    record->FileWindow = this;
+    owner->setEmphasis(record, ui::Emphasis::InUse, true);
+}
+
+FileWindow* FileWindow::lastActivated() { return LastActivatedSlot().data(); }
+
+void FileWindow::trackActivation()
+{
+    QMdiSubWindow* own = frame();
+    if (!own || !own->mdiArea()) return;
+    connect(own->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+        if (active && active == frame()) LastActivatedSlot() = this;
+    });
+    if (own->mdiArea()->activeSubWindow() == own) LastActivatedSlot() = this;
+}
+
+QWidget* FileWindow::focusTarget() { return container_->currentView(); }
+
+std::vector<ui::ItemRecord*> FileWindow::selectionChain(int containerId)
+{
+    return containerId == vdl::ID_FILEBOX ? ui::GetSelectionChain(container_) : std::vector<ui::ItemRecord*>{};
+}
+
+void FileWindow::appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const
+{
+    if (kind() != vdl::WK_FILE) return;
+    shell::DataFileBlock block;
+    block.BlockType = vdl::FLEBOXRECORD;
+    block.Text = record_.WindowPath;
+    block.FilterPattern = record_.FilterPattern;
+    block.ColumnLayout = record_.ColumnLayout;
+    const ui::ContainerSettings settings = container_->settings();
+    block.ContainerInfo.setFlWindowAttr(settings.windowAttributes);
+    block.ContainerInfo.setXVertSplitbar(settings.splitBarPosition);
+    block.ContainerInfo.setCyLineSpacing(settings.lineSpacing);
+    blocks.push_back(block);
+}
+
+void FileWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    status_->setGeometry(0, height() - kStatusLineHeight, width(), kStatusLineHeight);
+    container_->setGeometry(0, 0, width(), std::max(0, height() - kStatusLineHeight));
+    status_->show();
+    container_->show();
+    if (kind() == vdl::WK_FILE && frame() && !frame()->isMinimized() && !record_.WindowPath.empty() &&
+        frame()->windowTitle() != QLatin1String(shell::kEmptyWindowName))
+        setTitleText(spec());
+}
+
+bool FileWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) return false;
+        if (key->key() == Qt::Key_Delete) {
+            // While a name is edited Delete belongs to the edit field, never to the files.
+            if (!container_->isEditing()) postToMain(vdl::CMD_DELETE);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && !container_->isEditing()) {
+            command(vdl::CMD_ABORT);
+            return true;
+        }
+    }
+    return shell::ChildWindow::eventFilter(watched, event);
+}
+
+void FileWindow::postToMain(int id)
+{
+    QPointer<shell::MainWindow> main = shell::TheProgram().mainWindow;
+    QMetaObject::invokeMethod(this, [main, id] { if (main) main->command(id); }, Qt::QueuedConnection);
+}
+
+void FileWindow::onEnter(ui::ItemRecord* record)
+{
+    if (!record || shell::OperationBusy.load()) return;
+    if (!record->isDirectory()) {
+        QDesktopServices::openUrl(ui::UrlFromLocalPath(record->FullPath));
+        return;
+    }
+    // The listing that follows may free the record: open from a copy.
+    ui::ItemRecord entry;
+    entry.FullPath = record->FullPath;  // "<UP_DIR>" is dir/.., resolved to the parent
+    entry.Attributes = record->Attributes;
+    entry.Icon = record->Icon;
+    entry.Container = record->Container;
+    OpenFileWindow(this, entry);
+}
+
+void FileWindow::onEmphasisChanged(ui::ItemRecord* record, uint32_t bits)
+{
+    if (!(bits & ui::Emphasis::Selected) || !record->isDirectory() || !record->has(ui::Emphasis::Selected)) return;
+    // The up entry never stays selected; it keeps the cursor so Enter still opens the parent.
+    if (record->isUpDir() || shell::SelectionStatusFrozen.load())
+        container_->setEmphasis(record, ui::Emphasis::Selected, false);
+}
+
+void FileWindow::changeColumn(int id, bool add)
+{
+    auto& layout = record_.ColumnLayout;
+    auto* end = layout.begin() + kFileWindowColumns;
+    if (add) {
+        // A column shown already is not shown twice.
+        if (std::find(layout.begin(), end, id) != end) return;
+        auto* empty = std::find(layout.begin(), end, kEmptyColumn);
+        if (empty == end) return;
+        *empty = uint16_t(id);
+    } else {
+        auto* at = std::find(layout.begin(), end, id);
+        if (at == end) return;
+        *at = kEmptyColumn;
+    }
+    RemoveDetailColumns(container_);
+    BuildDetailColumns(container_);
+    // Icons are loaded only while listing.
+    if (id == kIconColumn)
+        QMetaObject::invokeMethod(this, [this] { command(vdl::CMD_REFRESH_FILES); }, Qt::QueuedConnection);
+    else
+        container_->invalidate();
+}
+
+void FileWindow::goToDirectory()
+{
+    const std::vector<ui::ItemRecord*> chain = ui::GetSelectionChain(container_);
+    const std::string initial = chain.empty() ? record_.WindowPath : platform::ParentDirectory(chain.front()->FullPath);
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(initial));
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, QStringLiteral("Go to Directory"), QStringLiteral("Directory:"),
+                                                QLineEdit::Normal, shown, &ok);
+    if (!ok || typed.trimmed().isEmpty()) return;
+    ui::ItemRecord entry;
+    // The offered text is taken as its original bytes, which need not be valid UTF-8.
+    entry.FullPath = typed == shown ? initial : QFile::encodeName(typed.trimmed()).toStdString();
+    entry.Attributes = ui::FileAttr::Directory;
+    OpenFileWindow(this, entry);
+}
+
+void FileWindow::command(int id)
+{
+    if (shell::OperationBusy.load()) return;
+    if (id >= CMD_ADD_COLUMN_FIRST && id <= CMD_ADD_COLUMN_LAST) return changeColumn(id - 342, true);
+    if (id >= CMD_REMOVE_COLUMN_FIRST && id <= CMD_REMOVE_COLUMN_LAST) return changeColumn(id - 349, false);
+    switch (id) {
+    case CMD_VIEW_TEXT: SetTextView(container_); return;
+    case CMD_VIEW_ICON: SetIconView(container_); return;
+    case CMD_VIEW_DETAILS: SetDetailsView(container_); return;
+    case vdl::CMD_REFRESH_FILES:
+        if (kind() == vdl::WK_FILE) PostListDirectory(this, spec());
+        return;
+    case CMD_GO_TO_DIRECTORY: goToDirectory(); return;
+    case vdl::CMD_COPY_TO_CLIPBOARD: CopyNamesToClipboard(ui::GetSelectionChain(container_)); return;
+    case vdl::CMD_SELECT_ALL:
+        container_->selectWhere([](const ui::ItemRecord& r) { return !r.isDirectory(); });
+        ShowSelectionSummary(container_, 1);
+        return;
+    case vdl::CMD_DESELECT_ALL:
+        container_->deselectAll();
+        ShowSelectionSummary(container_, 1);
+        return;
+    case vdl::CMD_SORT_EXTENSION: record_.SortKey = SortKeys::Extension; break;
+    case vdl::CMD_SORT_DATE: record_.SortKey = SortKeys::Date; break;
+    case vdl::CMD_SORT_SIZE: record_.SortKey = SortKeys::Size; break;
+    case vdl::CMD_SORT_NAME: record_.SortKey = SortKeys::Name; break;
+    case CMD_SORT_DESCENDING: record_.SortDescending = kSortDescending; break;
+    case CMD_SORT_ASCENDING: record_.SortDescending = 0; break;
+    case CMD_DIRECTORIES_LAST: record_.DirectoryPlacement = kDirectoriesLast; break;
+    case CMD_DIRECTORIES_FIRST: record_.DirectoryPlacement = 0; break;
+    case vdl::CMD_NEXT_WINDOW: postToMain(id); return;
+    case vdl::CMD_ABORT: record_.OperationCode = vdl::CMD_ABORT; return;
+    default: return;
+    }
+    ApplySort(container_, record_);
+}
+
+void CopyNamesToClipboard(const std::vector<ui::ItemRecord*>& chain)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (chain.empty()) {
+        clipboard->clear();
+        return;
+    }
+    QByteArray text;
+    QList<QUrl> urls;
+    for (const ui::ItemRecord* r : chain) {
+        text += QByteArray::fromStdString(r->FullPath);
+        text += '\n';
+        urls.push_back(ui::UrlFromLocalPath(r->FullPath));
+    }
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    // The paths' own bytes: a name that is not UTF-8 must come out as it is.
+    mime->setData(QStringLiteral("text/plain"), text);
+    clipboard->setMimeData(mime);
+}
+
+}  // namespace files

@@ -1,0 +1,72 @@
+// The file window: one directory in a container (1052) with its counts line (1002) below.
+// Result windows of other kinds (find, archive view, deleted files, EAs) use the same class.
+#pragma once
+#include "shell/ChildWindow.h"
+
+#include <QPointer>
+#include <string>
+#include <vector>
+
+namespace shell {
+struct SetupRecord;
+}
+
+namespace ui {
+class Container;
+class StatusLine;
+struct ItemRecord;
+}  // namespace ui
+
+namespace files {
+
+class FileWindow : public shell::ChildWindow {
+    Q_OBJECT
+public:
+    // Colours, font, selection style and view come from the program's setup record.
+    explicit FileWindow(vdl::WindowKind kind = vdl::WK_FILE, QWidget* parent = nullptr);
+    ~FileWindow() override;
+
+    ui::Container* container() const { return container_; }
+    ui::StatusLine* statusLine() const { return status_; }
+
+    void command(int id) override;
+    QWidget* focusTarget() override;
+    std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
+    void appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const override;
+
+    // The search specification shown: WindowPath + "/" + DefaultMask.
+    std::string spec() const;
+    // The frame's title: `text` shortened to the frame's width.
+    void setTitleText(const std::string& text);
+
+    // The tree node this window shows (it carries in-use emphasis in its container meanwhile);
+    // nullptr clears it. The previous node loses its emphasis.
+    void setTreeRecord(ui::ItemRecord* record, ui::Container* owner);
+
+    // The file window activated last, while it exists.
+    static FileWindow* lastActivated();
+    // Follows the main window's activations so that lastActivated() stays right.
+    void trackActivation();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applySetup(const shell::SetupRecord& setup);
+    void changeColumn(int id, bool add);
+    void onEnter(ui::ItemRecord* record);
+    void onEmphasisChanged(ui::ItemRecord* record, uint32_t bits);
+    void goToDirectory();
+    void postToMain(int id);
+
+    ui::Container* container_ = nullptr;
+    ui::StatusLine* status_ = nullptr;
+    QPointer<ui::Container> treeContainer_;
+};
+
+// Every item's full path followed by LF as text, and the items as text/uri-list. An empty
+// chain empties the clipboard.
+void CopyNamesToClipboard(const std::vector<ui::ItemRecord*>& chain);
+
+}  // namespace files

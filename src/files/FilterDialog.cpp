@@ -1,0 +1,171 @@
+#include "files/FilterDialog.h"
+
+#include "resources/VDL.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/TextList.h"
+#include "shell/WindowRecord.h"
+#include "ui/PmGeometry.h"
+#include "ui/WindowText.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace files {
+
+namespace {
+
+constexpr int kEntryLength = 259;  // 260 with the terminator
+constexpr uint32_t kSearchHidden = 2;
+constexpr uint32_t kSearchSystem = 4;
+
+QString Decoded(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, int id, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& title, int entryId, int listId,
+                               const QString& actionText, shell::TextList& list, const std::string& initial,
+                               QWidget* extra)
+    : QDialog(parent), texts_(list), extra_(extra)
+{
+    setObjectName(QString::number(dialogId));
+    setWindowTitle(title);
+    setWindowModality(Qt::ApplicationModal);
+    entry_ = new QLineEdit(this);
+    entry_->setObjectName(QString::number(entryId));
+    entry_->setMaxLength(kEntryLength);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QString::number(listId));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(entry_);
+    layout->addWidget(list_);
+    if (extra) layout->addWidget(extra);
+    auto* row = new QHBoxLayout;
+    QPushButton* action = AddButton(row, this, ID_ACTION_BUTTON, actionText);
+    action->setDefault(true);
+    add_ = AddButton(row, this, ID_ADD_BUTTON, tr("&Add"));
+    delete_ = AddButton(row, this, ID_DELETE_BUTTON, tr("&Delete"));
+    QPushButton* close = AddButton(row, this, ID_CLOSE_BUTTON, tr("Close"));
+    layout->addLayout(row);
+
+    connect(action, &QPushButton::clicked, this, [this] { act(false); });
+    connect(close, &QPushButton::clicked, this, [this] { done(kDialogClosed); });
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (texts_.full()) return;
+        texts_.InsertSorted(entryBytes());
+        refill();
+    });
+    connect(delete_, &QPushButton::clicked, this, [this] {
+        const QList<QListWidgetItem*> selected = list_->selectedItems();
+        if (selected.isEmpty()) return;
+        texts_.RemoveListEntry(size_t(list_->row(selected.front())));
+        refill();
+    });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> selected = list_->selectedItems();
+        if (selected.isEmpty()) return;
+        delete_->setEnabled(true);
+        setEntry(selected.front()->data(Qt::UserRole).toByteArray().toStdString());
+    });
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        setEntry(item->data(Qt::UserRole).toByteArray().toStdString());
+        act(true);
+    });
+
+    setEntry(initial);
+    refill();
+}
+
+std::string TextListDialog::entryBytes() const
+{
+    return entry_->text() == entryShownText_ ? entryShownBytes_ : QFile::encodeName(entry_->text()).toStdString();
+}
+
+void TextListDialog::setEntry(const std::string& bytes)
+{
+    entryShownBytes_ = bytes;
+    entryShownText_ = Decoded(bytes);
+    entry_->setText(entryShownText_);
+}
+
+void TextListDialog::refill()
+{
+    list_->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker quiet(list_);
+        list_->clear();
+        for (const std::string& text : texts_) {
+            auto* item = new QListWidgetItem(Decoded(text), list_);
+            item->setData(Qt::UserRole, QByteArray::fromStdString(text));
+        }
+    }
+    list_->setUpdatesEnabled(true);
+    delete_->setEnabled(false);
+    add_->setEnabled(!texts_.full());
+    entry_->selectAll();
+    entry_->setFocus();
+}
+
+int TextListDialog::run()
+{
+    const shell::FontDialog& font = shell::TheProgram().setup.MainFont;
+    if (!font.faceName().empty())
+        ui::SetPresFont(this, QStringLiteral("%1.%2").arg(font.pointSize() >> 16).arg(QString::fromStdString(font.faceName())));
+    adjustSize();
+    ui::CenterWindow(this, shell::TheProgram().mainWindow.data());
+    entry_->selectAll();
+    entry_->setFocus();
+    return QDialog::exec();
+}
+
+FilterDialog::FilterDialog(QWidget* parent, shell::WindowRecord& record)
+    : TextListDialog(parent, vdl::DLG_FILTER, tr("Filter"), ID_FILTER_ENTRY, ID_FILTER_LIST, tr("Set"),
+                     shell::TheProgram().filters, record.FilterPattern, new QWidget),
+      record_(record)
+{
+    QWidget* boxes = extraArea();
+    auto* row = new QHBoxLayout(boxes);
+    row->setContentsMargins(0, 0, 0, 0);
+    system_ = new QCheckBox(tr("System Attribute"), boxes);
+    system_->setObjectName(QString::number(ID_FILTER_SYSTEM));
+    hidden_ = new QCheckBox(tr("Hidden Attribute"), boxes);
+    hidden_->setObjectName(QString::number(ID_FILTER_HIDDEN));
+    row->addWidget(system_);
+    row->addWidget(hidden_);
+    const uint32_t attributes = shell::TheProgram().setup.SearchAttributes;
+    system_->setChecked(attributes & kSearchSystem);
+    hidden_->setChecked(attributes & kSearchHidden);
+}
+
+void FilterDialog::act(bool fromList)
+{
+    // A double-clicked pattern is taken without the attribute boxes.
+    if (!fromList)
+        shell::TheProgram().setup.SearchAttributes =
+            (system_->isChecked() ? kSearchSystem : 0) | (hidden_->isChecked() ? kSearchHidden : 0);
+    record_.FilterPattern = entryBytes();
+    done(kDialogDone);
+}
+
+int ShowFilterDialog(QWidget* owner, shell::WindowRecord& record)
+{
+    FilterDialog dialog(owner, record);
+    return dialog.exec();
+}
+
+}  // namespace files

@@ -1,0 +1,330 @@
+#include "files/Listing.h"
+
+#include "files/FileWindow.h"
+#include "files/Sorting.h"
+#include "platform/DirectorySearch.h"
+#include "platform/Drives.h"
+#include "platform/FileAttributes.h"
+#include "platform/ReturnCodes.h"
+#include "shell/ChildWindow.h"
+#include "shell/Program.h"
+#include "shell/ProgramState.h"
+#include "shell/ServiceThread.h"
+#include "shell/TextHelpers.h"
+#include "ui/Container.h"
+#include "ui/FileIcons.h"
+#include "ui/StatusLine.h"
+#include "ui/StockIcons.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+namespace files {
+
+namespace {
+
+constexpr int kDefaultSplitBar = 140;
+
+QString Local(const std::string& text) { return QString::fromStdString(text); }
+
+// Sets SelectionStatusFrozen for a scope and restores what was there.
+class Frozen {
+public:
+    Frozen() : was_(shell::SelectionStatusFrozen.exchange(true)) {}
+    ~Frozen() { shell::SelectionStatusFrozen = was_; }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+
+private:
+    bool was_;
+};
+
+shell::ChildWindow* WindowOf(ui::Container* container)
+{
+    return container ? shell::ChildWindowOf(container->parentWidget()) : nullptr;
+}
+
+// Remote file systems answer each request slowly: ask for one entry at a time there.
+size_t SearchBatchSize(const std::string& directory)
+{
+    const std::vector<platform::Drive> drives = platform::ListDrives();
+    const int number = platform::DriveNumberOfPath(drives, directory);
+    for (const platform::Drive& d : drives)
+        if (d.number == number && d.kind == platform::DRIVE_REMOTE) return 1;
+    return 1000;
+}
+
+void WriteSummary(shell::ChildWindow* window, const std::string& text, int where)
+{
+    if (!window) return;
+    const QString line = QString::fromStdString(text);
+    if (where == 1) {
+        ui::SetStatusText(window, line, QStringLiteral(" "));
+        return;
+    }
+    QWidget* field = window->findChild<QWidget*>(QString::number(vdl::ID_ENTRYFIELD));
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setText(line);
+    else if (auto* label = qobject_cast<QLabel*>(field)) label->setText(line);
+}
+
+}  // namespace
+
+std::string ListingSummaryText(const ListingCounts& c)
+{
+    return shell::FormatThousands(c.directories) + " Dir(s)  " + shell::FormatThousands(c.files) + " File(s)   " +
+           shell::FormatThousands(c.bytes) + " bytes occupied";
+}
+
+std::string SelectionSummaryText(const ListingCounts& c, bool selection)
+{
+    if (!selection && c.files == 0) return " ";
+    return shell::FormatThousands(c.directories) + " Dir(s)  " + shell::FormatThousands(c.files) +
+           (selection ? " File(s) Selected   " : " File(s) ") + shell::FormatThousands(c.bytes) + " bytes occupied";
+}
+
+std::string SpecDirectory(const std::string& spec)
+{
+    const size_t slash = spec.rfind('/');
+    return slash == std::string::npos ? std::string() : spec.substr(0, slash + 1);
+}
+
+std::string MakeSpec(const std::string& directory, const std::string& mask)
+{
+    std::string spec = directory;
+    if (spec.empty() || spec.back() != '/') spec += '/';
+    return spec + mask;
+}
+
+bool WantsIcons(const shell::WindowRecord& record)
+{
+    return std::find(record.ColumnLayout.begin(), record.ColumnLayout.begin() + kFileWindowColumns, kIconColumn) !=
+           record.ColumnLayout.begin() + kFileWindowColumns;
+}
+
+int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, size_t deliverEvery,
+                const std::function<void(ListingBatch&&)>& sink, const std::function<bool()>& stop)
+{
+    const std::string directory = SpecDirectory(spec);
+    // Copies share the icons' data; taken once here so the loop never touches the registry.
+    QIcon folder, upDir;
+    if (icons) {
+        folder = ui::StockIcons::get().FolderIcon;
+        upDir = ui::StockIcons::get().UpDirIcon;
+    }
+    deliverEvery = std::max<size_t>(deliverEvery, 1);
+    ListingBatch pending;
+    pending.records.reserve(std::min<size_t>(deliverEvery, 4096));
+    bool stopped = false;
+    bool anyEntry = false;
+    const auto flush = [&] {
+        if (pending.records.empty()) return;
+        sink(std::move(pending));
+        pending = ListingBatch{};
+        pending.records.reserve(std::min<size_t>(deliverEvery, 4096));
+    };
+    const int rc = platform::SearchDirectory(
+        spec, searchAttributes | platform::FILE_DIRECTORY,
+        [&](std::vector<platform::DirEntry>&& entries) {
+            anyEntry = anyEntry || !entries.empty();
+            if (stopped || (stop && stop())) {
+                stopped = true;
+                return;
+            }
+            for (platform::DirEntry& e : entries) {
+                const bool isDirectory = e.attributes & platform::FILE_DIRECTORY;
+                if (isDirectory && e.name == ".") continue;
+                auto r = ui::MakeFileRecord(directory, e.name, e.attributes, e.size);
+                r->Date = {uint8_t(e.day), uint8_t(e.month), uint16_t(e.year)};
+                r->Time = {uint8_t(e.hours), uint8_t(e.minutes), uint8_t(e.seconds)};
+                if (icons) r->Icon = isDirectory ? (e.name == ".." ? upDir : folder) : ui::FileIcons::iconFor(r->FullPath);
+                if (isDirectory) ++pending.counts.directories;
+                else ++pending.counts.files;
+                pending.counts.bytes += e.size;
+                pending.records.push_back(std::move(r));
+                if (pending.records.size() >= deliverEvery) flush();
+            }
+        },
+        SearchBatchSize(directory));
+    flush();
+    return anyEntry ? platform::NO_ERROR : (rc == platform::NO_ERROR ? platform::ERROR_NO_MORE_FILES : rc);
+}
+
+void BeginListing(FileWindow* window, const std::string& spec)
+{
+    ui::Container* container = window->container();
+    // The flag is held only inside each step: a window closed halfway must not leave it set.
+    ClearContainer(container);
+    window->setTitleText(spec);
+    // Insertion stays unsorted; the whole listing is sorted once at the end.
+    container->setComparator(nullptr);
+}
+
+void AppendListing(FileWindow* window, ListingBatch&& batch)
+{
+    Frozen frozen;
+    window->container()->insertRecords(std::move(batch.records));
+}
+
+void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts)
+{
+    ui::Container* container = window->container();
+    if (searchResult != platform::NO_ERROR) {
+        container->invalidate();
+        ui::SetStatusText(window, Local(ListingSummaryText({})), QStringLiteral(" "));
+        return;
+    }
+    {
+        Frozen frozen;
+        if (container->recordCount() == 1) container->invalidate();
+        ApplySort(container, window->record());
+        container->deselectAll();
+        container->currentView()->setFocus();
+    }
+    ui::SetStatusText(window, Local(ListingSummaryText(counts)), QStringLiteral(" "));
+}
+
+int ListDirectory(FileWindow* window, const std::string& spec)
+{
+    if (!window) return platform::ERROR_INVALID_HANDLE;
+    Frozen frozen;
+    BeginListing(window, spec);
+    ListingCounts counts;
+    std::vector<std::unique_ptr<ui::ItemRecord>> all;
+    const int rc = ReadListing(spec, shell::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
+                               SIZE_MAX, [&](ListingBatch&& batch) {
+                                   counts += batch.counts;
+                                   all = std::move(batch.records);
+                               });
+    if (!all.empty()) AppendListing(window, ListingBatch{std::move(all), {}});
+    FinishListing(window, rc, counts);
+    return rc;
+}
+
+bool PostListDirectory(FileWindow* window, const std::string& spec)
+{
+    shell::Program& program = shell::TheProgram();
+    if (!window || !program.service) return false;
+    ui::StockIcons::get();  // loaded here, on the GUI thread, before the reader copies them
+    const bool icons = WantsIcons(window->record());
+    const uint32_t attributes = program.setup.SearchAttributes;
+    QPointer<FileWindow> target(window);
+    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes](shell::ServiceContext& context) {
+        context.deliver([target, spec] { if (target) BeginListing(target, spec); });
+        auto counts = std::make_shared<ListingCounts>();
+        bool delivered = false;
+        bool abandoned = false;
+        const int rc = ReadListing(
+            spec, attributes, icons, kListingDeliveryBatch,
+            [&](ListingBatch&& batch) {
+                // At most one batch waits for the GUI thread, which thus gets back to its
+                // events between batches; a window gone meanwhile ends the reading.
+                if (delivered && !context.call([] {})) abandoned = true;
+                if (abandoned) return;
+                *counts += batch.counts;
+                auto shared = std::make_shared<ListingBatch>(std::move(batch));
+                context.deliver([target, shared] { if (target) AppendListing(target, std::move(*shared)); });
+                delivered = true;
+            },
+            [&] { return abandoned || context.stopping(); });
+        context.deliver([target, rc, counts] { if (target) FinishListing(target, rc, *counts); });
+    });
+}
+
+void ClearContainer(ui::Container* container)
+{
+    if (!container) return;
+    Frozen frozen;
+    shell::ChildWindow* window = WindowOf(container);
+    const vdl::WindowKind kind = window ? window->kind() : vdl::WK_FILE;
+    if (kind == vdl::WK_FILE || kind == vdl::WK_FIND || kind == vdl::WK_ARCHIVE || kind == vdl::WK_DELETED) {
+        container->clear();
+        return;
+    }
+    // Trees keep the other drives' branches, which the filter hides.
+    std::vector<ui::ItemRecord*> doomed;
+    for (ui::ItemRecord* r : container->records())
+        if (!(kind == vdl::WK_TREE && r->has(ui::Emphasis::Filtered))) doomed.push_back(r);
+    container->removeRecords(doomed);
+    container->invalidate();
+}
+
+void ClearChildren(ui::Container* container, ui::ItemRecord* record)
+{
+    if (container) container->clearChildren(record);
+}
+
+bool BuildDetailColumns(ui::Container* container)
+{
+    shell::ChildWindow* window = WindowOf(container);
+    if (!container || !window) return false;
+    using ui::ColumnField;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    std::vector<ui::ColumnSpec> columns;
+    int lastLeft = 0;
+    for (size_t i = 0; i < kFileWindowColumns; ++i) {
+        switch (window->record().ColumnLayout[i]) {
+        case 0:
+            lastLeft = int(columns.size());
+            columns.push_back({ColumnField::DisplayText, QStringLiteral("File Name"), Qt::AlignLeft | Qt::AlignVCenter,
+                               Qt::AlignLeft | Qt::AlignVCenter, true});
+            break;
+        case 1: columns.push_back({ColumnField::Icon, QStringLiteral("Icon"), right}); break;
+        case 2: columns.push_back({ColumnField::Size, QStringLiteral("Size"), right}); break;
+        case 3: columns.push_back({ColumnField::Date, QStringLiteral("Date"), right}); break;
+        case 4: columns.push_back({ColumnField::Time, QStringLiteral("Time"), right}); break;
+        case 5: columns.push_back({ColumnField::AttrText, QStringLiteral("Attr"), right}); break;
+        default: break;
+        }
+    }
+    container->setColumns(std::move(columns), lastLeft);
+    return true;
+}
+
+void RemoveDetailColumns(ui::Container* container)
+{
+    if (container) container->removeColumns();
+}
+
+void SetTextView(ui::Container* container)
+{
+    if (container) container->setView(ui::Container::View::Text);
+}
+
+void SetIconView(ui::Container* container)
+{
+    if (!container) return;
+    container->setIconSize(ui::Container::menuBarHeight());
+    container->setView(ui::Container::View::Icon);
+}
+
+void SetDetailsView(ui::Container* container)
+{
+    if (!container) return;
+    container->setIconSize(ui::Container::menuBarHeight());
+    container->setLineSpacing(0);
+    if (container->splitBarPosition() == -1) container->setSplitBarPosition(kDefaultSplitBar);
+    container->setView(ui::Container::View::Details);
+    container->setDetailsTitles(true);
+    container->invalidate();
+}
+
+void ShowSelectionSummary(ui::Container* container, int where)
+{
+    if (!container) return;
+    ListingCounts counts;
+    const auto add = [&](const ui::ItemRecord& r) {
+        if (r.isDirectory()) ++counts.directories;
+        else ++counts.files;
+        counts.bytes += r.Size;
+    };
+    const std::vector<ui::ItemRecord*> chain = ui::GetSelectionChain(container);
+    for (const ui::ItemRecord* r : chain) add(*r);
+    if (chain.empty())
+        for (const ui::ItemRecord* r = container->firstRecord(); r; r = container->nextRecord(r))
+            if (!r->has(ui::Emphasis::Filtered)) add(*r);
+    WriteSummary(WindowOf(container), SelectionSummaryText(counts, !chain.empty()), where);
+}
+
+}  // namespace files

@@ -1,0 +1,265 @@
+#include "files/OpenFileWindow.h"
+
+#include "files/FileWindow.h"
+#include "files/Listing.h"
+#include "files/Sorting.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/PathText.h"
+#include "platform/ReturnCodes.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationMessages.h"
+#include "shell/Program.h"
+#include "shell/WindowArrangement.h"
+#include "ui/Container.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <sys/stat.h>
+#include <vector>
+
+namespace files {
+
+namespace {
+
+constexpr shell::DirectMessage kPathNotFound{"Path not found.", "Vandrel - Path Error", ui::MessageBox::Buttons::Ok,
+                                             ui::MessageBox::Icon::Warning};
+
+class WaitPointer {
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
+
+shell::Swp SwpFromRect(const ui::PmRect& r)
+{
+    shell::Swp swp;
+    swp.x = r.x;
+    swp.y = r.y;
+    swp.cx = r.cx;
+    swp.cy = r.cy;
+    swp.hwnd = 1;
+    return swp;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Makes `path` the working directory and returns the directory to show, or the return code.
+int EnterDirectory(const std::string& path, std::string& directory)
+{
+    const int rc = platform::SetCurrentDirectory(path);
+    if (rc != platform::NO_ERROR) return rc;
+    const std::string physical = platform::CurrentDirectory();
+    directory = LogicalDirectory(path);
+    // The logical path may leave a link the physical walk did not: it wins when it is a
+    // directory one can enter.
+    if (directory != physical && !SameDirectory(directory, physical) &&
+        platform::SetCurrentDirectory(directory) != platform::NO_ERROR) {
+        directory = physical;
+        platform::SetCurrentDirectory(physical);
+    }
+    return platform::NO_ERROR;
+}
+
+void ReportOpenFailure(QWidget* owner, const std::string& path, int rc)
+{
+    if (rc == platform::ERROR_PATH_NOT_FOUND || rc == platform::ERROR_FILE_NOT_FOUND)
+        shell::ShowDirectMessage(owner, kPathNotFound);
+    else if (rc == platform::ERROR_NOT_READY || rc == platform::ERROR_DISK_CHANGE || rc == platform::ERROR_NOT_DOS_DISK)
+        shell::ShowOperationMessage(owner, rc, path, rc);
+    else
+        shell::ShowOperationMessage(owner, shell::MSG_IO_ERROR, path, rc);
+}
+
+void Activate(shell::MainWindow& main, FileWindow* window)
+{
+    main.setCurrentWindow(&window->record());
+    if (QMdiSubWindow* frame = window->frame()) {
+        if (frame->isMinimized()) frame->showNormal();
+        frame->show();
+        frame->raise();
+        main.mdiArea()->setActiveSubWindow(frame);
+    }
+    window->focusTarget()->setFocus();
+}
+
+// A tree node (a record with an icon in the tree container) is listed through the service
+// thread and marked in use; any other entry is listed here and now.
+void StartListing(FileWindow* window, const ui::ItemRecord& entry, const std::string& spec)
+{
+    ui::Container* owner = entry.Container;
+    if (!entry.Icon.isNull() && owner && owner->id() == vdl::ID_DIRSBOX) {
+        window->setTreeRecord(const_cast<ui::ItemRecord*>(&entry), owner);
+        PostListDirectory(window, spec);
+        return;
+    }
+    window->setTreeRecord(nullptr, nullptr);
+    if (!entry.Icon.isNull()) PostListDirectory(window, spec);
+    else ListDirectory(window, spec);
+}
+
+void ArrangeIfAsked(shell::MainWindow& main, uint16_t flags)
+{
+    if (flags & shell::OPT_AUTO_CASCADE) shell::Cascade(main.mdiArea());
+    if (flags & shell::OPT_AUTO_TILE) shell::Tile(main.mdiArea());
+}
+
+ui::PmRect DefaultRect(shell::MainWindow& main)
+{
+    QWidget* viewport = main.mdiArea()->viewport();
+    if (QMdiSubWindow* dirs = main.dirsFrame())
+        return RectBesideDirsWindow(main.childFrameRect(dirs), viewport->width(), viewport->height());
+    return {0, 0, viewport->width(), viewport->height()};
+}
+
+FileWindow* NewFileWindow(shell::Program& program, shell::MainWindow& main, const std::string& directory,
+                          const std::string& name)
+{
+    auto* window = new FileWindow(vdl::WK_FILE);
+    InitFileWindowRecord(window->record(), program.setup, directory);
+    main.addChildWindow(window, name);
+    ++program.fileWindowCount;
+    BuildDetailColumns(window->container());
+    ApplySort(window->container(), window->record());
+    return window;
+}
+
+void Place(shell::Program& program, shell::MainWindow& main, FileWindow* window, const ui::PmRect& rect)
+{
+    QMdiSubWindow* frame = window->frame();
+    main.placeChildFrame(frame, rect);
+    frame->show();
+    main.mdiArea()->setActiveSubWindow(frame);
+    window->trackActivation();
+    program.setup.FileWindowRefPos = SwpFromRect(main.childFrameRect(frame));
+}
+
+}  // namespace
+
+std::string LogicalDirectory(const std::string& path)
+{
+    std::string absolute = path;
+    if (absolute.empty() || absolute.front() != '/') absolute = platform::CurrentDirectory() + "/" + absolute;
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= absolute.size()) {
+        size_t slash = absolute.find('/', at);
+        if (slash == std::string::npos) slash = absolute.size();
+        std::string part = absolute.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        at = slash + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+void InitFileWindowRecord(shell::WindowRecord& record, const shell::SetupRecord& setup, const std::string& directory)
+{
+    record.WindowKind = vdl::WK_FILE;
+    record.SortKey = setup.FileSortKey;
+    record.SortDescending = setup.FileSortOrder;
+    record.CaseSensitiveSort = setup.CaseSensitiveSort;
+    record.DirectoryPlacement = setup.DirectoryPlacement;
+    record.ColumnLayout = setup.ColumnLayout;
+    record.FilterPattern = "*";
+    record.WindowPath = directory;
+    record.TreeRecord = nullptr;
+}
+
+ui::PmRect RectBesideDirsWindow(const ui::PmRect& dirsFrame, int clientWidth, int clientHeight)
+{
+    const int x = dirsFrame.x + dirsFrame.cx;
+    return {x, 0, std::max(1, clientWidth - x), clientHeight};
+}
+
+FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry)
+{
+    shell::Program& program = shell::TheProgram();
+    shell::MainWindow* main = program.mainWindow;
+    if (!main) return nullptr;
+    const std::string path = entry.FullPath;
+    std::string directory;
+    if (const int rc = EnterDirectory(path, directory); rc != platform::NO_ERROR) {
+        ReportOpenFailure(requestingWindow, path, rc);
+        return nullptr;
+    }
+    WaitPointer wait;
+    const std::string spec = MakeSpec(directory, program.setup.DefaultMask);
+
+    // The window showing it already, else the window to reuse at the limit.
+    FileWindow* lastFileWindow = nullptr;
+    for (shell::WindowListNode* node : program.windows.newestFirst()) {
+        auto* client = node->record ? qobject_cast<FileWindow*>(node->record->Client.data()) : nullptr;
+        if (!client) continue;
+        if (node->name == spec) {
+            Activate(*main, client);
+            StartListing(client, entry, spec);
+            return client;
+        }
+        if (client->kind() == vdl::WK_FILE) lastFileWindow = client;
+    }
+
+    if (program.fileWindowCount >= int(program.setup.MaxOpenWindows)) {
+        FileWindow* reused = FileWindow::lastActivated();
+        if (!reused || reused->kind() != vdl::WK_FILE || !reused->record().ListNode) reused = lastFileWindow;
+        if (reused) {
+            reused->record().ListNode->name = spec;
+            reused->record().WindowPath = directory;
+            Activate(*main, reused);
+            StartListing(reused, entry, spec);
+            return reused;
+        }
+    }
+
+    FileWindow* window = NewFileWindow(program, *main, directory, spec);
+    // Stacked on the window activated last; when that one is gone, on its saved position.
+    const shell::Swp& ref = program.setup.FileWindowRefPos;
+    ui::PmRect rect = DefaultRect(*main);
+    if (FileWindow* last = FileWindow::lastActivated(); last && last != window && last->frame())
+        rect = main->childFrameRect(last->frame());
+    else if (ref.cx > 0 && ref.cy > 0)
+        rect = {ref.x, ref.y, ref.cx, ref.cy};
+    Place(program, *main, window, rect);
+    StartListing(window, entry, spec);
+    ArrangeIfAsked(*main, program.setup.OptionFlags);
+    return window;
+}
+
+void RestoreFileWindows(shell::Program& program, shell::MainWindow& main)
+{
+    const bool withContents = program.setup.OptionFlags & shell::OPT_SAVE_WINDOWS_CONTENTS;
+    for (const shell::DataFileBlock& block : program.fileWindowBlocks) {
+        const std::string spec = MakeSpec(block.Text, program.setup.DefaultMask);
+        FileWindow* window = NewFileWindow(program, main, block.Text, withContents ? spec : shell::kEmptyWindowName);
+        window->record().FilterPattern = block.FilterPattern.empty() ? "*" : block.FilterPattern;
+        window->record().ColumnLayout = block.ColumnLayout;
+        const shell::Swp& pos = block.FramePos;
+        Place(program, main, window, pos.cx > 0 && pos.cy > 0 ? ui::PmRect{pos.x, pos.y, pos.cx, pos.cy} : DefaultRect(main));
+
+        ui::Container* container = window->container();
+        // A block without settings (all zero) keeps the window's own view.
+        if (const uint32_t attributes = block.ContainerInfo.flWindowAttr(); attributes != 0)
+            container->applySettings({attributes, block.ContainerInfo.xVertSplitbar(), 0},
+                                     ui::CnrMask::CMA_FLWINDOWATTR | ui::CnrMask::CMA_XVERTSPLITBAR);
+        RemoveDetailColumns(container);
+        BuildDetailColumns(container);
+        ApplySort(container, window->record());
+        container->invalidate();
+        if (withContents) ListDirectory(window, spec);
+        else window->setTitleText(shell::kEmptyWindowName);
+    }
+}
+
+}  // namespace files

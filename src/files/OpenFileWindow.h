@@ -1,0 +1,46 @@
+// Opening, reusing and restoring file windows.
+#pragma once
+#include "ui/PmGeometry.h"
+
+#include <string>
+
+class QWidget;
+
+namespace shell {
+struct Program;
+struct SetupRecord;
+struct WindowRecord;
+class MainWindow;
+}  // namespace shell
+
+namespace ui {
+struct ItemRecord;
+}
+
+namespace files {
+
+class FileWindow;
+
+// Opens `entry.FullPath` (a directory) in the file window that shows it already, in a new
+// window, or, at MaxOpenWindows, in the window activated last. An entry with an icon (a tree
+// node) is listed through the service thread, one without synchronously. Messages are owned by
+// `requestingWindow`. Returns the window that shows the directory, nullptr on failure.
+FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry);
+
+// The directory a path names, with ".", ".." and repeated slashes resolved in the text
+// (as a shell's cd does, so a symbolic link the user went through stays in the path). The
+// result is "/" or has no trailing slash. Relative paths are taken from the working directory.
+std::string LogicalDirectory(const std::string& path);
+
+// A new file window's record: the setup's sort and column defaults, filter "*", the directory.
+void InitFileWindowRecord(shell::WindowRecord& record, const shell::SetupRecord& setup, const std::string& directory);
+
+// Where a new file window goes when no reference position is known: right of the Drives and
+// Directory frame, as high as the main client (system coordinates of the client area).
+ui::PmRect RectBesideDirsWindow(const ui::PmRect& dirsFrame, int clientWidth, int clientHeight);
+
+// Re-creates the file windows of the FLEBOXRECORD blocks read at start-up; with
+// SaveWindowsContents each is listed, otherwise titled and named "Empty Window".
+void RestoreFileWindows(shell::Program& program, shell::MainWindow& main);
+
+}  // namespace files

@@ -1,0 +1,411 @@
+// The Drives and Directory window brought up for real (offscreen): drive records and figures,
+// cached and lazily expanded trees, directory counts, restore from VDL.VDL.
+#include "../fixtures/DataFileBuilder.h"
+#include "drives/DirsWindow.h"
+#include "drives/DriveRecords.h"
+#include "drives/TreeReader.h"
+#include "files/FileWindow.h"
+#include "platform/Drives.h"
+#include "resources/VDL.h"
+#include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/ProgramState.h"
+#include "shell/ServiceThread.h"
+#include "shell/Startup.h"
+#include "ui/Container.h"
+#include "ui/MessageBox.h"
+#include "ui/StockIcons.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace shell;
+using drives::DirsWindow;
+using ui::ItemRecord;
+
+namespace {
+
+void MakeDirs(const QString& root, const QStringList& relative)
+{
+    for (const QString& r : relative) ASSERT_TRUE(QDir().mkpath(root + "/" + r)) << r.toStdString();
+}
+
+void WriteFile(const QString& path, int bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+}
+
+std::vector<std::string> Names(const std::vector<std::unique_ptr<ItemRecord>>& level)
+{
+    std::vector<std::string> out;
+    for (const auto& r : level) out.push_back(r->FileName);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct DirsFixture : ::testing::Test {
+    QTemporaryDir home;
+    QTemporaryDir tree;
+    std::vector<std::string> unexpected;
+    StartupResult started;
+    DirsWindow* dirs = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid() && tree.isValid());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", (home.path() + "/etc").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", QByteArray(VDL_BUILD_DIR) + "/share");
+        ResetProgram();
+        ui::MessageBox::setResponder([this](const ui::MessageBoxRequest& q) {
+            unexpected.push_back(q.text.toStdString());
+            return vdl::MBID_OK;
+        });
+        // alpha has three subdirectories, beta only a hidden one, gamma only a file.
+        MakeDirs(tree.path(), {"alpha/sub1", "alpha/sub2/deep", "alpha/sub3", "beta/.hidden", "gamma", ".dot/inner"});
+        WriteFile(tree.path() + "/gamma/file.txt", 10);
+    }
+    void TearDown() override
+    {
+        dirs = nullptr;
+        if (TheProgram().service) TheProgram().service->shutdown();
+        started.mainWindow.reset();
+        ui::MessageBox::setResponder(nullptr);
+        EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+        ResetProgram();
+    }
+    void start()
+    {
+        started = StartProgram(TheProgram(), false);
+        ASSERT_NE(started.mainWindow->dirsFrame(), nullptr);
+        dirs = qobject_cast<DirsWindow*>(started.mainWindow->dirsFrame()->widget());
+        ASSERT_NE(dirs, nullptr);
+    }
+    static bool idle() { return !OperationBusy.load(); }
+    // Waits until the service thread has delivered everything posted so far.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWaitFor([] { return idle(); }, 10000);
+            QTest::qWait(20);
+        }
+    }
+    std::string path(const QString& relative = {}) const
+    {
+        return QFile::encodeName(relative.isEmpty() ? tree.path() : tree.path() + "/" + relative).toStdString();
+    }
+    // A drive record for a directory of the test (the tree's drive is whatever the record names).
+    ItemRecord* fakeDrive(const std::string& mountPoint, int kind = platform::DRIVE_FIXED)
+    {
+        platform::Drive d;
+        d.mountPoint = mountPoint;
+        d.kind = kind;
+        d.fsType = "ext4";
+        return dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(d));
+    }
+    ItemRecord* choose(ItemRecord* drive)
+    {
+        dirs->chooseDrive(drive);
+        settle();
+        return dirs->driveTreeRoot(drive->FullPath);
+    }
+};
+
+ItemRecord* Child(const ItemRecord* parent, const std::string& name)
+{
+    for (const auto& c : parent->children())
+        if (c->FileName == name) return c.get();
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
+{
+    start();
+    ui::Container* box = dirs->drivesContainer();
+    const std::vector<platform::Drive> machine = platform::ListDrives();
+    ASSERT_FALSE(machine.empty());
+    ASSERT_EQ(box->records().size(), machine.size());
+    for (size_t i = 0; i < machine.size(); ++i) {
+        const ItemRecord* r = box->records()[i];
+        EXPECT_EQ(r->FullPath, machine[i].mountPoint);
+        EXPECT_EQ(r->displayText(), QFile::decodeName(QByteArray::fromStdString(machine[i].mountPoint)));
+        EXPECT_EQ(r->Icon.cacheKey(), ui::StockIcons::driveIcon(uint16_t(machine[i].kind)).cacheKey());
+        EXPECT_EQ(r->Size, 0u) << "figures are read only in the details view";
+    }
+
+    dirs->command(drives::DirsCmd::DrivesDetails);
+    settle();
+    ASSERT_EQ(box->view(), ui::Container::View::Details);
+    std::vector<QString> titles;
+    for (const auto& c : box->columns()) titles.push_back(c.title);
+    EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Free", "Total", "Label", "File System"}));
+    const ItemRecord* root = drives::FindDriveRecord(box, "/");
+    ASSERT_NE(root, nullptr);
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs("/", &vfs), 0);
+    EXPECT_EQ(root->Size, uint64_t(vfs.f_blocks) * vfs.f_frsize);  // 64-bit, not wrapped
+    EXPECT_GT(root->extraOrEmpty().FreeBytes, 0u);
+    EXPECT_LE(root->extraOrEmpty().FreeBytes, root->Size);
+    EXPECT_EQ(root->AttrText, machine[0].fsType);
+    EXPECT_EQ(root->FileName, machine[0].label);
+    const QModelIndex fsCell = box->model()->indexOf(root, 5);
+    EXPECT_EQ(box->model()->data(fsCell, Qt::DisplayRole).toString().toStdString(), machine[0].fsType);
+
+    // Remove Total, then add it back: it takes the first empty position.
+    dirs->command(368);
+    titles.clear();
+    for (const auto& c : box->columns()) titles.push_back(c.title);
+    EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Free", "Label", "File System"}));
+    dirs->command(363);
+    dirs->command(363);  // already shown: no second column
+    titles.clear();
+    for (const auto& c : box->columns()) titles.push_back(c.title);
+    EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Free", "Total", "Label", "File System"}));
+}
+
+TEST_F(DirsFixture, FirstLevelWithPlaceholdersOnlyForExpandableDirectories)
+{
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Names(root->children()), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    ItemRecord* alpha = Child(root, "alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->children().size(), 1u) << "one placeholder";
+    EXPECT_FALSE(alpha->extraOrEmpty().ChildrenRead);
+    EXPECT_TRUE(Child(root, "beta")->children().empty()) << "only a hidden subdirectory";
+    EXPECT_TRUE(Child(root, "gamma")->children().empty());
+    EXPECT_EQ(alpha->FullPath, path("alpha"));
+    EXPECT_TRUE(dirs->treeContainer()->isExpanded(root));
+    EXPECT_TRUE(root->has(ui::Emphasis::Selected));
+    EXPECT_EQ(dirs->currentDrive(), path());
+    EXPECT_EQ(InfoBar::instance()->field(IB_DRIVE_VALUE), tree.path());
+
+    // Expanding reads the real children in place of the placeholder; sub2 gets its own.
+    dirs->treeContainer()->expand(alpha);
+    settle();
+    EXPECT_EQ(Names(alpha->children()), (std::vector<std::string>{"sub1", "sub2", "sub3"}));
+    EXPECT_TRUE(alpha->extraOrEmpty().ChildrenRead);
+    EXPECT_EQ(Child(alpha, "sub2")->children().size(), 1u);
+    EXPECT_TRUE(Child(alpha, "sub1")->children().empty());
+    const uint64_t reads = drives::DirectoryReads();
+    dirs->treeContainer()->collapse(alpha);
+    dirs->treeContainer()->expand(alpha);
+    settle();
+    EXPECT_EQ(drives::DirectoryReads(), reads) << "a read node expands without reading";
+}
+
+TEST_F(DirsFixture, SecondChoiceShowsCachedTreeWithLastSelectionWithoutReading)
+{
+    QTemporaryDir other;
+    MakeDirs(other.path(), {"one", "two"});
+    start();
+    ItemRecord* first = fakeDrive(path());
+    ItemRecord* second = fakeDrive(QFile::encodeName(other.path()).toStdString());
+    ItemRecord* root = choose(first);
+    ASSERT_NE(root, nullptr);
+    ItemRecord* gamma = Child(root, "gamma");
+    dirs->treeContainer()->setEmphasis(gamma, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
+
+    ItemRecord* otherRoot = choose(second);
+    ASSERT_NE(otherRoot, nullptr);
+    EXPECT_TRUE(root->has(ui::Emphasis::Filtered));
+    EXPECT_FALSE(otherRoot->has(ui::Emphasis::Filtered));
+
+    const uint64_t reads = drives::DirectoryReads();
+    EXPECT_EQ(choose(first), root) << "the same nodes, not a new tree";
+    EXPECT_EQ(drives::DirectoryReads(), reads);
+    EXPECT_TRUE(gamma->has(ui::Emphasis::Selected));
+    EXPECT_TRUE(otherRoot->has(ui::Emphasis::Filtered));
+    EXPECT_FALSE(root->has(ui::Emphasis::Filtered));
+
+    // Refresh re-reads the shown drive and keeps the other drive's cached tree.
+    dirs->command(vdl::CMD_REFRESH_TREE);
+    settle();
+    EXPECT_GT(drives::DirectoryReads(), reads);
+    ItemRecord* fresh = dirs->driveTreeRoot(path());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Names(fresh->children()), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(dirs->driveTreeRoot(second->FullPath), otherRoot);
+    EXPECT_EQ(dirs->treeContainer()->records().size(), 2u);
+}
+
+TEST_F(DirsFixture, RemovableDriveIsReadAgain)
+{
+    QTemporaryDir other;
+    start();
+    ItemRecord* stick = fakeDrive(path(), platform::DRIVE_REMOVABLE);
+    ItemRecord* fixed = fakeDrive(QFile::encodeName(other.path()).toStdString());
+    ASSERT_NE(choose(stick), nullptr);
+    choose(fixed);
+    MakeDirs(tree.path(), {"delta"});
+    const uint64_t reads = drives::DirectoryReads();
+    ItemRecord* root = choose(stick);
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(drives::DirectoryReads(), reads);
+    EXPECT_EQ(Names(root->children()), (std::vector<std::string>{"alpha", "beta", "delta", "gamma"}));
+    EXPECT_EQ(dirs->treeContainer()->records().size(), 2u);
+}
+
+TEST_F(DirsFixture, DirectoryInfoCountsEveryDirectoryWithoutFollowingLinks)
+{
+    WriteFile(tree.path() + "/alpha/a.bin", 100);
+    WriteFile(tree.path() + "/alpha/sub2/b.bin", 7);
+    WriteFile(tree.path() + "/alpha/sub2/deep/c.bin", 5);
+    WriteFile(tree.path() + "/alpha/sub2/deep/.hidden.bin", 3);  // counted in bytes only
+    ASSERT_EQ(symlink("..", (path("alpha/sub2/deep") + "/loop").c_str()), 0);
+    ASSERT_EQ(symlink(path("alpha").c_str(), path("link").c_str()), 0);
+
+    drives::TreeReadOptions options;
+    options.directoryInfo = true;
+    drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, options);
+    ASSERT_EQ(read.rc, 0);
+    EXPECT_EQ(Names(read.children), (std::vector<std::string>{"alpha", "beta", "gamma", "link"}));
+    const auto find = [&](const std::vector<std::unique_ptr<ItemRecord>>& level, const std::string& name) {
+        for (const auto& r : level)
+            if (r->FileName == name) return r.get();
+        return static_cast<ItemRecord*>(nullptr);
+    };
+    ItemRecord* alpha = find(read.children, "alpha");
+    ItemRecord* deep = Child(Child(alpha, "sub2"), "deep");
+    ASSERT_NE(deep, nullptr);
+    struct Case { const ItemRecord* node; uint32_t files; uint64_t bytes; };
+    for (const Case& c : {Case{alpha, 1, 100}, Case{Child(alpha, "sub2"), 1, 7}, Case{Child(alpha, "sub1"), 0, 0},
+                          Case{find(read.children, "gamma"), 1, 10}}) {
+        ASSERT_NE(c.node, nullptr);
+        EXPECT_EQ(c.node->extraOrEmpty().FileCount, c.files) << c.node->FullPath;
+        EXPECT_EQ(c.node->extraOrEmpty().FileBytes, c.bytes) << c.node->FullPath;
+        EXPECT_TRUE(c.node->extraOrEmpty().ChildrenRead) << c.node->FullPath;
+    }
+    // deep: c.bin and the link "loop" are files here; the hidden file adds bytes only.
+    EXPECT_EQ(deep->extraOrEmpty().FileCount, 1u);
+    EXPECT_GE(deep->extraOrEmpty().FileBytes, 8u);
+    ItemRecord* loop = Child(deep, "loop");
+    ASSERT_NE(loop, nullptr) << "a linked directory is a node";
+    EXPECT_FALSE(loop->extraOrEmpty().ChildrenRead) << "but it is not entered";
+    EXPECT_LE(loop->children().size(), 1u);
+    ItemRecord* link = find(read.children, "link");
+    EXPECT_FALSE(link->extraOrEmpty().ChildrenRead);
+    EXPECT_EQ(link->children().size(), 1u);
+}
+
+TEST_F(DirsFixture, OddNamesAndUnreadableDirectories)
+{
+    const std::string odd = path() + "/caf\xe9 \n\\name";  // not UTF-8, blank, newline, backslash
+    ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((odd + "/inner").c_str(), 0755), 0);
+    drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, {});
+    const auto it = std::find_if(read.children.begin(), read.children.end(), [&](const auto& r) { return r->FullPath == odd; });
+    ASSERT_NE(it, read.children.end());
+    EXPECT_EQ((*it)->displayText(), QFile::decodeName(QByteArray::fromStdString("caf\xe9 \n\\name")));
+    EXPECT_EQ((*it)->children().size(), 1u);
+
+    EXPECT_NE(drives::ReadSubdirectories(path("missing"), ui::DriveKinds::Fixed, {}).rc, 0);
+}
+
+TEST_F(DirsFixture, KeysInTheTreeGoToTheMainWindow)
+{
+    start();
+    ASSERT_NE(choose(fakeDrive(path())), nullptr);
+    std::vector<int> seen;
+    started.mainWindow->fileOperationHook = [&](int id) { seen.push_back(id); };
+    QWidget* view = dirs->treeContainer()->treeView();
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(seen, (std::vector<int>{vdl::CMD_FASTPATH_DIALOG, vdl::CMD_DELETE}));
+    EXPECT_FALSE(dirs->closable());
+}
+
+TEST_F(DirsFixture, SeparatorKeepsDrivesPaneHeight)
+{
+    start();
+    QMdiSubWindow* frame = started.mainWindow->dirsFrame();
+    frame->resize(300, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(dirs->drivesContainer()->height(), int(TheProgram().setup.DrivesPaneHeight));
+    // The user drags the bar 60 pixels down.
+    QSplitterHandle* bar = dirs->splitter()->handle(1);
+    const int before = dirs->drivesContainer()->height();
+    const QPoint grip(bar->width() / 2, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip + QPoint(0, 60));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(0, 60));
+    EXPECT_EQ(int(TheProgram().setup.DrivesPaneHeight), dirs->drivesContainer()->height());
+    EXPECT_NEAR(dirs->drivesContainer()->height(), before + 60, 2);
+    const int dragged = dirs->drivesContainer()->height();
+    frame->resize(300, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(dirs->drivesContainer()->height(), dragged);
+}
+
+TEST_F(DirsFixture, RestoresTreeAtSavedDirectoryAndTheFileWindow)
+{
+    namespace at = fixtures::setup_at;
+    namespace blk = fixtures::block_at;
+    fixtures::DataFileBuilder b;
+    b.setup().u16(at::OptionFlags, OPT_SAVE_WINDOWS_CONTENTS).text(at::DefaultMask, "*").u32(at::MaxOpenWindows, 9)
+        .u32(at::DrivesPaneHeight, 90).u16(at::FormatMark, 12).u16(at::TreeView, 2);
+    b.addBlock(vdl::DRVBOXRECORD).text(blk::Text, path("alpha")).words(blk::ColumnLayout, {0, 2, 1, 6, 6, 6, 6, 6, 6, 6});
+    b.addBlock(vdl::DIRBOXRECORD)
+        .text(blk::Text, path("alpha/sub2"))
+        .u32(blk::ContainerInfo + 20, ui::CnrAttr::CV_TREE | ui::CnrAttr::CV_ICON | ui::CnrAttr::CA_TREELINE)
+        .words(blk::ColumnLayout, {0, 2, 1, 6, 6, 6, 6, 6, 6, 6});
+    b.addBlock(vdl::FLEBOXRECORD)
+        .text(blk::Text, path("alpha"))
+        .swp(blk::FramePos, {0, 300, 400, 10, 250, 0, 1, 0, 0})
+        .words(blk::ColumnLayout, {0, 1, 2, 3, 4, 5, 6, 6, 6, 6});
+    QDir().mkpath(home.path() + "/data/vandrel");
+    b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+
+    start();
+    settle();
+    ui::Container* treeBox = dirs->treeContainer();
+    ItemRecord* selected = treeBox->firstWith(ui::Emphasis::Selected);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->FullPath, path("alpha/sub2"));
+    EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
+    for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->FullPath;
+    EXPECT_EQ(treeBox->view(), ui::Container::View::Tree);
+    EXPECT_TRUE(treeBox->treeIcons());
+    // The drives pane's column layout came from its own block.
+    std::vector<QString> titles;
+    for (const auto& c : dirs->drivesContainer()->columns()) titles.push_back(c.title);
+    EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Total", "Free"}));
+    EXPECT_TRUE(drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive())->has(ui::Emphasis::InUse));
+
+    // The file window as saved, its directory marked in use in the tree.
+    files::FileWindow* fw = nullptr;
+    for (WindowListNode* n : TheProgram().windows.newestFirst())
+        if (n->record && n->record->WindowKind == vdl::WK_FILE) fw = qobject_cast<files::FileWindow*>(n->record->Client.data());
+    ASSERT_NE(fw, nullptr);
+    EXPECT_EQ(fw->record().WindowPath, path("alpha"));
+    ItemRecord* alpha = selected->ParentRecord;
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->FullPath, path("alpha"));
+    EXPECT_TRUE(alpha->has(ui::Emphasis::InUse));
+    EXPECT_EQ(fw->record().TreeRecord, alpha);
+
+    // Saving writes both blocks back with the tree's directory and container settings.
+    std::vector<DataFileBlock> blocks;
+    dirs->appendSaveBlocks(blocks);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].BlockType, vdl::DIRBOXRECORD);
+    EXPECT_TRUE(blocks[1].ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_TREE);
+    EXPECT_EQ(blocks[0].ColumnLayout[1], 2);
+}

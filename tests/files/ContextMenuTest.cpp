@@ -1,0 +1,299 @@
+// The container pop-up menus: which items each request gets, the information lines, and the
+// menu shown on a real container with its selection and source emphasis.
+#include "files/ContextMenu.h"
+#include "resources/ContextMenus.h"
+#include "shell/ChildWindow.h"
+#include "shell/DataFile.h"
+#include "shell/Program.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <set>
+#include <gtest/gtest.h>
+
+namespace {
+
+using files::ContextMenuRequest;
+using files::MenuEntries;
+using View = ui::Container::View;
+
+void CollectIds(const MenuEntries& items, std::set<int>& out)
+{
+    for (const auto& e : items) {
+        if (e.id) out.insert(e.id);
+        CollectIds(e.items, out);
+    }
+}
+
+std::set<int> Ids(const MenuEntries& items)
+{
+    std::set<int> out;
+    CollectIds(items, out);
+    return out;
+}
+
+std::unique_ptr<ui::ItemRecord> Drive(uint16_t kind)
+{
+    auto r = std::make_unique<ui::ItemRecord>();
+    r->FullPath = "/media/x";
+    r->Attributes = ui::FileAttr::Directory;
+    r->extra().DriveKind = kind;
+    return r;
+}
+
+struct ContextMenuPlans : ::testing::Test {
+    void SetUp() override { shell::ResetProgram(); }
+    void TearDown() override { shell::ResetProgram(); }
+};
+
+TEST(FileInfo, LineOfAReadOnlyFile)
+{
+    auto r = ui::MakeFileRecord("/d", "a.txt", ui::FileAttr::ReadOnly, 1234567);
+    r->Date = {4, 3, 1995};
+    r->Time = {10, 5, 6};
+    EXPECT_EQ(files::FileInfoText(*r), "1,234,567    03/04/95    10:05:06   r--- ");
+    r->Date.year = 2003;
+    r->Attributes = ui::FileAttr::Hidden | ui::FileAttr::Archived;
+    r->Size = 0;
+    EXPECT_EQ(files::FileInfoText(*r), "0    03/04/03    10:05:06   -h-a ");
+    EXPECT_EQ(files::DirectoryInfoText(3, 1024), "   3 file(s)  1,024 bytes occupied");
+}
+
+TEST_F(ContextMenuPlans, ItemsForEachRequest)
+{
+    auto file = ui::MakeFileRecord("/d", "a.txt", 0, 10);
+    auto directory = ui::MakeFileRecord("/d", "sub", ui::FileAttr::Directory);
+    auto fixed = Drive(ui::DriveKinds::Fixed);
+    auto removable = Drive(ui::DriveKinds::Removable);
+    auto cdrom = Drive(ui::DriveKinds::CdRom);
+    auto cdNode = ui::MakeFileRecord("/media/cd", "docs", ui::FileAttr::Directory);
+    cdNode->ParentRecord = cdrom.get();
+    auto empty = ui::MakeFileRecord("/a", "empty", 0, 0);
+
+    struct Case {
+        const char* name;
+        ContextMenuRequest request;
+        int menu;
+        std::set<int> present;
+        std::set<int> absent;
+    };
+    using namespace vdl;
+    const Case cases[] = {
+        {"file", {WK_FILE, ID_FILEBOX, file.get()}, MENU_FILE_RECORD,
+         {SUB_OPEN, CMD_OPEN_DEFAULT, CMD_COPY, CMD_RENAME, CMD_CLONE, CMD_FIND_DUPLICATE, SUB_EXTRACT_ALL},
+         {CMD_GO_TO_DIRECTORY, SEP_DISKETTE, SUB_FILE_INFO, SEP_FILE_INFO}},
+        {"file, text view", {WK_FILE, ID_FILEBOX, file.get(), false, View::Text}, MENU_FILE_RECORD,
+         {SUB_FILE_INFO, ITEM_FILE_INFO, SEP_FILE_INFO}, {CMD_GO_TO_DIRECTORY}},
+        {"found file", {WK_FIND, ID_FILEBOX, file.get()}, MENU_FILE_RECORD, {CMD_GO_TO_DIRECTORY, SEP_DISKETTE},
+         {CMD_FIND_DUPLICATE, CMD_CLONE, CMD_RENAME}},
+        {"directory", {WK_FILE, ID_FILEBOX, directory.get()}, MENU_DIRECTORY, {CMD_MOVE, CMD_CREATE_DIRECTORY},
+         {SUB_DIRECTORY_INFO, SEP_DISKETTE, SUB_FILE_INFO, CMD_FIND_DUPLICATE}},
+        {"up entry", {WK_FILE, ID_FILEBOX, nullptr}, 0, {}, {}},
+        {"fixed drive", {WK_TREE, ID_DRIVESBOX, fixed.get()}, MENU_DRIVE, {CMD_DRIVES_FIND, CMD_LABEL, CMD_RECOVER},
+         {CMD_COPY_DISKETTE, CMD_QUICK_FORMAT, CMD_FORMAT_DISKETTE, SEP_DISKETTE}},
+        {"diskette drive", {WK_TREE, ID_DRIVESBOX, removable.get()}, MENU_DRIVE,
+         {CMD_COPY_DISKETTE, CMD_QUICK_FORMAT, CMD_FORMAT_DISKETTE}, {CMD_RECOVER, SEP_RECOVER}},
+        {"CD-ROM drive", {WK_TREE, ID_DRIVESBOX, cdrom.get()}, MENU_DRIVE, {CMD_CHECK_DISK},
+         {CMD_COPY_DISKETTE, CMD_QUICK_FORMAT, CMD_FORMAT_DISKETTE, CMD_RECOVER}},
+        {"tree node on CD-ROM", {WK_TREE, ID_DIRSBOX, cdNode.get()}, MENU_DIRECTORY, {CMD_COPY, CMD_ARCHIVE},
+         {CMD_MOVE, CMD_RENAME, CMD_DELETE, CMD_CREATE_DIRECTORY, SUB_DIRECTORY_INFO}},
+        {"file background", {WK_FILE, ID_FILEBOX}, MENU_FILES_BACKGROUND,
+         {SUB_FILES_VIEW, SUB_SORT_FILES, SUB_FILTER, CMD_USE_FILTER, CMD_RESET_FILTER, CMD_SET_SELECT_BY_FILTER,
+          CMD_SELECT_ALL, CMD_DESELECT_ALL, SUB_COMPARE, CMD_REFRESH_FILES, CMD_DIRECTORIES_LAST},
+         {}},
+        {"find background", {WK_FIND, ID_FILEBOX}, MENU_FILES_BACKGROUND, {SUB_COMPARE}, {CMD_REFRESH_FILES}},
+        {"deleted background", {WK_DELETED, ID_FILEBOX}, MENU_FILES_BACKGROUND, {CMD_SELECT_ALL},
+         {SEP_COMPARE, SUB_COMPARE, CMD_REFRESH_FILES}},
+        {"file column titles", {WK_FILE, ID_FILEBOX, nullptr, true}, MENU_FILE_COLUMNS, {343, 347, 350, 354}, {CMD_SELECT_ALL}},
+        {"tree background", {WK_TREE, ID_DIRSBOX}, MENU_TREE_BACKGROUND,
+         {CMD_TREE_VIEW_TEXT, CMD_TREE_VIEW_ICON, CMD_SORT_NAME, CMD_SORT_DATE, CMD_SORT_ASCENDING, CMD_REFRESH_TREE},
+         {CMD_SORT_SIZE}},
+        {"drives background", {WK_TREE, ID_DRIVESBOX}, MENU_DRIVES_BACKGROUND,
+         {CMD_VIEW_TEXT, CMD_VIEW_ICON, CMD_VIEW_DETAILS, CMD_REFRESH_DRIVES}, {362}},
+        {"drives column titles", {WK_TREE, ID_DRIVESBOX, nullptr, true}, MENU_DRIVE_COLUMNS, {362, 365, 367, 370}, {}},
+        {"deleted file", {WK_DELETED, ID_FILEBOX, file.get()}, MENU_DELETED_FILE, {CMD_RECOVER, CMD_REMOVE_FILE}, {}},
+        {"archive member", {WK_ARCHIVE, ID_FILEBOX, file.get()}, MENU_ARCHIVE_MEMBER,
+         {CMD_PRINT, CMD_VIEW_FILE, CMD_DELETE, CMD_EXTRACT_NONE_CURRENT}, {2009}},
+        {"empty archive member", {WK_ARCHIVE, ID_FILEBOX, empty.get()}, MENU_ARCHIVE_MEMBER, {CMD_DELETE},
+         {CMD_PRINT, CMD_VIEW_FILE}},
+        {"member, archiver 3", {WK_ARCHIVE, ID_FILEBOX, file.get(), false, View::Details, false, 3},
+         MENU_ARCHIVE_MEMBER, {CMD_COPY_TO_CLIPBOARD}, {CMD_PRINT, CMD_VIEW_FILE}},
+        {"attribute", {WK_EAS, ID_FILEBOX, file.get()}, MENU_EA, {CMD_DELETE_EA}, {}},
+    };
+    auto up = ui::MakeFileRecord("/d", "..", ui::FileAttr::Directory);
+    for (Case c : cases) {
+        if (c.menu == 0) c.request.record = up.get();
+        const files::ContextMenuPlan plan = files::BuildContextMenu(c.request, shell::TheProgram());
+        EXPECT_EQ(plan.menuId, c.menu) << c.name;
+        const std::set<int> ids = Ids(plan.items);
+        for (int id : c.present) EXPECT_TRUE(ids.count(id)) << c.name << " lacks " << id;
+        for (int id : c.absent) EXPECT_FALSE(ids.count(id)) << c.name << " has " << id;
+    }
+}
+
+TEST_F(ContextMenuPlans, DefaultsInfoLinesAndMacros)
+{
+    shell::Program& program = shell::TheProgram();
+    program.setup.FileSortKey = 4;
+    program.setup.FileSortOrder = 2;
+    program.setup.FileView = 2;
+    program.setup.DefaultSelection = vdl::EXTRACT_TO_SELECTED;
+    program.setup.OptionFlags |= shell::OPT_DISPLAY_DIRECTORY_INFO;
+    for (int i = 1; i <= 11; ++i) program.macros.push_back({});
+    program.macros[0].Description = "Edit";
+    program.macros[9].Description = "Tenth";
+
+    files::ContextMenuPlan background = files::BuildContextMenu({vdl::WK_FILE, vdl::ID_FILEBOX}, program);
+    EXPECT_EQ(files::FindMenuEntry(background.items, vdl::SUB_SORT_FILES)->defaultId, vdl::CMD_SORT_SIZE);
+    EXPECT_EQ(files::FindMenuEntry(background.items, vdl::SUB_PREFERENCES)->defaultId, vdl::CMD_SORT_DESCENDING);
+    EXPECT_EQ(files::FindMenuEntry(background.items, vdl::SUB_FILES_VIEW)->defaultId, vdl::CMD_VIEW_TEXT);
+    // The submenus named by an item id are found before their item of the same id.
+    EXPECT_EQ(files::FindMenuEntry(background.items, vdl::SUB_FILTER)->defaultId, vdl::CMD_USE_FILTER);
+    EXPECT_EQ(files::FindMenuEntry(background.items, vdl::SUB_SELECT_BY_FILTER)->defaultId, vdl::CMD_SELECT_BY_FILTER);
+    EXPECT_FALSE(files::FindMenuEntry(background.items, vdl::CMD_VIEW_ICON)->enabled);
+    ContextMenuRequest withIcons{vdl::WK_FILE, vdl::ID_FILEBOX};
+    withIcons.iconColumn = true;
+    EXPECT_TRUE(files::FindMenuEntry(files::BuildContextMenu(withIcons, program).items, vdl::CMD_VIEW_ICON)->enabled);
+
+    auto file = ui::MakeFileRecord("/d", "a.txt", ui::FileAttr::ReadOnly, 1234567);
+    file->Date = {4, 3, 1995};
+    file->Time = {10, 5, 6};
+    files::ContextMenuPlan onFile = files::BuildContextMenu({vdl::WK_FILE, vdl::ID_FILEBOX, file.get(), false, View::Text}, program);
+    EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::ITEM_FILE_INFO)->text, "1,234,567    03/04/95    10:05:06   r--- ");
+    EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::SUB_EXTRACT_ALL)->defaultId, vdl::CMD_EXTRACT_ALL_SELECT);
+    EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::SUB_OPEN)->defaultId, vdl::CMD_OPEN_DEFAULT);
+    // Macros come last: the first nine name their key, at most nineteen.
+    ASSERT_GE(onFile.items.size(), 11u);
+    const files::MenuEntry* firstMacro = &onFile.items[onFile.items.size() - 11];
+    EXPECT_EQ(firstMacro->id, vdl::CMD_MACRO_FIRST);
+    EXPECT_EQ(firstMacro->text, "Edit \tCtrl-1");
+    EXPECT_EQ(files::FindMenuEntry(onFile.items, 2018)->text, "Tenth");
+    EXPECT_EQ(onFile.items.back().id, 2019);
+    // Find results get the macros too; the archive view does not.
+    EXPECT_TRUE(files::FindMenuEntry(files::BuildContextMenu({vdl::WK_FIND, vdl::ID_FILEBOX, file.get()}, program).items, 2009));
+
+    auto node = ui::MakeFileRecord("/d", "sub", ui::FileAttr::Directory);
+    node->extra().FileCount = 12;
+    node->extra().FileBytes = 4096;
+    files::ContextMenuPlan onNode = files::BuildContextMenu({vdl::WK_TREE, vdl::ID_DIRSBOX, node.get()}, program);
+    EXPECT_EQ(files::FindMenuEntry(onNode.items, vdl::ITEM_DIRECTORY_INFO)->text, "  12 file(s)  4,096 bytes occupied");
+    EXPECT_TRUE(files::FindMenuEntry(onNode.items, vdl::SEP_DISKETTE));
+}
+
+// A client that records the commands its menus send.
+class RecordingWindow : public shell::ChildWindow {
+public:
+    RecordingWindow() : shell::ChildWindow(vdl::WK_FILE) {}
+    void command(int id) override { received.push_back(id); }
+    std::vector<int> received;
+};
+
+struct ShownMenu : ::testing::Test {
+    RecordingWindow window;
+    ui::Container* container = nullptr;
+    std::vector<ui::ItemRecord*> recs;
+
+    void SetUp() override
+    {
+        shell::ResetProgram();
+        container = new ui::Container(vdl::ID_FILEBOX, &window);
+        container->setSelectionStyle(ui::Container::SelectionStyle::Extended);
+        for (const char* n : {"a.txt", "b.txt", "c.txt"}) container->insertRecord(ui::MakeFileRecord("/d", n, 0));
+        container->insertRecord(ui::MakeFileRecord("/d", "..", ui::FileAttr::Directory));
+        recs = container->records();
+        window.resize(400, 300);
+        container->resize(400, 300);
+        window.show();
+    }
+    void TearDown() override { shell::ResetProgram(); }
+
+    // While the menu is open: what `inspect` sees, then `act` on the popup.
+    int show(ui::ItemRecord* record, const std::function<void(QMenu*)>& act, std::function<void()> inspect = {})
+    {
+        bool opened = false;
+        QTimer::singleShot(50, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            opened = popup != nullptr;
+            if (!popup) return;
+            if (inspect) inspect();
+            act(popup);
+        });
+        const int chosen = files::ShowContextMenu(&window, container, record, container->mapToGlobal(QPoint(200, 200)),
+                                                  window.record());
+        QApplication::processEvents();
+        EXPECT_EQ(opened, record == nullptr || !record->isUpDir());
+        return chosen;
+    }
+    static void trigger(QMenu* popup, int id)
+    {
+        for (QAction* a : popup->findChildren<QAction*>())
+            if (a->objectName() == QString::number(id) && !a->menu()) return a->trigger();
+        ADD_FAILURE() << "no item " << id;
+    }
+};
+
+TEST_F(ShownMenu, UnselectedRecordIsSelectedAloneAndCommandReachesTheClient)
+{
+    container->setEmphasis(recs[0], ui::Emphasis::Selected, true);
+    const int chosen = show(
+        recs[1], [](QMenu* popup) { trigger(popup, vdl::CMD_COPY_TO_CLIPBOARD); },
+        [&] {
+            EXPECT_TRUE(recs[1]->has(ui::Emphasis::Source));
+            EXPECT_FALSE(recs[0]->has(ui::Emphasis::Source));
+        });
+    EXPECT_EQ(chosen, vdl::CMD_COPY_TO_CLIPBOARD);
+    EXPECT_EQ(window.record().SelectionChain, std::vector<ui::ItemRecord*>{recs[1]});
+    EXPECT_EQ(ui::GetSelectionChain(container), std::vector<ui::ItemRecord*>{recs[1]});
+    EXPECT_FALSE(recs[1]->has(ui::Emphasis::Source));
+    EXPECT_EQ(window.received, std::vector<int>{vdl::CMD_COPY_TO_CLIPBOARD});
+}
+
+TEST_F(ShownMenu, SelectedRecordKeepsTheSelectionAndDismissingSendsNothing)
+{
+    container->setEmphasis(recs[0], ui::Emphasis::Selected, true);
+    container->setEmphasis(recs[2], ui::Emphasis::Selected, true);
+    const int chosen = show(
+        recs[2], [](QMenu* popup) { popup->close(); },
+        [&] {
+            EXPECT_TRUE(recs[0]->has(ui::Emphasis::Source));
+            EXPECT_TRUE(recs[2]->has(ui::Emphasis::Source));
+        });
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(window.record().SelectionChain, (std::vector<ui::ItemRecord*>{recs[0], recs[2]}));
+    for (ui::ItemRecord* r : recs) EXPECT_FALSE(r->has(ui::Emphasis::Source));
+    EXPECT_TRUE(window.received.empty());
+}
+
+TEST_F(ShownMenu, UpEntryOpensNoMenu)
+{
+    container->setEmphasis(recs[0], ui::Emphasis::Selected, true);
+    EXPECT_EQ(show(recs[3], [](QMenu* popup) { popup->close(); }), 0);
+    EXPECT_TRUE(recs[0]->has(ui::Emphasis::Selected));
+    EXPECT_FALSE(recs[3]->has(ui::Emphasis::Selected));
+}
+
+TEST_F(ShownMenu, ClickOnACascadeChoosesItsDefault)
+{
+    MenuEntries items = files::BuildContextMenu({vdl::WK_FILE, vdl::ID_FILEBOX}, shell::TheProgram()).items;
+    QMenu* menu = files::BuildContextQMenu(&window, items);
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* filter = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->data().toInt() == vdl::SUB_FILTER) filter = a;
+    ASSERT_NE(filter, nullptr);
+    QAction* use = filter->menu()->defaultAction();
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->data().toInt(), vdl::CMD_USE_FILTER);
+    QSignalSpy triggered(use, &QAction::triggered);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(filter).center());
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_FALSE(menu->isVisible());
+    delete menu;
+}
+
+}  // namespace

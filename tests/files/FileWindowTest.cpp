@@ -1,0 +1,565 @@
+// File windows on real directory trees, with the program brought up offscreen.
+#include "files/FileWindow.h"
+#include "files/Listing.h"
+#include "files/OpenFileWindow.h"
+#include "fixtures/DataFileBuilder.h"
+#include "shell/DataFile.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/ProgramState.h"
+#include "shell/ServiceThread.h"
+#include "shell/Startup.h"
+#include "shell/TextHelpers.h"
+#include "ui/Container.h"
+#include "ui/MessageBox.h"
+#include "ui/StatusLine.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using files::FileWindow;
+using shell::TheProgram;
+
+namespace {
+
+void WriteFile(const std::string& path, size_t bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(bytes, 'x');
+}
+
+std::vector<std::string> Names(const ui::Container* c)
+{
+    std::vector<std::string> out;
+    for (const ui::ItemRecord* r : c->records()) out.push_back(r->displayText().toStdString());
+    return out;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Records the URLs the desktop is asked to open instead of opening them.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+struct FileWindowFixture : ::testing::Test {
+    QTemporaryDir home;
+    std::string root;  // a tree to list
+    std::vector<std::string> unexpected;
+    std::vector<ui::MessageBoxRequest> boxes;
+    shell::StartupResult started;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", (home.path() + "/etc").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", QByteArray(VDL_BUILD_DIR) + "/share");
+        root = (home.path() + "/tree").toStdString();
+        mkdir(root.c_str(), 0755);
+        shell::ResetProgram();
+        ui::MessageBox::setResponder([this](const ui::MessageBoxRequest& q) {
+            boxes.push_back(q);
+            return vdl::MBID_OK;
+        });
+    }
+    void TearDown() override
+    {
+        started.mainWindow.reset();
+        ui::MessageBox::setResponder(nullptr);
+        shell::ResetProgram();
+    }
+    shell::MainWindow& start()
+    {
+        started = shell::StartProgram(TheProgram(), false);
+        TheProgram().logoTime = 0;
+        settle();
+        return *started.mainWindow;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    FileWindow* open(const std::string& directory, QIcon icon = {})
+    {
+        ui::ItemRecord entry;
+        entry.FullPath = directory;
+        entry.Attributes = ui::FileAttr::Directory;
+        entry.Icon = icon;
+        FileWindow* w = files::OpenFileWindow(started.mainWindow.get(), entry);
+        settle();
+        return w;
+    }
+    static QString status(FileWindow* w) { return w->statusLine()->mainText(); }
+    static ui::ItemRecord* find(FileWindow* w, const QString& text)
+    {
+        for (ui::ItemRecord* r : w->container()->records())
+            if (r->displayText() == text) return r;
+        return nullptr;
+    }
+    // The Drives and Directory window is the oldest node; file windows come after it.
+    static std::vector<std::string> windowNames()
+    {
+        std::vector<std::string> out;
+        for (auto* node : TheProgram().windows.oldestFirst()) out.push_back(node->name);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(ListingTexts, SummariesAndPaths)
+{
+    using files::ListingCounts;
+    EXPECT_EQ(files::ListingSummaryText({}), "0 Dir(s)  0 File(s)   0 bytes occupied");
+    EXPECT_EQ(files::ListingSummaryText({3, 1234, 5'000'000'000ull}), "3 Dir(s)  1,234 File(s)   5,000,000,000 bytes occupied");
+    EXPECT_EQ(files::SelectionSummaryText({1, 2, 4096}, true), "1 Dir(s)  2 File(s) Selected   4,096 bytes occupied");
+    EXPECT_EQ(files::SelectionSummaryText({1, 2, 4096}, false), "1 Dir(s)  2 File(s) 4,096 bytes occupied");
+    EXPECT_EQ(files::SelectionSummaryText({4, 0, 0}, false), " ");
+    EXPECT_EQ(files::SelectionSummaryText({4, 0, 0}, true), "4 Dir(s)  0 File(s) Selected   0 bytes occupied");
+
+    const struct { const char* in; const char* out; } logical[] = {
+        {"/a/b/..", "/a"}, {"/a//b/./c/", "/a/b/c"}, {"/..", "/"}, {"/", "/"}, {"/a/b/../../..", "/"},
+        {"/x/link/..", "/x"},
+    };
+    for (const auto& c : logical) EXPECT_EQ(files::LogicalDirectory(c.in), c.out) << c.in;
+    EXPECT_EQ(files::MakeSpec("/", "*"), "/*");
+    EXPECT_EQ(files::MakeSpec("/a b", "*.txt"), "/a b/*.txt");
+    EXPECT_EQ(files::SpecDirectory("/a b/*.txt"), "/a b/");
+
+    EXPECT_EQ(files::RectBesideDirsWindow({0, 0, 243, 400}, 1000, 400), (ui::PmRect{243, 0, 757, 400}));
+}
+
+TEST_F(FileWindowFixture, ListsTreeWithCountsSortedAndNothingSelected)
+{
+    WriteFile(root + "/b.txt", 2000);
+    WriteFile(root + "/A.txt", 10);
+    WriteFile(root + "/.hidden", 7);
+    mkdir((root + "/sub").c_str(), 0755);
+    shell::MainWindow& main = start();
+
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+    EXPECT_EQ(status(w), "2 Dir(s)  2 File(s)   2,010 bytes occupied");
+    EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "sub/", "A.txt", "b.txt"}));
+    EXPECT_TRUE(ui::GetSelectionChain(w->container()).empty());
+    ui::ItemRecord* a = find(w, "A.txt");
+    EXPECT_EQ(a->FullPath, root + "/A.txt");
+    EXPECT_EQ(a->Size, 10u);
+    EXPECT_GE(a->Date.year, 2020);
+    EXPECT_TRUE(find(w, "<UP_DIR>")->has(ui::Emphasis::ReadOnlyText));
+
+    // Registered under its spec, after the Drives and Directory window, and current.
+    EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, root + "/*"}));
+    EXPECT_EQ(main.currentWindow(), &w->record());
+    EXPECT_EQ(TheProgram().fileWindowCount, 1);
+    EXPECT_EQ(w->record().WindowPath, root);
+    EXPECT_FALSE(w->frame()->windowTitle().isEmpty());
+    // Placed beside the Drives and Directory window.
+    EXPECT_EQ(w->frame()->geometry().x(), main.dirsFrame()->geometry().right() + 1);
+
+    // Select All takes files only, and the summary follows the selection.
+    w->command(vdl::CMD_SELECT_ALL);
+    std::vector<std::string> selected;
+    for (auto* r : ui::GetSelectionChain(w->container())) selected.push_back(r->FileName);
+    EXPECT_EQ(selected, (std::vector<std::string>{"A.txt", "b.txt"}));
+    EXPECT_EQ(status(w), "0 Dir(s)  2 File(s) Selected   2,010 bytes occupied");
+    w->command(vdl::CMD_DESELECT_ALL);
+    EXPECT_EQ(status(w), "2 Dir(s)  2 File(s) 2,010 bytes occupied");
+
+    // A user selection of the up entry does not stay; other directories may be selected.
+    ui::Container* c = w->container();
+    c->selectionModel()->select(c->model()->indexOf(find(w, "<UP_DIR>")), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    c->selectionModel()->select(c->model()->indexOf(find(w, "sub/")), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    settle();
+    ASSERT_EQ(ui::GetSelectionChain(c).size(), 1u);
+    EXPECT_EQ(ui::GetSelectionChain(c).front()->FileName, "sub");
+    EXPECT_EQ(status(w), "1 Dir(s)  0 File(s) Selected   0 bytes occupied");
+
+    // Sort by size puts the bigger file last; descending first.
+    w->command(vdl::CMD_SORT_SIZE);
+    EXPECT_EQ(Names(c).back(), "b.txt");
+    w->command(2040);
+    EXPECT_EQ(Names(c)[2], "b.txt");
+}
+
+TEST_F(FileWindowFixture, EmptyMissingAndRootDirectories)
+{
+    const std::string empty = root + "/empty";
+    mkdir(empty.c_str(), 0755);
+    start();
+    FileWindow* w = open(empty);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Names(w->container()), std::vector<std::string>{"<UP_DIR>"});
+    EXPECT_EQ(status(w), "1 Dir(s)  0 File(s)   0 bytes occupied");
+    // Only directories and nothing selected: the selection summary is a single space.
+    files::ShowSelectionSummary(w->container(), 1);
+    EXPECT_EQ(status(w), " ");
+
+    // A directory that vanished lists as an empty window with the zero summary, no message.
+    rmdir(empty.c_str());
+    EXPECT_NE(files::ListDirectory(w, empty + "/*"), 0);
+    EXPECT_EQ(w->container()->recordCount(), 0u);
+    EXPECT_EQ(status(w), "0 Dir(s)  0 File(s)   0 bytes occupied");
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+
+    // Opening it reports the path and opens nothing.
+    EXPECT_EQ(open(empty), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Path not found.");
+    EXPECT_EQ(boxes[0].title, "Vandrel - Path Error");
+    EXPECT_EQ(boxes[0].icon, ui::MessageBox::Icon::Warning);
+    EXPECT_EQ(TheProgram().fileWindowCount, 1);
+
+    // The root has no up entry.
+    FileWindow* top = open("/");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->record().WindowPath, "/");
+    EXPECT_EQ(find(top, "<UP_DIR>"), nullptr);
+    EXPECT_GT(top->container()->recordCount(), 0u);
+    EXPECT_EQ(windowNames().back(), "/*");
+}
+
+TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
+{
+    const std::vector<std::string> names = {"with space", "quote'\"s", "new\nline", std::string("bad\xff\xfe", 5),
+                                            std::string(200, 'L') + ".txt", "-dash"};
+    for (const auto& n : names) WriteFile(root + "/" + n, 1);
+    // A directory nested past PATH_MAX still lists (the listing walks it one component at a time).
+    std::string deep = root;
+    const std::string component(200, 'd');
+    int dirfd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    while (deep.size() < 4300) {
+        ASSERT_EQ(mkdirat(dirfd, component.c_str(), 0755), 0);
+        const int next = openat(dirfd, component.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(dirfd);
+        dirfd = next;
+        deep += "/" + component;
+    }
+    ::close(dirfd);
+
+    shell::MainWindow& main = start();
+    (void)main;
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    for (const auto& n : names) {
+        const ui::ItemRecord* r = nullptr;
+        for (auto* x : w->container()->records())
+            if (x->FileName == n) r = x;
+        ASSERT_NE(r, nullptr) << n;
+        EXPECT_EQ(r->FullPath, root + "/" + n);
+    }
+    EXPECT_EQ(status(w), "2 Dir(s)  6 File(s)   6 bytes occupied");
+
+    // Enter on a file asks the desktop to open exactly that file.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    ui::ItemRecord* bad = nullptr;
+    for (auto* x : w->container()->records())
+        if (x->FileName == names[3]) bad = x;
+    emit w->container()->enter(bad);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(ui::LocalPathFromUrl(catcher.urls[0]), root + "/" + names[3]);
+
+    // Copy to Clipboard: each full path and LF, and the same files as URLs.
+    w->command(vdl::CMD_SELECT_ALL);
+    w->command(vdl::CMD_COPY_TO_CLIPBOARD);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    std::string expected;
+    for (auto* r : ui::GetSelectionChain(w->container())) expected += r->FullPath + "\n";
+    EXPECT_EQ(mime->data("text/plain").toStdString(), expected);
+    ASSERT_EQ(mime->urls().size(), 6);
+    EXPECT_EQ(ui::LocalPathFromUrl(mime->urls()[0]), ui::GetSelectionChain(w->container())[0]->FullPath);
+
+    // The deep directory: listed with its exact full paths.
+    const std::string parent = deep.substr(0, deep.rfind('/'));
+    EXPECT_EQ(files::ListDirectory(w, parent + "/*"), 0);
+    ASSERT_EQ(w->container()->recordCount(), 2u);
+    EXPECT_EQ(w->container()->records()[1]->FullPath, deep);
+}
+
+TEST_F(FileWindowFixture, SameDirectoryActivatesAndUpEntryOpensParent)
+{
+    mkdir((root + "/one").c_str(), 0755);
+    mkdir((root + "/two").c_str(), 0755);
+    shell::MainWindow& main = start();
+    FileWindow* one = open(root + "/one");
+    FileWindow* two = open(root + "/two");
+    ASSERT_NE(one, two);
+    EXPECT_EQ(main.currentWindow(), &two->record());
+    WriteFile(root + "/one/late", 3);
+
+    // The same directory, spelt differently, activates the first window and lists it again.
+    EXPECT_EQ(open(root + "/./two/../one/"), one);
+    EXPECT_EQ(TheProgram().fileWindowCount, 2);
+    EXPECT_EQ(main.currentWindow(), &one->record());
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), one->frame());
+    EXPECT_NE(find(one, "late"), nullptr);
+
+    // Enter on the up entry opens the parent directory in a new window.
+    emit one->container()->enter(find(one, "<UP_DIR>"));
+    settle();
+    ASSERT_EQ(TheProgram().fileWindowCount, 3);
+    auto* parent = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->record().WindowPath, root);
+    // Stacked on the window activated last.
+    EXPECT_EQ(parent->frame()->geometry(), one->frame()->geometry());
+}
+
+TEST_F(FileWindowFixture, AtTheLimitTheLastActivatedWindowIsReused)
+{
+    for (const char* d : {"/a", "/b", "/c"}) mkdir((root + d).c_str(), 0755);
+    shell::MainWindow& main = start();
+    TheProgram().setup.MaxOpenWindows = 2;
+    FileWindow* a = open(root + "/a");
+    FileWindow* b = open(root + "/b");
+    main.mdiArea()->setActiveSubWindow(a->frame());
+    settle();
+    EXPECT_EQ(FileWindow::lastActivated(), a);
+
+    EXPECT_EQ(open(root + "/c"), a);
+    EXPECT_EQ(TheProgram().fileWindowCount, 2);
+    EXPECT_EQ(a->record().WindowPath, root + "/c");
+    EXPECT_EQ(a->record().ListNode->name, root + "/c/*");
+    EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, root + "/c/*", root + "/b/*"}));
+    (void)b;
+
+    // Closing a window lets a new one open again.
+    b->frame()->close();
+    settle();
+    EXPECT_EQ(TheProgram().fileWindowCount, 1);
+    FileWindow* again = open(root + "/b");
+    EXPECT_NE(again, a);
+    EXPECT_EQ(TheProgram().fileWindowCount, 2);
+}
+
+TEST_F(FileWindowFixture, ViewsColumnsAndIconColumnRelists)
+{
+    WriteFile(root + "/f.txt", 1);
+    start();
+    FileWindow* w = open(root);
+    ui::Container* c = w->container();
+    const struct { int command; ui::Container::View view; } views[] = {
+        {303, ui::Container::View::Text}, {307, ui::Container::View::Icon}, {317, ui::Container::View::Details}};
+    for (const auto& v : views) {
+        w->command(v.command);
+        EXPECT_EQ(c->view(), v.view) << v.command;
+    }
+    EXPECT_EQ(c->splitBarPosition(), 140);
+
+    const auto titles = [c] {
+        std::vector<std::string> out;
+        for (const auto& col : c->columns()) out.push_back(col.title.toStdString());
+        return out;
+    };
+    // Setup default layout: name, size, date, time, attr.
+    EXPECT_EQ(titles(), (std::vector<std::string>{"File Name", "Size", "Date", "Time", "Attr"}));
+    w->command(351);  // remove Size
+    w->command(346);  // add Time again: shown already
+    EXPECT_EQ(titles(), (std::vector<std::string>{"File Name", "Date", "Time", "Attr"}));
+    w->command(344);  // add Size: first empty position
+    EXPECT_EQ(titles(), (std::vector<std::string>{"File Name", "Size", "Date", "Time", "Attr"}));
+    EXPECT_TRUE(find(w, "f.txt")->Icon.isNull());
+
+    // Size went to the empty position 1, so Icon takes the one Size left.
+    w->command(343);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"File Name", "Size", "Icon", "Date", "Time", "Attr"}));
+    ASSERT_TRUE(WaitUntil([&] { auto* f = find(w, "f.txt"); return f && !f->Icon.isNull(); }));
+    EXPECT_FALSE(find(w, "<UP_DIR>")->Icon.isNull());
+    EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
+    w->command(350);
+    EXPECT_TRUE(WaitUntil([&] { auto* f = find(w, "f.txt"); return f && f->Icon.isNull(); }));
+}
+
+TEST_F(FileWindowFixture, LargeDirectoryListsInBatchesThroughTheService)
+{
+    const size_t count = files::kListingDeliveryBatch * 2 + 100;
+    for (size_t i = 0; i < count; ++i) {
+        int fd = ::open((root + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+        ::close(fd);
+    }
+    start();
+    FileWindow* w = open(root);
+    // The GUI thread gets back to its events between batches: it sees the listing grow.
+    std::set<size_t> seen;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] { seen.insert(w->container()->recordCount()); });
+    probe.start();
+    bool finished = false;
+    QObject::connect(TheProgram().service.get(), &shell::ServiceThread::requestFinished, [&](int kind) {
+        finished = finished || kind == vdl::SM_LISTDIR;
+    });
+    ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
+    ASSERT_TRUE(WaitUntil([&] { return finished; }));
+    probe.stop();
+    EXPECT_EQ(w->container()->recordCount(), count + 1);
+    seen.erase(0);
+    seen.erase(count + 1);
+    EXPECT_GE(seen.size(), 1u);
+    EXPECT_EQ(status(w), QString::fromStdString("1 Dir(s)  " + shell::FormatThousands(count) + " File(s)   0 bytes occupied"));
+    EXPECT_EQ(w->container()->records().front()->displayText(), "<UP_DIR>");
+    EXPECT_FALSE(shell::SelectionStatusFrozen.load());
+
+    // A window closed while its listing runs takes the rest of the listing with it.
+    ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
+    w->frame()->close();
+    ASSERT_TRUE(WaitUntil([&] { return !shell::OperationBusy.load(); }));
+    settle();
+    EXPECT_FALSE(shell::SelectionStatusFrozen.load());
+}
+
+TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
+{
+    WriteFile(root + "/victim", 1);
+    mkdir((root + "/target dir").c_str(), 0755);
+    shell::MainWindow& main = start();
+    std::vector<int> hooked;
+    main.fileOperationHook = [&](int id) { hooked.push_back(id); };
+    FileWindow* w = open(root);
+    ui::Container* c = w->container();
+    c->setEmphasis(find(w, "victim"), ui::Emphasis::Selected, true);
+    QWidget* view = c->currentView();
+
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    settle();
+    EXPECT_EQ(hooked, std::vector<int>{vdl::CMD_DELETE});
+
+    // While renaming, Delete belongs to the edit field.
+    ASSERT_TRUE(c->editRecord(find(w, "victim")));
+    settle();
+    QApplication::sendEvent(view, &release);
+    settle();
+    EXPECT_EQ(hooked.size(), 1u);
+
+    QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    w->record().OperationCode = 0;
+    c->setFocus();
+    QWidget* editor = c->findChild<QWidget*>("32762");
+    if (editor) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        settle();
+    }
+    EXPECT_FALSE(c->isEditing());
+    QApplication::sendEvent(view, &esc);
+    EXPECT_EQ(w->record().OperationCode, vdl::CMD_ABORT);
+
+    // Go to Directory asks for the directory and opens it.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->textValue().toStdString(), root);
+        dialog->setTextValue(QString::fromStdString(root + "/target dir"));
+        dialog->accept();
+    });
+    w->command(322);
+    settle();
+    auto* opened = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->record().WindowPath, root + "/target dir");
+}
+
+namespace {
+
+void WriteDataFile(const std::string& dataDir, const std::string& listed, uint16_t options)
+{
+    using namespace fixtures;
+    DataFileBuilder file;
+    file.setup().u16(setup_at::OptionFlags, options).u16(setup_at::FileView, 1).text(setup_at::DefaultMask, "*");
+    file.setup().u32(setup_at::MaxOpenWindows, 20).u16(setup_at::SelectionMethod, 1);
+    file.setup().words(setup_at::ColumnLayout, {0, 6, 2, 3, 4, 5, 6, 6, 6, 6});
+    file.setup().i16(setup_at::MainWidth, 900).i16(setup_at::MainHeight, 600).i16(setup_at::MainX, 10).i16(setup_at::MainY, 10);
+    ByteImage& block = file.addBlock(vdl::FLEBOXRECORD);
+    block.text(block_at::Text, listed)
+        .swp(block_at::FramePos, {0, 300, 500, 20, 260, 0, 1, 0, 0})
+        .u32(block_at::ContainerInfo + 20, 0x8 | 0x800)  // details with titles
+        .i32(block_at::ContainerInfo + 88, 180)
+        .text(block_at::FilterPattern, "*")
+        .words(block_at::ColumnLayout, {0, 2, 5, 6, 6, 6, 6, 6, 6, 6});
+    mkdir(dataDir.c_str(), 0755);
+    file.writeTo(dataDir + "VDL.VDL");
+}
+
+}  // namespace
+
+TEST_F(FileWindowFixture, RestoreFromDataFileWithAndWithoutContents)
+{
+    WriteFile(root + "/kept.txt", 12);
+    const std::string dataDir = (home.path() + "/data/vandrel/").toStdString();
+    mkdir((home.path() + "/data").toLocal8Bit().constData(), 0755);
+    for (const uint16_t options : {shell::OPT_SAVE_WINDOWS_CONTENTS, uint16_t(0)}) {
+        SCOPED_TRACE(options);
+        WriteDataFile(dataDir, root, options);
+        shell::MainWindow& main = start();
+        ASSERT_EQ(TheProgram().fileWindowCount, 1);
+        auto* w = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->record().WindowPath, root);
+        EXPECT_EQ(w->frame()->width(), 500);
+        EXPECT_EQ(w->frame()->height(), 300);
+        EXPECT_EQ(w->container()->splitBarPosition(), 180);
+        std::vector<std::string> titles;
+        for (const auto& col : w->container()->columns()) titles.push_back(col.title.toStdString());
+        EXPECT_EQ(titles, (std::vector<std::string>{"File Name", "Size", "Attr"}));
+        if (options) {
+            EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, root + "/*"}));
+            EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   12 bytes occupied");
+        } else {
+            EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, shell::kEmptyWindowName}));
+            EXPECT_EQ(w->frame()->windowTitle(), shell::kEmptyWindowName);
+            EXPECT_EQ(w->container()->recordCount(), 0u);
+            // Refresh lists the saved directory.
+            w->command(vdl::CMD_REFRESH_FILES);
+            EXPECT_TRUE(WaitUntil([&] { return w->container()->recordCount() == 2; }));
+        }
+        // The window saves itself the way it was restored.
+        std::vector<shell::DataFileBlock> blocks;
+        w->appendSaveBlocks(blocks);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].BlockType, vdl::FLEBOXRECORD);
+        EXPECT_EQ(blocks[0].Text, root);
+        EXPECT_EQ(blocks[0].FilterPattern, "*");
+        EXPECT_EQ(blocks[0].ColumnLayout, (shell::ColumnLayoutWords{0, 2, 5, 6, 6, 6, 6, 6, 6, 6}));
+        EXPECT_EQ(blocks[0].ContainerInfo.xVertSplitbar(), 180);
+        EXPECT_TRUE(blocks[0].ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_DETAIL);
+        started.mainWindow.reset();
+        shell::ResetProgram();
+    }
+}
+
+#include "FileWindowTest.moc"
