@@ -1,6 +1,7 @@
 #include "drives/DirsWindow.h"
 
 #include "drives/DriveRecords.h"
+#include "files/ContextMenu.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/OpenFileWindow.h"
@@ -152,6 +153,9 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     connect(drives_, &ui::Container::enter, this, &DirsWindow::onDriveEnter);
     connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);
     connect(tree_, &ui::Container::expanded, this, &DirsWindow::onTreeExpanded);
+    for (ui::Container* c : {drives_, tree_})
+        connect(c, &ui::Container::contextMenuRequested, this,
+                [this, c](ui::ItemRecord* r, const QPoint& at) { files::ShowContextMenu(this, c, r, at, record_); });
     for (ui::Container* c : {drives_, tree_})
         for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(c->iconView()), static_cast<QAbstractItemView*>(c->textView()),
                                      static_cast<QAbstractItemView*>(c->detailsLeft()),

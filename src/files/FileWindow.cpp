@@ -1,6 +1,8 @@
 #include "files/FileWindow.h"
 
+#include "files/ContextMenu.h"
 #include "files/Listing.h"
+#include "files/Selection.h"
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "platform/CurrentDirectory.h"
@@ -76,6 +78,8 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     applySetup(shell::TheProgram().setup);
 
     connect(container_, &ui::Container::enter, this, &FileWindow::onEnter);
+    connect(container_, &ui::Container::contextMenuRequested, this,
+            [this](ui::ItemRecord* r, const QPoint& at) { ShowContextMenu(this, container_, r, at, record_); });
     connect(container_, &ui::Container::emphasisChanged, this, &FileWindow::onEmphasisChanged);
     connect(container_, &ui::Container::selectionSettled, this, [this] {
         if (!shell::SelectionStatusFrozen.load()) ShowSelectionSummary(container_, 1);
@@ -270,6 +274,7 @@ void FileWindow::goToDirectory()
 void FileWindow::command(int id)
 {
     if (shell::OperationBusy.load()) return;
+    if (HandleFilterCommand(this, container_, record_, id, ShowSelectionSummary)) return;
     if (id >= CMD_ADD_COLUMN_FIRST && id <= CMD_ADD_COLUMN_LAST) return changeColumn(id - 342, true);
     if (id >= CMD_REMOVE_COLUMN_FIRST && id <= CMD_REMOVE_COLUMN_LAST) return changeColumn(id - 349, false);
     switch (id) {
@@ -281,14 +286,6 @@ void FileWindow::command(int id)
         return;
     case CMD_GO_TO_DIRECTORY: goToDirectory(); return;
     case vdl::CMD_COPY_TO_CLIPBOARD: CopyNamesToClipboard(ui::GetSelectionChain(container_)); return;
-    case vdl::CMD_SELECT_ALL:
-        container_->selectWhere([](const ui::ItemRecord& r) { return !r.isDirectory(); });
-        ShowSelectionSummary(container_, 1);
-        return;
-    case vdl::CMD_DESELECT_ALL:
-        container_->deselectAll();
-        ShowSelectionSummary(container_, 1);
-        return;
     case vdl::CMD_SORT_EXTENSION: record_.SortKey = SortKeys::Extension; break;
     case vdl::CMD_SORT_DATE: record_.SortKey = SortKeys::Date; break;
     case vdl::CMD_SORT_SIZE: record_.SortKey = SortKeys::Size; break;

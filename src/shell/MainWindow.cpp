@@ -233,11 +233,11 @@ void MainWindow::command(int id)
     }
     if (id >= CMD_MACRO_FIRST && id <= CMD_MACRO_LAST) {
         if (kind == WK_DELETED) ui::Beep();
-        else if (fileOperationHook) fileOperationHook(id);
+        else if (commandHook) commandHook(id);
         return;
     }
     if (id >= CMD_FASTPATH_FIRST && id <= CMD_FASTPATH_LAST) {
-        if (fileOperationHook) fileOperationHook(id);
+        if (commandHook) commandHook(id);
         return;
     }
 
@@ -290,14 +290,14 @@ void MainWindow::command(int id)
         if (IsOneOf(kind, {WK_ARCHIVE, WK_DELETED})) { ui::Beep(); return; }
         if (!requireSelection(containerClient, container)) return;
         current_->OperationCode = id == CMD_MOVE ? 5001 : 5002;
-        if (fileOperationHook) fileOperationHook(id);
+        if (commandHook) commandHook(id);
         return;
     case CMD_DELETE:
         if (kind == WK_ARCHIVE) { forwardCommand(id, true); return; }
         if (kind == WK_DELETED) { ui::Beep(); return; }
         if (!requireSelection(containerClient, container)) return;
         current_->OperationCode = 5000;
-        if (fileOperationHook) fileOperationHook(id);
+        if (commandHook) commandHook(id);
         return;
     case CMD_RENAME:
         if (IsOneOf(kind, {WK_ARCHIVE, WK_DELETED, WK_FIND})) { ui::Beep(); return; }
@@ -306,11 +306,11 @@ void MainWindow::command(int id)
         return;
     case CMD_PRINT:
         current_->OperationCode = 5004;
-        if (fileOperationHook) fileOperationHook(id);
+        if (commandHook) commandHook(id);
         return;
     case CMD_VIEW_FILE:
         if (kind == WK_ARCHIVE) current_->OperationCode = 5016;
-        if (fileOperationHook) fileOperationHook(id);
+        if (commandHook) commandHook(id);
         return;
     case CMD_FIND:
     case CMD_FILTER:
@@ -319,7 +319,7 @@ void MainWindow::command(int id)
     case CMD_FASTPATH_DIALOG:
     case CMD_COMMAND:
     case CMD_CHANGE_MAIN_FONT:
-        if (fileOperationHook) fileOperationHook(id);
+        if (commandHook) commandHook(id);
         return;
     case CMD_TILE: Tile(mdi_); return;
     case CMD_CASCADE: Cascade(mdi_); return;
@@ -361,7 +361,7 @@ void MainWindow::command(int id)
     }
     case CMD_FIND_DUPLICATE:
         if (!requireSelection(ownClient(), ID_FILEBOX)) return;
-        if (fileOperationHook) fileOperationHook(id);
+        if (commandHook) commandHook(id);
         return;
     case CMD_TOOLBAR_TOGGLE: toggleBar(OPT_TOOLBAR_HIDDEN); return;
     case CMD_INFOBAR_TOGGLE: toggleBar(OPT_INFOBAR_HIDDEN); return;

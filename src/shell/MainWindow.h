@@ -52,8 +52,9 @@ public:
     // Main frame geometry in the system's desktop coordinates.
     void placeFromSetup(bool dataFileRead, int infoBarWidth);
 
-    // Hooks for commands whose work is done by other subsystems; unset hooks do nothing.
-    std::function<void(int id)> fileOperationHook;
+    // Commands whose work is done by other subsystems (dialogs, operations, fastpath entries)
+    // go here; an unset hook does nothing.
+    std::function<void(int id)> commandHook;
 
     bool closing() const { return closing_; }
 

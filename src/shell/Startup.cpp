@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "drives/DirsWindow.h"
+#include "files/Fastpath.h"
 #include "files/OpenFileWindow.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
@@ -63,6 +64,9 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show)
     dirs->record().TreeClient = dirs;
     frame->setWindowTitle(QStringLiteral("/"));
     dirs->restoreFromStartupBlocks(program);
+    // "Label", "Total Space", "Free Space" and "Used Space" read the current drive again.
+    QObject::connect(main.infoBar(), &InfoBar::driveInfoRequested, dirs,
+                     [dirs] { dirs->showDriveInfo(dirs->currentDrive()); });
     const Swp& saved = program.treeStartupBlock ? program.treeStartupBlock->FramePos : program.setup.DirsWindowPos;
     const int clientHeight = main.mdiArea()->viewport()->height();
     ui::PmRect rect{0, 0, 243, clientHeight};
@@ -98,6 +102,7 @@ StartupResult StartProgram(Program& program, bool show)
 
     result.mainWindow = std::make_unique<MainWindow>(program);
     MainWindow& main = *result.mainWindow;
+    main.commandHook = [](int id) { files::HandleMainWindowCommand(id); };
     if (!program.help) program.help = std::make_unique<HelpInstance>(platform::HelpSearchPath(program.paths), &main);
     program.help->install(&main);
 

@@ -323,7 +323,7 @@ TEST_F(DirsFixture, KeysInTheTreeGoToTheMainWindow)
     start();
     ASSERT_NE(choose(fakeDrive(path())), nullptr);
     std::vector<int> seen;
-    started.mainWindow->fileOperationHook = [&](int id) { seen.push_back(id); };
+    started.mainWindow->commandHook = [&](int id) { seen.push_back(id); };
     QWidget* view = dirs->treeContainer()->treeView();
     QTest::keyClick(view, Qt::Key_Space);
     QTest::keyClick(view, Qt::Key_Delete);

@@ -448,7 +448,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     mkdir((root + "/target dir").c_str(), 0755);
     shell::MainWindow& main = start();
     std::vector<int> hooked;
-    main.fileOperationHook = [&](int id) { hooked.push_back(id); };
+    main.commandHook = [&](int id) { hooked.push_back(id); };
     FileWindow* w = open(root);
     ui::Container* c = w->container();
     c->setEmphasis(find(w, "victim"), ui::Emphasis::Selected, true);
