@@ -1,0 +1,91 @@
+// Button 2 in the running program's windows opens the menu of what lies under the pointer.
+#include "drives/DirsWindow.h"
+#include "files/FileWindow.h"
+#include "files/OpenFileWindow.h"
+#include "fixtures/ProgramFixture.h"
+#include "resources/ContextMenus.h"
+#include "ui/Container.h"
+
+#include <QAbstractItemView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+class ContextMenuWiring : public fixtures::ProgramFixture {
+protected:
+    // Presses button 2 at `at` in the container's current view; returns the id of the menu that
+    // opened (0 when none did) and closes it.
+    static int menuAt(ui::Container* container, QPoint at)
+    {
+        int shown = 0;
+        QTimer::singleShot(50, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = popup->objectName().toInt();
+                popup->close();
+            }
+        });
+        QTest::mousePress(container->currentView()->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(container->currentView()->viewport(), Qt::RightButton, {}, at);
+        QTest::qWait(120);
+        return shown;
+    }
+    static QPoint pointOf(ui::Container* container, const ui::ItemRecord* record)
+    {
+        const bool details = container->view() == ui::Container::View::Details;
+        return container->currentView()->visualRect(container->model()->indexOf(record, details ? 1 : 0)).center();
+    }
+    static QPoint background(ui::Container* container)
+    {
+        const QRect area = container->currentView()->viewport()->rect();
+        return area.bottomRight() - QPoint(8, 8);
+    }
+};
+
+TEST_F(ContextMenuWiring, EachRecordAndBackgroundOpensItsMenu)
+{
+    const std::string dir = path("tree");
+    mkdir(dir.c_str(), 0755);
+    mkdir((dir + "/sub").c_str(), 0755);
+    std::ofstream(dir + "/note.txt") << "x";
+    shell::MainWindow& main = start();
+    main.resize(1000, 700);
+    settle();
+
+    ui::ItemRecord entry;
+    entry.FullPath = dir;
+    entry.Attributes = ui::FileAttr::Directory;
+    files::FileWindow* window = files::OpenFileWindow(&main, entry);
+    ASSERT_NE(window, nullptr);
+    window->frame()->resize(500, 400);
+    settle();
+    ui::Container* files = window->container();
+    ui::ItemRecord* file = nullptr;
+    ui::ItemRecord* sub = nullptr;
+    for (ui::ItemRecord* r : files->records()) {
+        if (r->FileName == "note.txt") file = r;
+        if (r->FileName == "sub") sub = r;
+    }
+    ASSERT_TRUE(file && sub);
+    EXPECT_EQ(menuAt(files, pointOf(files, file)), vdl::MENU_FILE_RECORD);
+    EXPECT_EQ(menuAt(files, pointOf(files, sub)), vdl::MENU_DIRECTORY);
+    EXPECT_EQ(menuAt(files, background(files)), vdl::MENU_FILES_BACKGROUND);
+
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    main.dirsFrame()->resize(300, 600);
+    settle();
+    ui::Container* drivesPane = dirs->drivesContainer();
+    ASSERT_FALSE(drivesPane->records().empty());
+    EXPECT_EQ(menuAt(drivesPane, pointOf(drivesPane, drivesPane->records().front())), vdl::MENU_DRIVE);
+    EXPECT_EQ(menuAt(drivesPane, background(drivesPane)), vdl::MENU_DRIVES_BACKGROUND);
+    ui::Container* tree = dirs->treeContainer();
+    EXPECT_EQ(menuAt(tree, background(tree)), vdl::MENU_TREE_BACKGROUND);
+}
+
+}  // namespace
