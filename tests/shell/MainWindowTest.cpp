@@ -1,4 +1,5 @@
 // The main window's command routing, exercised on the real window with real child windows.
+#include "fixtures/ProgramFixture.h"
 #include "resources/VDL.h"
 #include "shell/BusyPointer.h"
 #include "shell/ChildWindow.h"
@@ -37,32 +38,13 @@ public:
     std::vector<ui::ItemRecord*> selection;
 };
 
-struct MainWindowFixture : ::testing::Test {
-    QTemporaryDir home;
-    StartupResult started;
+struct MainWindowFixture : fixtures::ProgramFixture {
     MainWindow* main = nullptr;
-    std::unique_ptr<ui::ScopedMessageBoxResponder> boxes;
 
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-        qputenv("XDG_DATA_DIRS", QByteArray(VDL_BUILD_DIR) + "/share");
-        ResetProgram();
-        boxes = std::make_unique<ui::ScopedMessageBoxResponder>(vdl::MBID_OK);
-        started = StartProgram(TheProgram(), false);
-        main = started.mainWindow.get();
-        settle();
-    }
-    void TearDown() override
-    {
-        started.mainWindow.reset();
-        boxes.reset();
-        ResetProgram();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        ProgramFixture::SetUp();
+        main = &start();
     }
     RecordingWindow* addFileWindow(const std::string& path, vdl::WindowKind kind = vdl::WK_FILE)
     {
@@ -166,8 +148,8 @@ TEST_F(MainWindowFixture, RoutingForwardsBeepsAndAsksForASelection)
 
     main->command(vdl::CMD_COPY);  // nothing selected
     settle();
-    ASSERT_EQ(boxes->count(), 1);
-    EXPECT_EQ(boxes->requests()[0].text, "No item(s) in current window are selected.");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No item(s) in current window are selected.");
 
     RecordingWindow* deleted = addFileWindow("/trash", vdl::WK_DELETED);
     const int beeps = ui::BeepCount();
@@ -175,7 +157,7 @@ TEST_F(MainWindowFixture, RoutingForwardsBeepsAndAsksForASelection)
     main->command(vdl::CMD_REFRESH);
     EXPECT_EQ(ui::BeepCount(), beeps + 2);
     EXPECT_TRUE(deleted->received.empty());
-    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(MainWindowFixture, ClosingWindowsFollowsTheList)

@@ -1,5 +1,6 @@
 // The program brought up for real (offscreen) on temporary profile and data directories.
 #include "drives/DirsWindow.h"
+#include "fixtures/ProgramFixture.h"
 #include "platform/Profile.h"
 #include "resources/MainMenu.h"
 #include "shell/DataFile.h"
@@ -25,33 +26,21 @@ using namespace shell;
 
 namespace {
 
-struct StartupFixture : ::testing::Test {
-    QTemporaryDir home;
+// Each test starts the program as often as it needs; a message box nobody expected fails it.
+struct StartupFixture : fixtures::ProgramFixture {
     std::string dataDir;
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-        qputenv("XDG_CONFIG_DIRS", (home.path() + "/etc").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-        qputenv("XDG_DATA_DIRS", QByteArray(VDL_BUILD_DIR) + "/share");
-        dataDir = (home.path() + "/data/vandrel/").toStdString();
-        ResetProgram();
-        // Any message box a test does not expect is answered and recorded, never shown.
-        ui::MessageBox::setResponder([this](const ui::MessageBoxRequest& q) {
-            unexpected.push_back(q.text.toStdString());
-            return vdl::MBID_OK;
-        });
+        ProgramFixture::SetUp();
+        dataDir = path("data/vandrel/");
     }
-    std::vector<std::string> unexpected;
     void TearDown() override
     {
         ui::MessageBox::setResponder(nullptr);
-        EXPECT_TRUE(unexpected.empty()) << unexpected.front();
-        ResetProgram();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        ProgramFixture::TearDown();
     }
-    StartupResult start() { return StartProgram(TheProgram(), false); }
-    static void settle() { for (int i = 0; i < 5; ++i) QApplication::processEvents(); }
+    StartupResult launch() { return StartProgram(TheProgram(), false); }
 };
 
 QRect DesktopRect() { return QGuiApplication::primaryScreen()->geometry(); }
@@ -60,7 +49,7 @@ QRect DesktopRect() { return QGuiApplication::primaryScreen()->geometry(); }
 
 TEST_F(StartupFixture, FirstStartLayout)
 {
-    StartupResult r = start();
+    StartupResult r = launch();
     ASSERT_FALSE(r.dataFileRead);
     MainWindow& main = *r.mainWindow;
     settle();
@@ -84,7 +73,7 @@ TEST_F(StartupFixture, FirstStartLayout)
 
 TEST_F(StartupFixture, MenuAndAcceleratorsCarryTheirIds)
 {
-    StartupResult r = start();
+    StartupResult r = launch();
     MainWindow& main = *r.mainWindow;
     for (const auto& sub : vdl::MainMenu()) {
         auto* menu = main.menuBar()->findChild<QMenu*>(QString::number(sub.id));
@@ -106,7 +95,7 @@ TEST_F(StartupFixture, MenuAndAcceleratorsCarryTheirIds)
 
 TEST_F(StartupFixture, ExitAnsweredNoKeepsRunningYesCloses)
 {
-    StartupResult r = start();
+    StartupResult r = launch();
     MainWindow& main = *r.mainWindow;
     settle();
     std::vector<ui::MessageBoxRequest> asked;
@@ -132,14 +121,14 @@ TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
 {
     const std::string file = dataDir + "VDL.VDL";
     {
-        StartupResult r = start();
+        StartupResult r = launch();
         r.mainWindow->close();  // save mode "None": nothing written
         settle();
         EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
     }
     ResetProgram();
     {
-        StartupResult r = start();
+        StartupResult r = launch();
         settle();
         r.mainWindow->command(vdl::CMD_SAVESETUP);
         settle();
@@ -149,7 +138,7 @@ TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
     }
     ResetProgram();
     {
-        StartupResult r = start();
+        StartupResult r = launch();
         ASSERT_TRUE(r.dataFileRead);
         MainWindow& main = *r.mainWindow;
         settle();
@@ -166,7 +155,7 @@ TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
     }
     ResetProgram();
     {
-        StartupResult r = start();
+        StartupResult r = launch();
         MainWindow& main = *r.mainWindow;
         settle();
         EXPECT_EQ(main.pos(), QPoint(37, 41));
@@ -179,7 +168,7 @@ TEST_F(StartupFixture, SaveIntoAnUncreatableDirectoryReportsPathError)
     // A plain file where the data directory should be.
     QDir().mkpath(home.path() + "/data");
     std::ofstream(home.path().toStdString() + "/data/vandrel") << "x";
-    StartupResult r = start();
+    StartupResult r = launch();
     settle();
     std::vector<ui::MessageBoxRequest> asked;
     ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
@@ -196,7 +185,7 @@ TEST_F(StartupFixture, SaveIntoAnUncreatableDirectoryReportsPathError)
 
 TEST_F(StartupFixture, InfoBarFitsAnOrdinaryMainWindow)
 {
-    StartupResult r = start();
+    StartupResult r = launch();
     settle();
     EXPECT_LE(r.mainWindow->infoBar()->minimumSizeHint().width(), 800);
     EXPECT_LE(r.mainWindow->minimumSizeHint().width(), 800);
