@@ -20,9 +20,10 @@ std::vector<std::unique_ptr<ItemRecord>> makeRecords(int count)
     std::mt19937 rng(42);
     std::vector<std::unique_ptr<ItemRecord>> out;
     out.reserve(size_t(count));
+    const ui::SharedPath directory = ui::ListingDirectory("/home/user/projects/listing");  // as a listing shares it
     for (int i = 0; i < count; ++i) {
         std::string name = (rng() % 2 ? "File" : "file") + std::to_string(rng() % 1'000'000) + ".txt";
-        auto r = ui::MakeFileRecord("/home/user/projects/listing", name, 0x20, rng() % 100'000);
+        auto r = ui::MakeFileRecord(directory, name, 0x20, rng() % 100'000);
         r->Date = {uint8_t(1 + rng() % 28), uint8_t(1 + rng() % 12), uint16_t(1990 + rng() % 36)};
         out.push_back(std::move(r));
     }

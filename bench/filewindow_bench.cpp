@@ -102,7 +102,7 @@ struct Program {
         shell::TheProgram().logoTime = 0;
         started.mainWindow->resize(1200, 800);
         ui::ItemRecord entry;
-        entry.FullPath = home.path().toStdString();
+        entry.setFullPath(home.path().toStdString());
         entry.Attributes = ui::FileAttr::Directory;
         window = files::OpenFileWindow(started.mainWindow.get(), entry);
         settle();
@@ -140,10 +140,12 @@ void BM_FileWindowList(benchmark::State& state)
 void BM_FileWindowListAsync(benchmark::State& state)
 {
     const std::string spec = Fixture(size_t(state.range(0))) + "/*";
+    const size_t expected = size_t(state.range(0)) + 1;
     Program program;
     double longestStall = 0;
     for (auto _ : state) {
-        program.window->statusLine()->setTexts(QString(), QString());
+        // Null texts would leave the last summary standing.
+        program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
         QElapsedTimer gap;
         gap.start();
         QTimer tick;
@@ -154,11 +156,22 @@ void BM_FileWindowListAsync(benchmark::State& state)
         });
         tick.start();
         files::PostListDirectory(program.window, spec);
-        while (!program.summaryWritten() || shell::OperationBusy.load()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        // A listing queued before this one (the window's own) also writes a summary: wait for
+        // this one's records, every entry and "..".
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!program.summaryWritten() || shell::OperationBusy.load() || program.window->container()->recordCount() != expected) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (deadline.elapsed() > 300'000) {
+                state.SkipWithError("listing did not end");
+                break;
+            }
+        }
         tick.stop();
         program.settle();
     }
     state.counters["longest_stall_ms"] = longestStall;
+    state.counters["records"] = double(program.window->container()->recordCount());
 }
 
 BENCHMARK(BM_PlainReaddirFstatat)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);

@@ -108,7 +108,7 @@ size_t ShowTree(const std::string& root, bool directoryInfo)
     tree.resize(300, 600);
     tree.show();
     auto node = std::make_unique<ui::ItemRecord>();
-    node->FullPath = root;
+    node->setFullPath(root);
     node->setDisplayText(QString::fromStdString(root));
     ui::ItemRecord* top = tree.insertRecord(std::move(node));
     drives::TreeReadOptions options;

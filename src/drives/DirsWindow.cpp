@@ -57,7 +57,7 @@ std::vector<std::string> PathsBelow(const std::string& root, const std::string& 
 ui::ItemRecord* ChildWithPath(const ui::ItemRecord* parent, const std::string& path)
 {
     for (const auto& c : parent->children())
-        if (c->FullPath == path) return c.get();
+        if (c->fullPath() == path) return c.get();
     return nullptr;
 }
 
@@ -76,7 +76,7 @@ ui::ItemRecord* AttachLevels(std::vector<std::unique_ptr<ui::ItemRecord>>& first
     std::vector<std::unique_ptr<ui::ItemRecord>>* level = &first;
     ui::ItemRecord* node = nullptr;
     for (size_t i = 0; i < paths.size(); ++i) {
-        auto it = std::find_if(level->begin(), level->end(), [&](const auto& r) { return r->FullPath == paths[i]; });
+        auto it = std::find_if(level->begin(), level->end(), [&](const auto& r) { return r->fullPath() == paths[i]; });
         if (it == level->end()) break;
         node = it->get();
         if (i >= levels.size()) break;
@@ -209,7 +209,7 @@ void DirsWindow::listDrives()
     // Figures may take long on a slow or dead medium: they are read on the service thread,
     // each drive within its time limit.
     std::vector<std::string> mounts;
-    for (ui::ItemRecord* r : drives_->records()) mounts.push_back(r->FullPath);
+    for (ui::ItemRecord* r : drives_->records()) mounts.push_back(r->fullPath());
     shell::Program& program = shell::TheProgram();
     if (!program.service) return;
     QPointer<DirsWindow> self(this);
@@ -303,8 +303,8 @@ void DirsWindow::showTree(ui::ItemRecord* root, ui::ItemRecord* select)
     ui::ItemRecord* target = select ? select : root;
     tree_->setEmphasis(target, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
     scrollSelectionIntoView();
-    if (QMdiSubWindow* f = frame()) f->setWindowTitle(QFile::decodeName(QByteArray::fromStdString(root->FullPath)));
-    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(root->FullPath)));
+    if (QMdiSubWindow* f = frame()) f->setWindowTitle(QFile::decodeName(QByteArray::fromStdString(root->fullPath())));
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(root->fullPath())));
 }
 
 void DirsWindow::buildDriveTree(const std::string& selectPath)
@@ -315,7 +315,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
         TreeBuilding = false;
         return;
     }
-    const std::string mount = drive->FullPath;
+    const std::string mount = drive->fullPath();
     const uint16_t kind = drive->extraOrEmpty().DriveKind;
     if (record_.OperationCode == kRefreshTreeOperation) {
         record_.OperationCode = 0;
@@ -355,7 +355,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     auto node = std::make_unique<ui::ItemRecord>();
     node->setDisplayText(ui::DriveDisplayText(mount));
     node->FileName = mount;
-    node->FullPath = mount;
+    node->setFullPath(mount);
     node->Icon = ui::StockIcons::get().FolderIcon;
     node->Date = {99, 99, 99};
     node->Time = {99, 99, 99};
@@ -374,7 +374,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
         TreeBuilding = false;
         return;
     }
-    const std::string mount = root->FullPath;
+    const std::string mount = root->fullPath();
     const uint16_t kind = root->extraOrEmpty().DriveKind;
     const std::vector<std::string> paths = PathsBelow(mount, selectPath);
     const TreeReadOptions options = readOptions();
@@ -440,7 +440,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     x.FileBytes = 0;
     x.FileCount = 0;
     files::ClearChildren(tree_, node);
-    const std::string path = node->FullPath;
+    const std::string path = node->fullPath();
     const uint16_t kind = x.DriveKind;
     const TreeReadOptions options = readOptions();
     QPointer<DirsWindow> self(this);
@@ -482,13 +482,18 @@ void DirsWindow::markOpenDirectories(ui::ItemRecord* node, bool all)
     while (!stack.empty()) {
         ui::ItemRecord* r = stack.back();
         stack.pop_back();
-        const auto it = shown.find(files::MakeSpec(r->FullPath, mask));
+        const auto it = shown.find(files::MakeSpec(r->fullPath(), mask));
         if (it != shown.end()) {
             it->second->setTreeRecord(r, tree_);
             if (!all) return;
         }
         for (const auto& c : r->children()) stack.push_back(c.get());
     }
+}
+
+void DirsWindow::markOpenDirectoriesInAllTrees()
+{
+    for (const auto& [mount, root] : roots_) markOpenDirectories(root, true);
 }
 
 void DirsWindow::scrollSelectionIntoView()
@@ -658,7 +663,7 @@ void DirsWindow::restoreFromStartupBlocks(const shell::Program& program)
     for (ui::ItemRecord* r : drives_->records()) {
         platform::Drive d;
         d.number = int(known.size()) + 1;
-        d.mountPoint = r->FullPath;
+        d.mountPoint = r->fullPath();
         known.push_back(d);
     }
     const int number = platform::DriveNumberOfPath(known, path);

@@ -90,6 +90,8 @@ public:
     // In-use emphasis on the nodes under `node` (and on it) that file windows show; all =
     // false stops at the first.
     void markOpenDirectories(ui::ItemRecord* node, bool all);
+    // The same over the cached tree of every drive, for windows opened without a tree node.
+    void markOpenDirectoriesInAllTrees();
     // Brings the selected node to 4 pixels from the tree's top-left corner.
     void scrollSelectionIntoView();
 

@@ -71,7 +71,7 @@ std::unique_ptr<ui::ItemRecord> MakeDriveRecord(const platform::Drive& drive)
 {
     auto r = std::make_unique<ui::ItemRecord>();
     r->setDisplayText(ui::DriveDisplayText(drive.mountPoint));
-    r->FullPath = drive.mountPoint;
+    r->setFullPath(drive.mountPoint);
     r->FileName = drive.label;
     r->AttrText = drive.fsType;
     r->Attributes = ui::FileAttr::Directory;
@@ -99,7 +99,7 @@ void FillDriveRecords(ui::Container* drivesContainer, const std::vector<platform
 ui::ItemRecord* FindDriveRecord(const ui::Container* drivesContainer, const std::string& mountPoint)
 {
     for (ui::ItemRecord* r : drivesContainer->records())
-        if (r->FullPath == mountPoint) return r;
+        if (r->fullPath() == mountPoint) return r;
     return nullptr;
 }
 

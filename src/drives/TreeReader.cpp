@@ -119,7 +119,7 @@ public:
             if (sub >= 0) {
                 const bool descend = options_.directoryInfo && !linked && st.st_dev == device_ && depth < kMaxScanDepth;
                 ui::ItemRecordExtra& x = node->extra();
-                read(sub, node->FullPath, !descend, depth + 1, x.Children, x.FileCount, x.FileBytes);
+                read(sub, node->fullPath(), !descend, depth + 1, x.Children, x.FileCount, x.FileBytes);
                 x.ChildrenRead = descend;
             }
             children.push_back(std::move(node));
@@ -142,7 +142,7 @@ std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, cons
     auto node = std::make_unique<ui::ItemRecord>();
     node->setDisplayText(ui::TreeNodeDisplayText(name));
     node->FileName = name;
-    node->FullPath = JoinPath(parentPath, name.c_str());
+    node->setFullPath(JoinPath(parentPath, name.c_str()));
     node->Attributes = ui::FileAttr::Directory;
     node->extra().DriveKind = driveKind;
     return node;

@@ -5,6 +5,7 @@
 #include "shell/ChildWindow.h"
 #include "shell/DataFile.h"
 #include "shell/Program.h"
+#include "shell/ProgramState.h"
 #include "shell/TextHelpers.h"
 #include "ui/MenuBuilder.h"
 
@@ -371,6 +372,8 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
         container->deselectAll();
         container->setEmphasis(record, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
         windowRecord.SelectionChain = {record};
+        // The container reports only the user's own selections; the counts line follows this one here.
+        if (container->id() == vdl::ID_FILEBOX && !shell::SelectionStatusFrozen.load()) ShowSelectionSummary(container, 1);
     }
     const std::vector<ui::ItemRecord*> emphasised = windowRecord.SelectionChain;
     for (ui::ItemRecord* r : emphasised) container->setEmphasis(r, ui::Emphasis::Source, true);

@@ -1,5 +1,6 @@
 #include "files/Fastpath.h"
 
+#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/OpenFileWindow.h"
 #include "resources/VDL.h"
@@ -7,6 +8,7 @@
 #include "shell/Program.h"
 #include "ui/ItemRecord.h"
 
+#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace files {
@@ -26,9 +28,15 @@ FileWindow* OpenDirectory(const std::string& path)
     shell::MainWindow* main = shell::TheProgram().mainWindow;
     if (!main || path.empty()) return nullptr;
     ui::ItemRecord entry;
-    entry.FullPath = path;
+    entry.setFullPath(path);
     entry.Attributes = ui::FileAttr::Directory;
-    return OpenFileWindow(main, entry);
+    FileWindow* window = OpenFileWindow(main, entry);
+    // Without a tree node to start from, the window's directory is found in the trees, so
+    // that it carries in-use emphasis like a directory opened from the tree.
+    if (window && main->dirsFrame())
+        if (auto* dirs = qobject_cast<drives::DirsWindow*>(main->dirsFrame()->widget()))
+            dirs->markOpenDirectoriesInAllTrees();
+    return window;
 }
 
 }  // namespace

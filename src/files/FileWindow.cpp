@@ -20,11 +20,15 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QStyle>
+#include <QTreeView>
 #include <algorithm>
 
 namespace files {
@@ -32,6 +36,10 @@ namespace files {
 namespace {
 
 constexpr int kStatusLineHeight = 25;
+// Digits the Size column has room for by default (sizes up to 9 TB).
+constexpr int kSizeColumnDigits = 13;
+// Beyond the style's text margins, so that a fitting text is never elided.
+constexpr int kColumnSlack = 6;
 
 // Command ids of the file window's own menus.
 constexpr int CMD_VIEW_TEXT = 303;
@@ -55,6 +63,24 @@ QPointer<FileWindow>& LastActivatedSlot()
 
 QColor ToColor(const shell::Rgb2& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
+QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+QString Separator(const std::string& national, QChar fallback)
+{
+    return national.empty() ? QString(fallback) : QString::fromUtf8(national.data(), qsizetype(national.size()));
+}
+
+// `text` with every digit replaced by the font's widest digit: as wide as any value it stands for.
+QString WidestDigits(QString text, const QFontMetrics& fm)
+{
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest)) widest = QChar(d);
+    for (QChar& c : text)
+        if (c.isDigit()) c = widest;
+    return text;
+}
+
 // Whether a record pointer (possibly stale) is still one of the container's records; the
 // pointer itself is never dereferenced.
 bool Holds(const ui::Container* container, const ui::ItemRecord* record)
@@ -76,6 +102,11 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     container_->setEscapeCommitsEdit(true);
     setMinimumSize(120, 80);
     applySetup(shell::TheProgram().setup);
+    container_->setDateText([](const ui::ContainerDate& d) { return ContainerDateText(d, shell::TheProgram().national); });
+    container_->setTimeText([](const ui::ContainerTime& t) { return ContainerTimeText(t, shell::TheProgram().national); });
+    // The container gives new columns its own default widths first.
+    connect(container_->model(), &QAbstractItemModel::columnsInserted, this, [this] { fitDetailColumns(); },
+            Qt::QueuedConnection);
 
     connect(container_, &ui::Container::enter, this, &FileWindow::onEnter);
     connect(container_, &ui::Container::contextMenuRequested, this,
@@ -114,6 +145,46 @@ void FileWindow::applySetup(const shell::SetupRecord& setup)
         ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
     container_->setColors(ToColor(setup.FileForeground), ToColor(setup.FileBackground));
     status_->setColors(ToColor(setup.StatusForeground), ToColor(setup.StatusBackground));
+}
+
+void FileWindow::applyPresentation(const QFont* font, const QColor* foreground, const QColor* background)
+{
+    if (font) {
+        container_->setFont(*font);
+        fitDetailColumns();
+    }
+    if (foreground || background) {
+        const QPalette p = container_->palette();
+        container_->setColors(foreground ? *foreground : p.color(QPalette::Text),
+                              background ? *background : p.color(QPalette::Base));
+        // The main window has put the same colours into the setup's status colours.
+        const shell::SetupRecord& setup = shell::TheProgram().setup;
+        status_->setColors(ToColor(setup.StatusForeground), ToColor(setup.StatusBackground));
+    }
+}
+
+void FileWindow::fitDetailColumns()
+{
+    const std::vector<ui::ColumnSpec>& columns = container_->columns();
+    const platform::NationalSettings& national = shell::TheProgram().national;
+    for (QTreeView* view : {container_->detailsLeft(), container_->detailsRight()}) {
+        if (view->model() != container_->model()) continue;
+        const QFontMetrics fm(view->font());
+        const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + kColumnSlack;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            QString sample;
+            switch (columns[c].field) {
+            case ui::ColumnField::Size: sample = QString(kSizeColumnDigits, u'0'); break;
+            case ui::ColumnField::Date: sample = ContainerDateText({28, 12, 2088}, national); break;
+            case ui::ColumnField::Time: sample = ContainerTimeText({23, 59, 59}, national); break;
+            default: continue;
+            }
+            const int column = int(c) + 1;  // model column 0 is not a details column
+            const int needed = std::max(fm.horizontalAdvance(WidestDigits(sample, fm)) + margin,
+                                        view->header()->sectionSizeHint(column));
+            if (view->columnWidth(column) < needed) view->setColumnWidth(column, needed);
+        }
+    }
 }
 
 std::string FileWindow::spec() const { return MakeSpec(record_.WindowPath, shell::TheProgram().setup.DefaultMask); }
@@ -211,12 +282,12 @@ void FileWindow::onEnter(ui::ItemRecord* record)
 {
     if (!record || shell::OperationBusy.load()) return;
     if (!record->isDirectory()) {
-        QDesktopServices::openUrl(ui::UrlFromLocalPath(record->FullPath));
+        QDesktopServices::openUrl(ui::UrlFromLocalPath(record->fullPath()));
         return;
     }
     // The listing that follows may free the record: open from a copy.
     ui::ItemRecord entry;
-    entry.FullPath = record->FullPath;  // "<UP_DIR>" is dir/.., resolved to the parent
+    entry.setFullPath(record->fullPath());  // "<UP_DIR>" is dir/.., resolved to the parent
     entry.Attributes = record->Attributes;
     entry.Icon = record->Icon;
     entry.Container = record->Container;
@@ -258,7 +329,7 @@ void FileWindow::changeColumn(int id, bool add)
 void FileWindow::goToDirectory()
 {
     const std::vector<ui::ItemRecord*> chain = ui::GetSelectionChain(container_);
-    const std::string initial = chain.empty() ? record_.WindowPath : platform::ParentDirectory(chain.front()->FullPath);
+    const std::string initial = chain.empty() ? record_.WindowPath : platform::ParentDirectory(chain.front()->fullPath());
     const QString shown = QFile::decodeName(QByteArray::fromStdString(initial));
     bool ok = false;
     const QString typed = QInputDialog::getText(this, QStringLiteral("Go to Directory"), QStringLiteral("Directory:"),
@@ -266,7 +337,7 @@ void FileWindow::goToDirectory()
     if (!ok || typed.trimmed().isEmpty()) return;
     ui::ItemRecord entry;
     // The offered text is taken as its original bytes, which need not be valid UTF-8.
-    entry.FullPath = typed == shown ? initial : QFile::encodeName(typed.trimmed()).toStdString();
+    entry.setFullPath(typed == shown ? initial : QFile::encodeName(typed.trimmed()).toStdString());
     entry.Attributes = ui::FileAttr::Directory;
     OpenFileWindow(this, entry);
 }
@@ -280,7 +351,10 @@ void FileWindow::command(int id)
     switch (id) {
     case CMD_VIEW_TEXT: SetTextView(container_); return;
     case CMD_VIEW_ICON: SetIconView(container_); return;
-    case CMD_VIEW_DETAILS: SetDetailsView(container_); return;
+    case CMD_VIEW_DETAILS:
+        SetDetailsView(container_);
+        fitDetailColumns();
+        return;
     case vdl::CMD_REFRESH_FILES:
         if (kind() == vdl::WK_FILE) PostListDirectory(this, spec());
         return;
@@ -301,6 +375,23 @@ void FileWindow::command(int id)
     ApplySort(container_, record_);
 }
 
+QString ContainerDateText(const ui::ContainerDate& date, const platform::NationalSettings& national)
+{
+    const QString sep = Separator(national.dateSeparator, u'/');
+    const QString day = TwoDigits(date.day), month = TwoDigits(date.month), year = TwoDigits(date.year % 100);
+    switch (national.dateOrder.empty() ? '0' : national.dateOrder[0]) {
+    case '1': return day + sep + month + sep + year;
+    case '2': return year + sep + month + sep + day;
+    default: return month + sep + day + sep + year;
+    }
+}
+
+QString ContainerTimeText(const ui::ContainerTime& time, const platform::NationalSettings& national)
+{
+    const QString sep = Separator(national.timeSeparator, u':');
+    return TwoDigits(time.hours) + sep + TwoDigits(time.minutes) + sep + TwoDigits(time.seconds);
+}
+
 void CopyNamesToClipboard(const std::vector<ui::ItemRecord*>& chain)
 {
     QClipboard* clipboard = QApplication::clipboard();
@@ -311,9 +402,9 @@ void CopyNamesToClipboard(const std::vector<ui::ItemRecord*>& chain)
     QByteArray text;
     QList<QUrl> urls;
     for (const ui::ItemRecord* r : chain) {
-        text += QByteArray::fromStdString(r->FullPath);
+        text += QByteArray::fromStdString(r->fullPath());
         text += '\n';
-        urls.push_back(ui::UrlFromLocalPath(r->FullPath));
+        urls.push_back(ui::UrlFromLocalPath(r->fullPath()));
     }
     auto* mime = new QMimeData;
     mime->setUrls(urls);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct NationalSettings;
+}
+
 namespace shell {
 struct SetupRecord;
 }
@@ -14,6 +18,8 @@ struct SetupRecord;
 namespace ui {
 class Container;
 class StatusLine;
+struct ContainerDate;
+struct ContainerTime;
 struct ItemRecord;
 }  // namespace ui
 
@@ -33,6 +39,7 @@ public:
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const override;
+    void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background) override;
 
     // The search specification shown: WindowPath + "/" + DefaultMask.
     std::string spec() const;
@@ -55,6 +62,8 @@ protected:
 private:
     void applySetup(const shell::SetupRecord& setup);
     void changeColumn(int id, bool add);
+    // Widens the Size, Date and Time columns to what their texts need in the current font.
+    void fitDetailColumns();
     void onEnter(ui::ItemRecord* record);
     void onEmphasisChanged(ui::ItemRecord* record, uint32_t bits);
     void goToDirectory();
@@ -64,6 +73,12 @@ private:
     ui::StatusLine* status_ = nullptr;
     QPointer<ui::Container> treeContainer_;
 };
+
+// The details view's date and time in the national conventions: the date ordered by the first
+// character of dateOrder with a two-digit year ("12/22/26"), the time on the 24-hour clock
+// ("03:16:32").
+QString ContainerDateText(const ui::ContainerDate& date, const platform::NationalSettings& national);
+QString ContainerTimeText(const ui::ContainerTime& time, const platform::NationalSettings& national);
 
 // Every item's full path followed by LF as text, and the items as text/uri-list. An empty
 // chain empties the clipboard.

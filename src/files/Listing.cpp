@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <atomic>
 
 namespace files {
 
@@ -107,6 +108,8 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                 const std::function<void(ListingBatch&&)>& sink, const std::function<bool()>& stop)
 {
     const std::string directory = SpecDirectory(spec);
+    // One copy of the directory for all records of the listing.
+    const ui::SharedPath shared = ui::ListingDirectory(directory);
     // Copies share the icons' data; taken once here so the loop never touches the registry.
     QIcon folder, upDir;
     if (icons) {
@@ -135,10 +138,10 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
             for (platform::DirEntry& e : entries) {
                 const bool isDirectory = e.attributes & platform::FILE_DIRECTORY;
                 if (isDirectory && e.name == ".") continue;
-                auto r = ui::MakeFileRecord(directory, e.name, e.attributes, e.size);
+                auto r = ui::MakeFileRecord(shared, e.name, e.attributes, e.size);
                 r->Date = {uint8_t(e.day), uint8_t(e.month), uint16_t(e.year)};
                 r->Time = {uint8_t(e.hours), uint8_t(e.minutes), uint8_t(e.seconds)};
-                if (icons) r->Icon = isDirectory ? (e.name == ".." ? upDir : folder) : ui::FileIcons::iconFor(r->FullPath);
+                if (icons) r->Icon = isDirectory ? (e.name == ".." ? upDir : folder) : ui::FileIcons::iconFor(r->fullPath());
                 if (isDirectory) ++pending.counts.directories;
                 else ++pending.counts.files;
                 pending.counts.bytes += e.size;
@@ -151,20 +154,30 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
     return anyEntry ? platform::NO_ERROR : (rc == platform::NO_ERROR ? platform::ERROR_NO_MORE_FILES : rc);
 }
 
-void BeginListing(FileWindow* window, const std::string& spec)
+void SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records, const ListingOrder& order)
+{
+    if (order.order) ui::OrderRecords(records, order.order);
+}
+
+ListingOrder BeginListing(FileWindow* window, const std::string& spec)
 {
     ui::Container* container = window->container();
     // The flag is held only inside each step: a window closed halfway must not leave it set.
     ClearContainer(container);
     window->setTitleText(spec);
-    // Insertion stays unsorted; the whole listing is sorted once at the end.
-    container->setComparator(nullptr);
+    // Installed on the empty container, so nothing is sorted here; the records come sorted by
+    // its keyed order, computed once per record wherever they were read.
+    {
+        Frozen frozen;
+        ApplySort(container, window->record());
+    }
+    return {container->keyedOrder(), container->orderGeneration()};
 }
 
-void AppendListing(FileWindow* window, ListingBatch&& batch)
+void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecord>>&& records, const ListingOrder& order)
 {
     Frozen frozen;
-    window->container()->insertRecords(std::move(batch.records));
+    window->container()->insertOrderedRecords(std::move(records), order.generation);
 }
 
 void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts)
@@ -178,8 +191,11 @@ void FinishListing(FileWindow* window, int searchResult, const ListingCounts& co
     {
         Frozen frozen;
         if (container->recordCount() == 1) container->invalidate();
-        ApplySort(container, window->record());
-        container->deselectAll();
+        // The records are new, so only the first shown one can carry a selection (the
+        // view's); a walk over all of them would cost a million-entry listing a fifth of a second.
+        ui::ItemRecord* first = container->firstRecord();
+        while (first && first->has(ui::Emphasis::Filtered)) first = container->nextRecord(first);
+        container->setEmphasis(first, ui::Emphasis::Selected, false);
         container->currentView()->setFocus();
     }
     ui::SetStatusText(window, Local(ListingSummaryText(counts)), QStringLiteral(" "));
@@ -189,16 +205,15 @@ int ListDirectory(FileWindow* window, const std::string& spec)
 {
     if (!window) return platform::ERROR_INVALID_HANDLE;
     Frozen frozen;
-    BeginListing(window, spec);
-    ListingCounts counts;
-    std::vector<std::unique_ptr<ui::ItemRecord>> all;
+    const ListingOrder order = BeginListing(window, spec);
+    ListingBatch all;
     const int rc = ReadListing(spec, shell::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
-                               SIZE_MAX, [&](ListingBatch&& batch) {
-                                   counts += batch.counts;
-                                   all = std::move(batch.records);
-                               });
-    if (!all.empty()) AppendListing(window, ListingBatch{std::move(all), {}});
-    FinishListing(window, rc, counts);
+                               SIZE_MAX, [&](ListingBatch&& batch) { all = std::move(batch); });
+    if (!all.records.empty()) {
+        SortListing(all.records, order);
+        InsertListing(window, std::move(all.records), order);
+    }
+    FinishListing(window, rc, all.counts);
     return rc;
 }
 
@@ -210,25 +225,25 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
     const bool icons = WantsIcons(window->record());
     const uint32_t attributes = program.setup.SearchAttributes;
     QPointer<FileWindow> target(window);
-    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes](shell::ServiceContext& context) {
-        context.deliver([target, spec] { if (target) BeginListing(target, spec); });
-        auto counts = std::make_shared<ListingCounts>();
-        bool delivered = false;
-        bool abandoned = false;
+    // Set on the GUI thread when the window goes: the reading then stops at its next batch.
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(window, &QObject::destroyed, [gone] { gone->store(true); });
+    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes, gone](shell::ServiceContext& context) {
+        ListingOrder order;
+        if (!context.call([&] { if (target) order = BeginListing(target, spec); })) return;
+        // Read and sorted here, handed over in one piece: the GUI thread lays the listing out
+        // once and never sorts it.
+        auto all = std::make_shared<ListingBatch>();
         const int rc = ReadListing(
-            spec, attributes, icons, kListingDeliveryBatch,
-            [&](ListingBatch&& batch) {
-                // At most one batch waits for the GUI thread, which thus gets back to its
-                // events between batches; a window gone meanwhile ends the reading.
-                if (delivered && !context.call([] {})) abandoned = true;
-                if (abandoned) return;
-                *counts += batch.counts;
-                auto shared = std::make_shared<ListingBatch>(std::move(batch));
-                context.deliver([target, shared] { if (target) AppendListing(target, std::move(*shared)); });
-                delivered = true;
-            },
-            [&] { return abandoned || context.stopping(); });
-        context.deliver([target, rc, counts] { if (target) FinishListing(target, rc, *counts); });
+            spec, attributes, icons, SIZE_MAX, [&](ListingBatch&& batch) { *all = std::move(batch); },
+            [&] { return gone->load() || context.stopping(); });
+        if (gone->load()) return;
+        SortListing(all->records, order);
+        context.deliver([target, rc, all, order] {
+            if (!target) return;
+            if (!all->records.empty()) InsertListing(target, std::move(all->records), order);
+            FinishListing(target, rc, all->counts);
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 // Filling, clearing, laying out and summarising the container of a file window.
 #pragma once
 #include "shell/WindowRecord.h"
+#include "ui/ContainerModel.h"
 #include "ui/ItemRecord.h"
 
 #include <cstdint>
@@ -64,15 +65,24 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
 // The listing into a window on the calling (GUI) thread: clears the container, fills it, sorts,
 // deselects, focuses and writes the counts line. Returns the search's return code.
 int ListDirectory(FileWindow* window, const std::string& spec);
-// The same through the service thread (SM_LISTDIR): records are read there and inserted here
-// in batches, so a huge directory never holds up the program. False when it was not queued.
+// The same through the service thread (SM_LISTDIR): records are read and sorted there and
+// inserted here in one call, so a huge directory never holds up the program. False when it
+// was not queued.
 bool PostListDirectory(FileWindow* window, const std::string& spec);
-// Records per hand-over of PostListDirectory.
-inline constexpr size_t kListingDeliveryBatch = 16384;
+
+// The window's sort as BeginListing installed it, for sorting records on any thread.
+struct ListingOrder {
+    ui::ContainerModel::LevelOrder order;
+    uint64_t generation = 0;
+};
+// Sorts one listing's records by `order`; any thread.
+void SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records, const ListingOrder& order);
 
 // The parts of a listing on the GUI thread, in this order; PostListDirectory calls them.
-void BeginListing(FileWindow* window, const std::string& spec);
-void AppendListing(FileWindow* window, ListingBatch&& batch);
+// BeginListing empties the container and installs the window's sort; InsertListing takes the
+// records sorted by what it returned.
+ListingOrder BeginListing(FileWindow* window, const std::string& spec);
+void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecord>>&& records, const ListingOrder& order);
 void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts);
 
 void ClearContainer(ui::Container* container);

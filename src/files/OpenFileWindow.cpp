@@ -189,7 +189,7 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
     shell::Program& program = shell::TheProgram();
     shell::MainWindow* main = program.mainWindow;
     if (!main) return nullptr;
-    const std::string path = entry.FullPath;
+    const std::string path = entry.fullPath();
     std::string directory;
     if (const int rc = EnterDirectory(path, directory); rc != platform::NO_ERROR) {
         ReportOpenFailure(requestingWindow, path, rc);

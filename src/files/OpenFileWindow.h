@@ -21,7 +21,7 @@ namespace files {
 
 class FileWindow;
 
-// Opens `entry.FullPath` (a directory) in the file window that shows it already, in a new
+// Opens `entry.fullPath()` (a directory) in the file window that shows it already, in a new
 // window, or, at MaxOpenWindows, in the window activated last. An entry with an icon (a tree
 // node) is listed through the service thread, one without synchronously. Messages are owned by
 // `requestingWindow`. Returns the window that shows the directory, nullptr on failure.

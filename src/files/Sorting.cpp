@@ -66,13 +66,6 @@ void appendText(const QString& text, bool caseSensitive, std::u16string& out)
     for (qsizetype i = 0; i < text.size(); ++i) out.push_back(orderUnit(p[i], caseSensitive));
 }
 
-// The last path component; a record without a path uses its name.
-std::string_view lastComponent(const ItemRecord& r)
-{
-    std::string_view path = r.FullPath.empty() ? std::string_view(r.FileName) : std::string_view(r.FullPath);
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 // The text key: the display text, or extension, a separator below every unit, and the name
 // without extension, so that one comparison of keys compares extensions, then names.
@@ -83,7 +76,7 @@ void appendTextKey(const ItemRecord& r, const Order& o, std::u16string& out)
         return;
     }
     if (o.key != Key::Extension) return;
-    const std::string_view name = lastComponent(r);
+    const std::string_view name = r.lastPathComponent();
     size_t dot = name.rfind('.');
     if (dot == 0 || dot == std::string_view::npos) dot = name.size();  // ".bashrc" is a name
     appendText(QFile::decodeName(QByteArray(name.data() + dot, qsizetype(name.size() - dot))), o.caseSensitive, out);

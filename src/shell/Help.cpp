@@ -115,6 +115,8 @@ HelpWindow::HelpWindow(const HelpFile& file) : file_(file)
     setObjectName(QStringLiteral("helpWindow"));
     // F1 in the help window explains the help window.
     setProperty("helpPanel", HELP_FOR_HELP_PANEL);
+    // A help window left open must not keep the program running after the main window closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Vandrel"));
     setOpenLinks(false);
     resize(560, 480);

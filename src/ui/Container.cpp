@@ -162,10 +162,20 @@ int Container::menuBarHeight()
 
 void Container::insertRecords(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where)
 {
+    insert(std::move(records), parent, where, false);
+}
+
+void Container::insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> records, uint64_t orderGeneration)
+{
+    insert(std::move(records), nullptr, Position::Last, orderGeneration == model_->orderGeneration());
+}
+
+void Container::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where, bool ordered)
+{
     if (parent && parent->Container != this) return;
     {
         Quiet q(quiet_);
-        model_->insert(std::move(records), parent, where);
+        model_->insert(std::move(records), parent, where, ordered);
     }
     updateGrids();
 }
@@ -779,7 +789,7 @@ QMimeData* Container::mimeDataFor(const std::vector<ItemRecord*>& records) const
     DragRecords payload{id_, uintptr_t(this), {}};
     for (const ItemRecord* r : records) {
         if (!r) continue;
-        if (!r->FullPath.empty()) urls.push_back(UrlFromLocalPath(r->FullPath));
+        if (!r->fullPath().empty()) urls.push_back(UrlFromLocalPath(r->fullPath()));
         payload.records.push_back(uintptr_t(r));
     }
     mime->setUrls(urls);

@@ -73,6 +73,9 @@ public:
                        Position where = Position::Last);
     ItemRecord* insertRecord(std::unique_ptr<ItemRecord> record, ItemRecord* parent = nullptr,
                              Position where = Position::Last);
+    // Records sorted elsewhere (another thread) by keyedOrder() of `orderGeneration`: inserted
+    // without sorting again unless another comparator was installed since.
+    void insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> records, uint64_t orderGeneration);
     void removeRecord(ItemRecord* record);
     void removeRecords(const std::vector<ItemRecord*>& records);
     void clear();
@@ -91,6 +94,8 @@ public:
     // same way with keys computed once per record.
     void setComparator(Comparator comparator, LevelOrder keyed = {});
     const Comparator& comparator() const { return model_->comparator(); }
+    const LevelOrder& keyedOrder() const { return model_->keyed(); }
+    uint64_t orderGeneration() const { return model_->orderGeneration(); }
     void sort(const Comparator& comparator);  // stable, every level
     void sortKeyed(const LevelOrder& order);  // every level; stable if `order` is
     void setFilter(Filter filter);             // nullptr: every record visible
@@ -187,6 +192,7 @@ private:
     Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed) override;
     void viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action) override;
 
+    void insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where, bool ordered);
     void bindViews();
     void bind(QAbstractItemView* view, bool on);
     void applyDetailColumns();

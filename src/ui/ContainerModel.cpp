@@ -219,11 +219,16 @@ void ContainerModel::adopt(ItemRecord* record, ItemRecord* parent)
     rebuildRows(record);
 }
 
-void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where)
+void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where,
+                            bool ordered)
 {
     records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
     if (records.empty()) return;
-    for (auto& r : records) adopt(r.get(), parent);
+    size_t visibleNew = 0;
+    for (auto& r : records) {
+        adopt(r.get(), parent);
+        visibleNew += !(r->Attr & Emphasis::Filtered);
+    }
     if (parent) parent->extra().LastChild = records.back().get();
 
     Owned& level = ownedOf(parent);
@@ -235,12 +240,10 @@ void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, It
         insertOneSorted(std::move(records.front()), parent, where);
         return;
     }
-    if (comparator_ && !(keyed_ && permute(records, keyed_))) std::stable_sort(records.begin(), records.end(), less);
+    if (comparator_ && !ordered && !(keyed_ && OrderRecords(records, keyed_)))
+        std::stable_sort(records.begin(), records.end(), less);
 
     const bool signal = reachable(parent);
-    const size_t visibleNew = size_t(std::count_if(records.begin(), records.end(), [](const auto& r) {
-        return !(r->Attr & Emphasis::Filtered);
-    }));
     const int firstRow = where == Position::First ? 0 : int(rowsOf(parent).size());
     const size_t k = records.size();
     if (signal && visibleNew) beginInsertRows(parentIndex(parent), firstRow, firstRow + int(visibleNew) - 1);
@@ -420,7 +423,7 @@ void ContainerModel::sort(const Comparator& comparator)
     relayout([&] { sortLevel(top_, comparator); });
 }
 
-bool ContainerModel::permute(Owned& level, const LevelOrder& order)
+bool OrderRecords(std::vector<std::unique_ptr<ItemRecord>>& level, const ContainerModel::LevelOrder& order)
 {
     std::vector<ItemRecord*> records(level.size());
     for (size_t i = 0; i < level.size(); ++i) records[i] = level[i].get();
@@ -432,7 +435,7 @@ bool ContainerModel::permute(Owned& level, const LevelOrder& order)
         if (p >= seen.size() || seen[p]) return false;
         seen[p] = true;
     }
-    Owned sorted;
+    std::vector<std::unique_ptr<ItemRecord>> sorted;
     sorted.reserve(level.size());
     for (uint32_t p : positions) sorted.push_back(std::move(level[p]));
     level.swap(sorted);
@@ -441,7 +444,7 @@ bool ContainerModel::permute(Owned& level, const LevelOrder& order)
 
 void ContainerModel::sortLevel(Owned& level, const LevelOrder& order)
 {
-    permute(level, order);
+    OrderRecords(level, order);
     for (auto& r : level)
         if (r->hasChildren()) sortLevel(r->extra_->Children, order);
     rebuildRows(level.empty() ? nullptr : level.front()->ParentRecord);

@@ -53,7 +53,9 @@ public:
     static ItemRecord* recordAt(const QModelIndex& index) { return static_cast<ItemRecord*>(index.internalPointer()); }
     QModelIndex indexOf(const ItemRecord* record, int column = 0) const;
 
-    void insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where);
+    // `ordered`: the records are in the installed order already (sorted by keyed()).
+    void insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where,
+                bool ordered = false);
     void remove(const std::vector<ItemRecord*>& records);
     void clear();
     void clearChildren(ItemRecord* parent);
@@ -67,8 +69,13 @@ public:
     {
         comparator_ = std::move(comparator);
         keyed_ = comparator_ ? std::move(keyed) : LevelOrder();
+        ++orderGeneration_;
     }
     const Comparator& comparator() const { return comparator_; }
+    const LevelOrder& keyed() const { return keyed_; }
+    // Changes with every setComparator: tells whether records sorted by an earlier keyed()
+    // are still in the installed order.
+    uint64_t orderGeneration() const { return orderGeneration_; }
     void sort(const Comparator& comparator);
     void sort(const LevelOrder& order);
     void setFilter(Filter filter);
@@ -107,8 +114,6 @@ private:
     void forgetSubtree(ItemRecord* record);
     void sortLevel(Owned& level, const Comparator& comparator);
     void sortLevel(Owned& level, const LevelOrder& order);
-    // A result that is no permutation leaves the level as it was.
-    static bool permute(Owned& level, const LevelOrder& order);
     void insertOneSorted(std::unique_ptr<ItemRecord> record, ItemRecord* parent, Position where);
     void removeFromLevel(ItemRecord* parent, const std::unordered_set<const ItemRecord*>& doomed);
     // Reorders within levels without changing which records are rows.
@@ -126,10 +131,15 @@ private:
     MimeBuilder mimeBuilder_;
     std::function<QString(const ContainerDate&)> dateText_;
     std::function<QString(const ContainerTime&)> timeText_;
+    uint64_t orderGeneration_ = 0;
     size_t total_ = 0;
     int longestText_ = 0;
     bool decorated_ = true;
     bool flat_ = false;
 };
+
+// Reorders `records` by `order` (any thread); a result that is no permutation leaves them as
+// they were and returns false.
+bool OrderRecords(std::vector<std::unique_ptr<ItemRecord>>& records, const ContainerModel::LevelOrder& order);
 
 }  // namespace ui

@@ -32,6 +32,32 @@ int ItemRecord::displayTextLength() const
     return chars + (isDirectory() ? 1 : 0);
 }
 
+std::string ItemRecord::fullPath() const
+{
+    if (!path_) return {};
+    return pathInDirectory_ ? *path_ + FileName : *path_;
+}
+
+void ItemRecord::setFullPath(std::string path)
+{
+    path_ = path.empty() ? nullptr : std::make_shared<const std::string>(std::move(path));
+    pathInDirectory_ = false;
+}
+
+void ItemRecord::setPathInDirectory(SharedPath directory)
+{
+    path_ = std::move(directory);
+    pathInDirectory_ = path_ != nullptr;
+}
+
+std::string_view ItemRecord::lastPathComponent() const
+{
+    if (!path_ || pathInDirectory_) return FileName;
+    const std::string_view path(*path_);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 bool ItemRecord::isUpDir() const
 {
     if (!isDirectory()) return false;
@@ -87,14 +113,25 @@ int CompareTextFolded(const QString& a, const QString& b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+SharedPath ListingDirectory(const std::string& directory)
+{
+    std::string text = directory;
+    if (text.empty() || text.back() != '/') text += '/';
+    return std::make_shared<const std::string>(std::move(text));
+}
+
 std::unique_ptr<ItemRecord> MakeFileRecord(const std::string& directory, const std::string& name,
                                            uint32_t attributes, uint64_t size)
 {
+    return MakeFileRecord(ListingDirectory(directory), name, attributes, size);
+}
+
+std::unique_ptr<ItemRecord> MakeFileRecord(const SharedPath& directory, const std::string& name, uint32_t attributes,
+                                           uint64_t size)
+{
     auto r = std::make_unique<ItemRecord>();
     const bool directoryBit = attributes & FileAttr::Directory;
-    r->FullPath = directory;
-    if (r->FullPath.empty() || r->FullPath.back() != '/') r->FullPath += '/';
-    r->FullPath += name;
+    r->setPathInDirectory(directory);
     r->FileName = name;
     r->Attributes = attributes;
     r->AttrText = AttributeText(attributes);

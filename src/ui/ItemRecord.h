@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -58,6 +59,9 @@ inline constexpr const char* UpDirText = "<UP_DIR>";
 
 struct ItemRecord;
 
+// Text shared between threads and records without copies; never changed once made.
+using SharedPath = std::shared_ptr<const std::string>;
+
 // What only some records need: drives and tree nodes (children, drive data), and records whose
 // display text is not derived from their name. Allocated for those records alone.
 struct ItemRecordExtra {
@@ -79,7 +83,6 @@ struct ItemRecord {
     ContainerTime Time;
     uint64_t Size = 0;
     QIcon Icon;            // null when no icon was loaded
-    std::string FullPath;  // bytes
     std::string FileName;  // bytes; drives: the volume label
     std::string AttrText;  // "r--a"; drives: the file-system name
     ItemRecord* ParentRecord = nullptr;
@@ -104,6 +107,15 @@ struct ItemRecord {
     const std::vector<std::unique_ptr<ItemRecord>>& children() const { return extraOrEmpty().Children; }
     bool hasChildren() const { return extra_ && !extra_->Children.empty(); }
 
+    // Bytes. A listing's records share their directory and add their name, which saves every
+    // record a heap block; other records (drives, tree nodes) keep a path of their own.
+    std::string fullPath() const;
+    void setFullPath(std::string path);
+    // The path becomes `directory` (ending in '/') + FileName, also after FileName changes.
+    void setPathInDirectory(SharedPath directory);
+    // The part of the path after its last '/'; FileName when there is no path.
+    std::string_view lastPathComponent() const;
+
     bool isDirectory() const { return (Attributes & FileAttr::Directory) != 0; }
     bool isUpDir() const;
     bool has(uint32_t emphasisBits) const { return (Attr & emphasisBits) == emphasisBits; }
@@ -116,6 +128,8 @@ private:
     int32_t row_ = -1;
     uint32_t slot_ = 0;
     bool expanded_ = false;
+    bool pathInDirectory_ = false;  // path_ is the directory of FileName
+    SharedPath path_;
 };
 
 // "----" with r, h, s, a in positions 1 to 4 for the set attributes.
@@ -135,5 +149,10 @@ int CompareTextFolded(const QString& a, const QString& b);
 // name, attributes and their text, size; the up entry ("..") gets the read-only-text bit.
 std::unique_ptr<ItemRecord> MakeFileRecord(const std::string& directory, const std::string& name,
                                            uint32_t attributes, uint64_t size = 0);
+// The same for the records of one listing, which share `directory` (see ListingDirectory).
+std::unique_ptr<ItemRecord> MakeFileRecord(const SharedPath& directory, const std::string& name, uint32_t attributes,
+                                           uint64_t size = 0);
+// `directory` with a '/' at its end, to share among the records listed from it.
+SharedPath ListingDirectory(const std::string& directory);
 
 }  // namespace ui

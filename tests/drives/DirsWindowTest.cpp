@@ -4,6 +4,7 @@
 #include "drives/DirsWindow.h"
 #include "drives/DriveRecords.h"
 #include "drives/TreeReader.h"
+#include "files/Fastpath.h"
 #include "files/FileWindow.h"
 #include "platform/Drives.h"
 #include "resources/VDL.h"
@@ -120,7 +121,7 @@ struct DirsFixture : ::testing::Test {
     {
         dirs->chooseDrive(drive);
         settle();
-        return dirs->driveTreeRoot(drive->FullPath);
+        return dirs->driveTreeRoot(drive->fullPath());
     }
 };
 
@@ -142,7 +143,7 @@ TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
     ASSERT_EQ(box->records().size(), machine.size());
     for (size_t i = 0; i < machine.size(); ++i) {
         const ItemRecord* r = box->records()[i];
-        EXPECT_EQ(r->FullPath, machine[i].mountPoint);
+        EXPECT_EQ(r->fullPath(), machine[i].mountPoint);
         EXPECT_EQ(r->displayText(), QFile::decodeName(QByteArray::fromStdString(machine[i].mountPoint)));
         EXPECT_EQ(r->Icon.cacheKey(), ui::StockIcons::driveIcon(uint16_t(machine[i].kind)).cacheKey());
         EXPECT_EQ(r->Size, 0u) << "figures are read only in the details view";
@@ -190,7 +191,7 @@ TEST_F(DirsFixture, FirstLevelWithPlaceholdersOnlyForExpandableDirectories)
     EXPECT_FALSE(alpha->extraOrEmpty().ChildrenRead);
     EXPECT_TRUE(Child(root, "beta")->children().empty()) << "only a hidden subdirectory";
     EXPECT_TRUE(Child(root, "gamma")->children().empty());
-    EXPECT_EQ(alpha->FullPath, path("alpha"));
+    EXPECT_EQ(alpha->fullPath(), path("alpha"));
     EXPECT_TRUE(dirs->treeContainer()->isExpanded(root));
     EXPECT_TRUE(root->has(ui::Emphasis::Selected));
     EXPECT_EQ(dirs->currentDrive(), path());
@@ -241,7 +242,7 @@ TEST_F(DirsFixture, SecondChoiceShowsCachedTreeWithLastSelectionWithoutReading)
     ItemRecord* fresh = dirs->driveTreeRoot(path());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(Names(fresh->children()), (std::vector<std::string>{"alpha", "beta", "gamma"}));
-    EXPECT_EQ(dirs->driveTreeRoot(second->FullPath), otherRoot);
+    EXPECT_EQ(dirs->driveTreeRoot(second->fullPath()), otherRoot);
     EXPECT_EQ(dirs->treeContainer()->records().size(), 2u);
 }
 
@@ -288,9 +289,9 @@ TEST_F(DirsFixture, DirectoryInfoCountsEveryDirectoryWithoutFollowingLinks)
     for (const Case& c : {Case{alpha, 1, 100}, Case{Child(alpha, "sub2"), 1, 7}, Case{Child(alpha, "sub1"), 0, 0},
                           Case{find(read.children, "gamma"), 1, 10}}) {
         ASSERT_NE(c.node, nullptr);
-        EXPECT_EQ(c.node->extraOrEmpty().FileCount, c.files) << c.node->FullPath;
-        EXPECT_EQ(c.node->extraOrEmpty().FileBytes, c.bytes) << c.node->FullPath;
-        EXPECT_TRUE(c.node->extraOrEmpty().ChildrenRead) << c.node->FullPath;
+        EXPECT_EQ(c.node->extraOrEmpty().FileCount, c.files) << c.node->fullPath();
+        EXPECT_EQ(c.node->extraOrEmpty().FileBytes, c.bytes) << c.node->fullPath();
+        EXPECT_TRUE(c.node->extraOrEmpty().ChildrenRead) << c.node->fullPath();
     }
     // deep: c.bin and the link "loop" are files here; the hidden file adds bytes only.
     EXPECT_EQ(deep->extraOrEmpty().FileCount, 1u);
@@ -310,7 +311,7 @@ TEST_F(DirsFixture, OddNamesAndUnreadableDirectories)
     ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((odd + "/inner").c_str(), 0755), 0);
     drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, {});
-    const auto it = std::find_if(read.children.begin(), read.children.end(), [&](const auto& r) { return r->FullPath == odd; });
+    const auto it = std::find_if(read.children.begin(), read.children.end(), [&](const auto& r) { return r->fullPath() == odd; });
     ASSERT_NE(it, read.children.end());
     EXPECT_EQ((*it)->displayText(), QFile::decodeName(QByteArray::fromStdString("caf\xe9 \n\\name")));
     EXPECT_EQ((*it)->children().size(), 1u);
@@ -378,9 +379,9 @@ TEST_F(DirsFixture, RestoresTreeAtSavedDirectoryAndTheFileWindow)
     ui::Container* treeBox = dirs->treeContainer();
     ItemRecord* selected = treeBox->firstWith(ui::Emphasis::Selected);
     ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->FullPath, path("alpha/sub2"));
+    EXPECT_EQ(selected->fullPath(), path("alpha/sub2"));
     EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
-    for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->FullPath;
+    for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
     EXPECT_EQ(treeBox->view(), ui::Container::View::Tree);
     EXPECT_TRUE(treeBox->treeIcons());
     // The drives pane's column layout came from its own block.
@@ -397,7 +398,7 @@ TEST_F(DirsFixture, RestoresTreeAtSavedDirectoryAndTheFileWindow)
     EXPECT_EQ(fw->record().WindowPath, path("alpha"));
     ItemRecord* alpha = selected->ParentRecord;
     ASSERT_NE(alpha, nullptr);
-    EXPECT_EQ(alpha->FullPath, path("alpha"));
+    EXPECT_EQ(alpha->fullPath(), path("alpha"));
     EXPECT_TRUE(alpha->has(ui::Emphasis::InUse));
     EXPECT_EQ(fw->record().TreeRecord, alpha);
 
@@ -408,4 +409,26 @@ TEST_F(DirsFixture, RestoresTreeAtSavedDirectoryAndTheFileWindow)
     EXPECT_EQ(blocks[1].BlockType, vdl::DIRBOXRECORD);
     EXPECT_TRUE(blocks[1].ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_TREE);
     EXPECT_EQ(blocks[0].ColumnLayout[1], 2);
+}
+
+TEST_F(DirsFixture, FastpathJumpMarksTheOpenedDirectoryInItsTree)
+{
+    QTemporaryDir other;
+    MakeDirs(other.path(), {"one", "two"});
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    // The jump goes to a drive whose tree is cached but not the one shown.
+    ItemRecord* otherRoot = choose(fakeDrive(QFile::encodeName(other.path()).toStdString()));
+    ASSERT_NE(otherRoot, nullptr);
+    TheProgram().fastpaths.InsertSorted(path("gamma"));
+
+    files::FileWindow* fw = files::OpenFastpathEntry(0);
+    settle();
+    ASSERT_NE(fw, nullptr);
+    ItemRecord* gamma = Child(root, "gamma");
+    ASSERT_NE(gamma, nullptr);
+    EXPECT_TRUE(gamma->has(ui::Emphasis::InUse));
+    EXPECT_EQ(fw->record().TreeRecord, gamma);
+    EXPECT_FALSE(Child(root, "alpha")->has(ui::Emphasis::InUse));
 }

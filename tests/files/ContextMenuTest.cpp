@@ -39,7 +39,7 @@ std::set<int> Ids(const MenuEntries& items)
 std::unique_ptr<ui::ItemRecord> Drive(uint16_t kind)
 {
     auto r = std::make_unique<ui::ItemRecord>();
-    r->FullPath = "/media/x";
+    r->setFullPath("/media/x");
     r->Attributes = ui::FileAttr::Directory;
     r->extra().DriveKind = kind;
     return r;

@@ -58,7 +58,7 @@ TEST_F(ContextMenuWiring, EachRecordAndBackgroundOpensItsMenu)
     settle();
 
     ui::ItemRecord entry;
-    entry.FullPath = dir;
+    entry.setFullPath(dir);
     entry.Attributes = ui::FileAttr::Directory;
     files::FileWindow* window = files::OpenFileWindow(&main, entry);
     ASSERT_NE(window, nullptr);

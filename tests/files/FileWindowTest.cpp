@@ -1,7 +1,9 @@
 // File windows on real directory trees, with the program brought up offscreen.
+#include "files/ContextMenu.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/OpenFileWindow.h"
+#include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
 #include "shell/DataFile.h"
 #include "shell/MainWindow.h"
@@ -18,6 +20,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -31,6 +38,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 using files::FileWindow;
 using shell::TheProgram;
@@ -112,7 +120,7 @@ struct FileWindowFixture : ::testing::Test {
     FileWindow* open(const std::string& directory, QIcon icon = {})
     {
         ui::ItemRecord entry;
-        entry.FullPath = directory;
+        entry.setFullPath(directory);
         entry.Attributes = ui::FileAttr::Directory;
         entry.Icon = icon;
         FileWindow* w = files::OpenFileWindow(started.mainWindow.get(), entry);
@@ -174,7 +182,7 @@ TEST_F(FileWindowFixture, ListsTreeWithCountsSortedAndNothingSelected)
     EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "sub/", "A.txt", "b.txt"}));
     EXPECT_TRUE(ui::GetSelectionChain(w->container()).empty());
     ui::ItemRecord* a = find(w, "A.txt");
-    EXPECT_EQ(a->FullPath, root + "/A.txt");
+    EXPECT_EQ(a->fullPath(), root + "/A.txt");
     EXPECT_EQ(a->Size, 10u);
     EXPECT_GE(a->Date.year, 2020);
     EXPECT_TRUE(find(w, "<UP_DIR>")->has(ui::Emphasis::ReadOnlyText));
@@ -277,7 +285,7 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
         for (auto* x : w->container()->records())
             if (x->FileName == n) r = x;
         ASSERT_NE(r, nullptr) << n;
-        EXPECT_EQ(r->FullPath, root + "/" + n);
+        EXPECT_EQ(r->fullPath(), root + "/" + n);
     }
     EXPECT_EQ(status(w), "2 Dir(s)  6 File(s)   6 bytes occupied");
 
@@ -298,16 +306,16 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     std::string expected;
-    for (auto* r : ui::GetSelectionChain(w->container())) expected += r->FullPath + "\n";
+    for (auto* r : ui::GetSelectionChain(w->container())) expected += r->fullPath() + "\n";
     EXPECT_EQ(mime->data("text/plain").toStdString(), expected);
     ASSERT_EQ(mime->urls().size(), 6);
-    EXPECT_EQ(ui::LocalPathFromUrl(mime->urls()[0]), ui::GetSelectionChain(w->container())[0]->FullPath);
+    EXPECT_EQ(ui::LocalPathFromUrl(mime->urls()[0]), ui::GetSelectionChain(w->container())[0]->fullPath());
 
     // The deep directory: listed with its exact full paths.
     const std::string parent = deep.substr(0, deep.rfind('/'));
     EXPECT_EQ(files::ListDirectory(w, parent + "/*"), 0);
     ASSERT_EQ(w->container()->recordCount(), 2u);
-    EXPECT_EQ(w->container()->records()[1]->FullPath, deep);
+    EXPECT_EQ(w->container()->records()[1]->fullPath(), deep);
 }
 
 TEST_F(FileWindowFixture, SameDirectoryActivatesAndUpEntryOpensParent)
@@ -404,20 +412,25 @@ TEST_F(FileWindowFixture, ViewsColumnsAndIconColumnRelists)
     EXPECT_TRUE(WaitUntil([&] { auto* f = find(w, "f.txt"); return f && f->Icon.isNull(); }));
 }
 
-TEST_F(FileWindowFixture, LargeDirectoryListsInBatchesThroughTheService)
+TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
 {
-    const size_t count = files::kListingDeliveryBatch * 2 + 100;
+    const size_t count = 40'000;
     for (size_t i = 0; i < count; ++i) {
         int fd = ::open((root + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
         ::close(fd);
     }
     start();
     FileWindow* w = open(root);
-    // The GUI thread gets back to its events between batches: it sees the listing grow.
+    // The GUI thread runs its events while the service thread reads and sorts, and gets the
+    // listing whole: never a part of it.
     std::set<size_t> seen;
+    int ticks = 0;
     QTimer probe;
     probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&] { seen.insert(w->container()->recordCount()); });
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++ticks;
+        seen.insert(w->container()->recordCount());
+    });
     probe.start();
     bool finished = false;
     QObject::connect(TheProgram().service.get(), &shell::ServiceThread::requestFinished, [&](int kind) {
@@ -429,7 +442,12 @@ TEST_F(FileWindowFixture, LargeDirectoryListsInBatchesThroughTheService)
     EXPECT_EQ(w->container()->recordCount(), count + 1);
     seen.erase(0);
     seen.erase(count + 1);
-    EXPECT_GE(seen.size(), 1u);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_GE(ticks, 10);
+    const auto records = w->container()->records();
+    EXPECT_TRUE(std::is_sorted(records.begin() + 1, records.end(), [&](const ui::ItemRecord* a, const ui::ItemRecord* b) {
+        return files::CompareByName(*a, *b, w->record()) < 0;
+    }));
     EXPECT_EQ(status(w), QString::fromStdString("1 Dir(s)  " + shell::FormatThousands(count) + " File(s)   0 bytes occupied"));
     EXPECT_EQ(w->container()->records().front()->displayText(), "<UP_DIR>");
     EXPECT_FALSE(shell::SelectionStatusFrozen.load());
@@ -563,3 +581,150 @@ TEST_F(FileWindowFixture, RestoreFromDataFileWithAndWithoutContents)
 }
 
 #include "FileWindowTest.moc"
+
+TEST(ContainerDateTimeTexts, FollowTheNationalOrderAndSeparators)
+{
+    platform::NationalSettings n;
+    n.dateSeparator = "/";
+    n.timeSeparator = ":";
+    const ui::ContainerDate christmas{22, 12, 2026};
+    n.dateOrder = "0";
+    EXPECT_EQ(files::ContainerDateText(christmas, n), "12/22/26");
+    n.dateOrder = "1";
+    n.dateSeparator = ".";
+    EXPECT_EQ(files::ContainerDateText({4, 3, 1994}, n), "04.03.94");
+    n.dateOrder = "2";
+    n.dateSeparator = "-";
+    EXPECT_EQ(files::ContainerDateText({1, 2, 2000}, n), "00-02-01");
+    // Missing settings read as month-day-year with the usual separators.
+    EXPECT_EQ(files::ContainerDateText(christmas, {}), "12/22/26");
+    EXPECT_EQ(files::ContainerTimeText({3, 16, 2}, {}), "03:16:02");
+    n.timeSeparator = ".";
+    EXPECT_EQ(files::ContainerTimeText({23, 5, 59}, n), "23.05.59");
+}
+
+namespace {
+
+QString CellText(const ui::Container* c, const ui::ItemRecord* r, int column)
+{
+    return c->model()->data(c->model()->indexOf(r, column), Qt::DisplayRole).toString();
+}
+
+// The details columns of `field` show every record's text unshortened in the right pane.
+void ExpectColumnFits(ui::Container* c, ui::ColumnField field)
+{
+    QTreeView* view = c->detailsRight();
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const QFontMetrics fm(view->font());
+    for (size_t i = 0; i < c->columns().size(); ++i) {
+        if (c->columns()[i].field != field) continue;
+        const int column = int(i) + 1;
+        EXPECT_GE(view->columnWidth(column), view->header()->sectionSizeHint(column)) << c->columns()[i].title.toStdString();
+        for (ui::ItemRecord* r : c->records()) {
+            const QString text = CellText(c, r, column);
+            EXPECT_GE(view->columnWidth(column) - margin, fm.horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+}
+
+void SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    const struct utimbuf times{mktime(&t), mktime(&t)};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
+}  // namespace
+
+TEST_F(FileWindowFixture, DetailsShowNationalDatesAndColumnsFitTheirTexts)
+{
+    WriteFile(root + "/old.txt", 5);
+    SetModified(root + "/old.txt", 2019, 3, 4, 5, 6, 7);
+    // A sparse file with a thirteen-digit size.
+    const int fd = ::open((root + "/huge.img").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4'400'000'000'000LL), 0);
+    ::close(fd);
+    start();
+    TheProgram().national.dateSeparator = ".";
+    TheProgram().national.timeSeparator = ":";
+    TheProgram().national.dateOrder = "1";
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    ui::Container* c = w->container();
+    ui::ItemRecord* old = find(w, "old.txt");
+    ASSERT_NE(old, nullptr);
+    const auto text = [c, old](ui::ColumnField field) {
+        for (size_t i = 0; i < c->columns().size(); ++i)
+            if (c->columns()[i].field == field) return CellText(c, old, int(i) + 1);
+        return QString();
+    };
+    EXPECT_EQ(text(ui::ColumnField::Date), "04.03.19");
+    EXPECT_EQ(text(ui::ColumnField::Time), "05:06:07");
+    for (auto field : {ui::ColumnField::Size, ui::ColumnField::Date, ui::ColumnField::Time}) ExpectColumnFits(c, field);
+
+    // Rebuilt columns fit again; so do they after a round through another view.
+    w->command(351);
+    w->command(344);
+    w->command(303);
+    w->command(317);
+    settle();
+    for (auto field : {ui::ColumnField::Size, ui::ColumnField::Date, ui::ColumnField::Time}) ExpectColumnFits(c, field);
+}
+
+TEST_F(FileWindowFixture, MainWindowFontAndColoursReachTheFileWindow)
+{
+    WriteFile(root + "/f.txt", 1);
+    shell::MainWindow& main = start();
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    ui::Container* c = w->container();
+    const shell::SetupRecord& setup = TheProgram().setup;
+    EXPECT_EQ(c->palette().color(QPalette::Base),
+              QColor(setup.FileBackground.red, setup.FileBackground.green, setup.FileBackground.blue));
+    EXPECT_EQ(w->statusLine()->background(),
+              QColor(setup.StatusBackground.red, setup.StatusBackground.green, setup.StatusBackground.blue));
+
+    QFont big = main.font();
+    big.setPointSize(c->font().pointSize() + 14);
+    main.setFont(big);
+    settle();
+    EXPECT_EQ(c->font().pointSize(), big.pointSize());
+    EXPECT_EQ(c->detailsRight()->font().pointSize(), big.pointSize());
+    for (auto field : {ui::ColumnField::Size, ui::ColumnField::Date, ui::ColumnField::Time}) ExpectColumnFits(c, field);
+
+    QPalette p = main.palette();
+    p.setColor(QPalette::Window, QColor(10, 20, 30));
+    main.setPalette(p);
+    settle();
+    EXPECT_EQ(c->palette().color(QPalette::Base), QColor(10, 20, 30));
+    EXPECT_EQ(w->statusLine()->background(), QColor(10, 20, 30));
+    p.setColor(QPalette::WindowText, QColor(200, 100, 50));
+    main.setPalette(p);
+    settle();
+    EXPECT_EQ(c->palette().color(QPalette::Text), QColor(200, 100, 50));
+    EXPECT_EQ(c->palette().color(QPalette::Base), QColor(10, 20, 30));
+}
+
+TEST_F(FileWindowFixture, ContextMenuSelectionRefreshesTheCounts)
+{
+    WriteFile(root + "/a.txt", 300);
+    WriteFile(root + "/b.txt", 20);
+    start();
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(status(w), "1 Dir(s)  2 File(s)   320 bytes occupied");
+    QTimer::singleShot(50, [] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) popup->close();
+    });
+    files::ShowContextMenu(w, w->container(), find(w, "a.txt"), QPoint(10, 10), w->record());
+    EXPECT_EQ(ui::GetSelectionChain(w->container()).size(), 1u);
+    EXPECT_EQ(status(w), "0 Dir(s)  1 File(s) Selected   300 bytes occupied");
+}

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using shell::HelpFile;
@@ -213,6 +214,21 @@ TEST_F(HelpWindowTest, ShowsPanelsAndFollowsLinks)
     EXPECT_TRUE(window->toHtml().contains("panel:5800"));
 }
 
+TEST_F(HelpWindowTest, AnOpenHelpWindowDoesNotOutliveTheMainWindow)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(help_->showPanel(1));
+    ASSERT_TRUE(help_->window()->isVisible());
+    // The event loop ends when the main window closes; the guard ends it otherwise.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(3000);
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    EXPECT_EQ(QApplication::exec(), 0) << "the help window kept the program running";
+}
+
 TEST_F(HelpWindowTest, F1ShowsThePanelOfTheFocusedWindowOrItsNearestParent)
 {
     QWidget mainWindow;
@@ -252,7 +268,7 @@ TEST(HelpSourcesTest, ShippedPanelsExistAndTheirLinksResolve)
     HelpFile help;
     ASSERT_TRUE(help.parse(text));
     for (int id : {0, 1, 3518, 5700, 6001, 6800, 6801, 6802, 6803, 6804, 6805, 6806, 6807, 6808,
-                   2002, 2309, 3508, 3509, 334, 2330, 2300}) {
+                   2002, 2309, 3508, 3509, 334, 2330, 2300, 9003, 9004, 5860, 7790, 7810, 8010}) {
         SCOPED_TRACE(id);
         const auto* panel = help.panel(id);
         ASSERT_NE(panel, nullptr);

@@ -1,5 +1,6 @@
 // The program brought up for real (offscreen) on temporary profile and data directories.
 #include "drives/DirsWindow.h"
+#include "fixtures/DataFileBuilder.h"
 #include "fixtures/ProgramFixture.h"
 #include "platform/Profile.h"
 #include "resources/MainMenu.h"
@@ -12,6 +13,7 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -161,6 +163,32 @@ TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
         EXPECT_EQ(main.pos(), QPoint(37, 41));
         EXPECT_EQ(main.size(), QSize(700, 520));
     }
+}
+
+TEST_F(StartupFixture, SavedPlaceOffTheScreenIsNotUsed)
+{
+    namespace at = fixtures::setup_at;
+    fixtures::DataFileBuilder b;
+    b.setup().u32(at::MaxOpenWindows, 20).u32(at::DrivesPaneHeight, 70).text(at::DefaultMask, "*");
+    // Values as random bytes give them: far beyond any screen.
+    b.setup().u16(at::MainX, 10858).u16(at::MainY, 21630).u16(at::MainWidth, 500).u16(at::MainHeight, 400);
+    QDir().mkpath(QString::fromStdString(dataDir));
+    b.writeTo(dataDir + "VDL.VDL");
+    StartupResult r = launch();
+    ASSERT_TRUE(r.dataFileRead);
+    settle();
+    const QRect shown = DesktopRect().intersected(r.mainWindow->frameGeometry());
+    EXPECT_GE(shown.width(), 400);
+    EXPECT_GE(shown.height(), 400);
+
+    // A place on the screen is kept.
+    r.mainWindow.reset();
+    ResetProgram();
+    b.setup().u16(at::MainX, 30).u16(at::MainY, 20);
+    b.writeTo(dataDir + "VDL.VDL");
+    r = launch();
+    settle();
+    EXPECT_EQ(r.mainWindow->x(), 30);
 }
 
 TEST_F(StartupFixture, SaveIntoAnUncreatableDirectoryReportsPathError)

@@ -47,10 +47,10 @@ TEST(ItemRecordTest, FileRecordOfAListing)
     EXPECT_EQ(up->displayText(), "<UP_DIR>");
     EXPECT_TRUE(up->isUpDir());
     EXPECT_TRUE(up->Attr & ui::Emphasis::ReadOnlyText);
-    EXPECT_EQ(up->FullPath, "/home/u/..");
+    EXPECT_EQ(up->fullPath(), "/home/u/..");
 
     auto f = ui::MakeFileRecord("/", "a.txt", ui::FileAttr::ReadOnly | ui::FileAttr::Archived, 5'000'000'000ULL);
-    EXPECT_EQ(f->FullPath, "/a.txt");
+    EXPECT_EQ(f->fullPath(), "/a.txt");
     EXPECT_EQ(f->AttrText, "r--a");
     EXPECT_EQ(f->Size, 5'000'000'000ULL);
     EXPECT_FALSE(f->isDirectory());
