@@ -95,6 +95,7 @@ bool Holds(const ui::Container* container, const ui::ItemRecord* record)
 FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWindow(kind, parent)
 {
     setObjectName(QStringLiteral("VandrelFileWindow"));
+    setProperty("helpPanel", vdl::ID_FILEFRAME);  // F1 shows the file window's panel
     status_ = new ui::StatusLine(this);
     status_->setObjectName(QString::number(vdl::ID_STATUSLINE));
     container_ = new ui::Container(vdl::ID_FILEBOX, this);
