@@ -118,7 +118,11 @@ class DataFileLoader {
 public:
     void setup(std::span<const std::uint8_t> bytes)
     {
-        contents_.setup = DecodeSetupRecord(bytes);
+        // A record cut short keeps the defaults for what is missing: zeros there would mean
+        // black on black, an empty file mask and no archiver programs.
+        std::array<std::uint8_t, kSetupRecordSize> record = EncodeSetupRecord(DefaultSetupRecord());
+        std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
+        contents_.setup = DecodeSetupRecord(record);
         contents_.setup.FileWindowRefPos = {};
         contents_.fromFile = true;
     }

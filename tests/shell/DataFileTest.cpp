@@ -257,7 +257,10 @@ TEST(DataFileParse, DamagedInputReadsWhatIsSound)
         const auto c = shell::ParseDataFile(std::span(full).first(100));
         EXPECT_TRUE(c.fromFile);
         EXPECT_EQ(c.setup.OptionFlags, shell::OPT_SAVE_WINDOWS);
-        EXPECT_EQ(c.setup.DefaultMask, "");
+        // What the cut-off record does not hold comes from the defaults.
+        EXPECT_EQ(c.setup.DefaultMask, "*");
+        EXPECT_EQ(c.setup.FileBackground, shell::DefaultSetupRecord().FileBackground);
+        EXPECT_EQ(c.setup.ArchiveProgram[0], "zip");
         EXPECT_EQ(c.setup.MaxOpenWindows, 20u);
         EXPECT_TRUE(c.fastpaths.empty());
     }
