@@ -154,9 +154,13 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
     return anyEntry ? platform::NO_ERROR : (rc == platform::NO_ERROR ? platform::ERROR_NO_MORE_FILES : rc);
 }
 
-void SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records, const ListingOrder& order)
+ui::ContainerModel::PreparedBatch SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records,
+                                              const ListingOrder& order)
 {
     if (order.order) ui::OrderRecords(records, order.order);
+    // Done where the records were read: a pass over a million cold records on the GUI thread
+    // would hold it up for a third of a second.
+    return ui::ContainerModel::Prepare(records, order.adoption);
 }
 
 ListingOrder BeginListing(FileWindow* window, const std::string& spec)
@@ -171,13 +175,14 @@ ListingOrder BeginListing(FileWindow* window, const std::string& spec)
         Frozen frozen;
         ApplySort(container, window->record());
     }
-    return {container->keyedOrder(), container->orderGeneration()};
+    return {container->keyedOrder(), container->orderGeneration(), container->model()->adoption()};
 }
 
-void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecord>>&& records, const ListingOrder& order)
+void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecord>>&& records, const ListingOrder& order,
+                   ui::ContainerModel::PreparedBatch&& prepared)
 {
     Frozen frozen;
-    window->container()->insertOrderedRecords(std::move(records), order.generation);
+    window->container()->insertOrderedRecords(std::move(records), order.generation, std::move(prepared));
 }
 
 void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts)
@@ -210,8 +215,8 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     const int rc = ReadListing(spec, shell::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
                                SIZE_MAX, [&](ListingBatch&& batch) { all = std::move(batch); });
     if (!all.records.empty()) {
-        SortListing(all.records, order);
-        InsertListing(window, std::move(all.records), order);
+        auto prepared = SortListing(all.records, order);
+        InsertListing(window, std::move(all.records), order, std::move(prepared));
     }
     FinishListing(window, rc, all.counts);
     return rc;
@@ -238,10 +243,10 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
             spec, attributes, icons, SIZE_MAX, [&](ListingBatch&& batch) { *all = std::move(batch); },
             [&] { return gone->load() || context.stopping(); });
         if (gone->load()) return;
-        SortListing(all->records, order);
-        context.deliver([target, rc, all, order] {
+        auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>(SortListing(all->records, order));
+        context.deliver([target, rc, all, order, prepared] {
             if (!target) return;
-            if (!all->records.empty()) InsertListing(target, std::move(all->records), order);
+            if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
         });
     });

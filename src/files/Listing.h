@@ -74,15 +74,18 @@ bool PostListDirectory(FileWindow* window, const std::string& spec);
 struct ListingOrder {
     ui::ContainerModel::LevelOrder order;
     uint64_t generation = 0;
+    ui::ContainerModel::Adoption adoption;
 };
-// Sorts one listing's records by `order`; any thread.
-void SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records, const ListingOrder& order);
+// Sorts one listing's records by `order` and works out what inserting them needs; any thread.
+ui::ContainerModel::PreparedBatch SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records,
+                                              const ListingOrder& order);
 
 // The parts of a listing on the GUI thread, in this order; PostListDirectory calls them.
 // BeginListing empties the container and installs the window's sort; InsertListing takes the
 // records sorted by what it returned.
 ListingOrder BeginListing(FileWindow* window, const std::string& spec);
-void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecord>>&& records, const ListingOrder& order);
+void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecord>>&& records, const ListingOrder& order,
+                   ui::ContainerModel::PreparedBatch&& prepared);
 void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts);
 
 void ClearContainer(ui::Container* container);

@@ -165,9 +165,14 @@ void Container::insertRecords(std::vector<std::unique_ptr<ItemRecord>> records, 
     insert(std::move(records), parent, where, false);
 }
 
-void Container::insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> records, uint64_t orderGeneration)
+void Container::insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> records, uint64_t orderGeneration,
+                                     ContainerModel::PreparedBatch prepared)
 {
-    insert(std::move(records), nullptr, Position::Last, orderGeneration == model_->orderGeneration());
+    {
+        Quiet q(quiet_);
+        model_->insertPrepared(std::move(records), std::move(prepared), orderGeneration == model_->orderGeneration());
+    }
+    updateGrids();
 }
 
 void Container::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where, bool ordered)
@@ -533,9 +538,17 @@ void Container::setLineSpacing(int pixels)
     lineSpacing_ = std::max(0, pixels);
     for (ContainerDelegate* d : delegates_) {
         d->setLineSpacing(lineSpacing_);
-        emit d->sizeHintChanged(model_->index(0, 0));
+        announceSizeHint(d);
     }
     updateGrids();
+}
+
+void Container::announceSizeHint(ContainerDelegate* delegate)
+{
+    // A view without the model lays itself out when it gets it; an empty one has no rows.
+    const auto* view = qobject_cast<const QAbstractItemView*>(delegate->parent());
+    const QModelIndex first = model_->index(0, 0);
+    if (view && view->model() == model_ && first.isValid()) emit delegate->sizeHintChanged(first);
 }
 
 int Container::lineSpacing() const { return lineSpacing_; }
@@ -584,7 +597,7 @@ void Container::updateDetailRowHeight()
     for (QTreeView* v : {left_, right_}) {
         if (auto* d = qobject_cast<ContainerDelegate*>(v->itemDelegate())) {
             d->setRowHeight(height);
-            emit d->sizeHintChanged(model_->index(0, 0));
+            announceSizeHint(d);
         }
     }
 }

@@ -75,7 +75,9 @@ public:
                              Position where = Position::Last);
     // Records sorted elsewhere (another thread) by keyedOrder() of `orderGeneration`: inserted
     // without sorting again unless another comparator was installed since.
-    void insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> records, uint64_t orderGeneration);
+    // `prepared` (ContainerModel::Prepare on the records) spares the pass over them here.
+    void insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> records, uint64_t orderGeneration,
+                              ContainerModel::PreparedBatch prepared = {});
     void removeRecord(ItemRecord* record);
     void removeRecords(const std::vector<ItemRecord*>& records);
     void clear();
@@ -199,6 +201,8 @@ private:
     void applySplit();
     void updateGrids();
     void updateDetailRowHeight();
+    // Tells the delegate's view that row sizes changed, if it shows this model.
+    void announceSizeHint(ContainerDelegate* delegate);
     // Brings the views' selection, current item and expansion back to the records' bits.
     void restoreViewState();
     void applySelectionFromBits();

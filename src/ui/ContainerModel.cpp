@@ -146,6 +146,11 @@ Qt::ItemFlags ContainerModel::flags(const QModelIndex& index) const
 {
     const ItemRecord* r = recordAt(index);
     if (!r) return Qt::ItemIsDropEnabled;
+    // A tree view's layout asks row after row: fetch the records ahead, or each one would be a
+    // cache miss (a million of them per pane on a big listing).
+    const size_t row = size_t(index.row());
+    if (constexpr size_t ahead = 32; row + ahead < topRows_.size() && topRows_[row] == r)
+        __builtin_prefetch(topRows_[row + ahead]);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (flat_) f |= Qt::ItemNeverHasChildren;
     const bool columnEditable = index.column() == 0 || columns_[size_t(index.column() - 1)].editable;
@@ -198,12 +203,14 @@ void ContainerModel::rebuildRows(ItemRecord* parent)
     }
 }
 
-void ContainerModel::applyFilter(ItemRecord* record) const
+void ContainerModel::applyFilter(ItemRecord* record) const { ApplyFilter(*record, filter_); }
+
+void ContainerModel::ApplyFilter(ItemRecord& record, const Filter& filter)
 {
-    if (filter_ && !filter_(*record))
-        record->Attr |= Emphasis::Filtered;
+    if (filter && !filter(record))
+        record.Attr |= Emphasis::Filtered;
     else
-        record->Attr &= ~Emphasis::Filtered;
+        record.Attr &= ~Emphasis::Filtered;
 }
 
 void ContainerModel::adopt(ItemRecord* record, ItemRecord* parent)
@@ -259,6 +266,45 @@ void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, It
             rebuildRows(parent);
         });
     }
+}
+
+ContainerModel::PreparedBatch ContainerModel::Prepare(std::vector<std::unique_ptr<ItemRecord>>& records,
+                                                     const Adoption& how)
+{
+    PreparedBatch out;
+    out.filterGeneration = how.filterGeneration;
+    out.rows.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        ItemRecord* r = records[i].get();
+        if (!r || r->hasChildren()) return {};
+        r->Container = how.owner;
+        r->ParentRecord = nullptr;
+        out.longestText = std::max(out.longestText, r->displayTextLength());
+        ApplyFilter(*r, how.filter);
+        r->slot_ = uint32_t(i);
+        r->row_ = (r->Attr & Emphasis::Filtered) ? -1 : int32_t(out.rows.size());
+        if (r->row_ >= 0) out.rows.push_back(r);
+    }
+    out.ready = true;
+    return out;
+}
+
+void ContainerModel::insertPrepared(std::vector<std::unique_ptr<ItemRecord>> records, PreparedBatch&& prepared,
+                                    bool ordered)
+{
+    const bool usable = prepared.ready && top_.empty() && prepared.filterGeneration == filterGeneration_ &&
+                        (ordered || !comparator_) && !records.empty() && records.front()->Container == owner_;
+    if (!usable) {
+        insert(std::move(records), nullptr, Position::Last, ordered);
+        return;
+    }
+    longestText_ = std::max(longestText_, prepared.longestText);
+    total_ += records.size();
+    const int visible = int(prepared.rows.size());
+    if (visible) beginInsertRows({}, 0, visible - 1);
+    top_ = std::move(records);
+    topRows_ = std::move(prepared.rows);
+    if (visible) endInsertRows();
 }
 
 void ContainerModel::insertOneSorted(std::unique_ptr<ItemRecord> record, ItemRecord* parent, Position where)
@@ -473,6 +519,7 @@ void ContainerModel::setFilter(Filter filter)
 
 void ContainerModel::refilter()
 {
+    ++filterGeneration_;  // the filter may answer differently now
     beginResetModel();
     applyFilterTree(top_);
     endResetModel();

@@ -34,6 +34,20 @@ public:
     using MimeBuilder = std::function<QMimeData*(const std::vector<ItemRecord*>&)>;
     enum class Position { First, Last };
 
+    // What inserting a record into this model works out per record, for doing it ahead.
+    struct Adoption {
+        ui::Container* owner = nullptr;
+        Filter filter;
+        uint64_t filterGeneration = 0;
+    };
+    // A batch worked out ahead for an empty top level: inserting it touches no record.
+    struct PreparedBatch {
+        std::vector<ItemRecord*> rows;  // the unfiltered records, in order
+        int longestText = 0;
+        uint64_t filterGeneration = 0;
+        bool ready = false;
+    };
+
     explicit ContainerModel(ui::Container* owner, QObject* parent = nullptr);
     ~ContainerModel() override;
 
@@ -56,6 +70,13 @@ public:
     // `ordered`: the records are in the installed order already (sorted by keyed()).
     void insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where,
                 bool ordered = false);
+    Adoption adoption() const { return {owner_, filter_, filterGeneration_}; }
+    // Any thread, on records no model holds yet; they must then go in in this order, as the
+    // whole top level. A batch with children is left to insert().
+    static PreparedBatch Prepare(std::vector<std::unique_ptr<ItemRecord>>& records, const Adoption& how);
+    // Ordered records at the top level; `prepared` is used when the level is empty and the
+    // filter has not changed since the adoption it was made with.
+    void insertPrepared(std::vector<std::unique_ptr<ItemRecord>> records, PreparedBatch&& prepared, bool ordered);
     void remove(const std::vector<ItemRecord*>& records);
     void clear();
     void clearChildren(ItemRecord* parent);
@@ -110,6 +131,7 @@ private:
     void rebuildRows(ItemRecord* parent);
     void adopt(ItemRecord* record, ItemRecord* parent);
     void applyFilter(ItemRecord* record) const;
+    static void ApplyFilter(ItemRecord& record, const Filter& filter);
     void applyFilterTree(Owned& level);
     void forgetSubtree(ItemRecord* record);
     void sortLevel(Owned& level, const Comparator& comparator);
@@ -132,6 +154,7 @@ private:
     std::function<QString(const ContainerDate&)> dateText_;
     std::function<QString(const ContainerTime&)> timeText_;
     uint64_t orderGeneration_ = 0;
+    uint64_t filterGeneration_ = 0;
     size_t total_ = 0;
     int longestText_ = 0;
     bool decorated_ = true;

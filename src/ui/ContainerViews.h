@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTreeView>
+#include <type_traits>
 
 namespace ui {
 
@@ -33,6 +35,22 @@ public:
         this->setDropIndicatorShown(false);
         this->setDragDropMode(QAbstractItemView::DragDrop);
         this->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+
+    void scrollTo(const QModelIndex& index, QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible) override
+    {
+        // A details pane shares the current index with the other pane; a column this pane
+        // hides lies past its own columns and must not scroll it sideways.
+        if constexpr (std::is_base_of_v<QTreeView, Base>) {
+            if (index.isValid() && this->isColumnHidden(index.column())) {
+                QScrollBar* bar = this->horizontalScrollBar();
+                const int keep = bar->value();
+                Base::scrollTo(index, hint);
+                bar->setValue(keep);
+                return;
+            }
+        }
+        Base::scrollTo(index, hint);
     }
 
 protected:

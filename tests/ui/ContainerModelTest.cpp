@@ -245,4 +245,34 @@ TEST_F(ContainerModelTest, KeyedSortAppliesOnlyPermutations)
     EXPECT_EQ(rows(c), "a a0 b bb c d");
 }
 
+TEST_F(ContainerModelTest, PreparedBatchShowsLikeAnOrdinaryInsert)
+{
+    c.setFilter([](const ItemRecord& r) { return r.FileName != "hidden"; });
+    auto batch = files({{"a", 0}, {"hidden", 0}, {"longer name", 0}, {"c", 0}});
+    auto prepared = ui::ContainerModel::Prepare(batch, c.model()->adoption());
+    c.insertOrderedRecords(std::move(batch), c.orderGeneration(), std::move(prepared));
+    EXPECT_EQ(rows(c), "a longer name c");
+    EXPECT_EQ(names(c.records()), "a hidden longer name c");
+    EXPECT_EQ(c.recordCount(), 4u);
+    EXPECT_EQ(c.model()->longestText(), 11);
+    EXPECT_EQ(c.model()->indexOf(c.records()[3]).row(), 2);
+    for (ItemRecord* r : c.records()) EXPECT_EQ(r->Container, &c);
+    EXPECT_TRUE(c.records()[1]->has(ui::Emphasis::Filtered));
+}
+
+TEST_F(ContainerModelTest, PreparedBatchMadeBeforeAFilterChangeIsFilteredAgain)
+{
+    auto batch = files({{"a", 0}, {"b", 0}});
+    auto prepared = ui::ContainerModel::Prepare(batch, c.model()->adoption());
+    c.setFilter([](const ItemRecord& r) { return r.FileName != "a"; });
+    c.insertOrderedRecords(std::move(batch), c.orderGeneration(), std::move(prepared));
+    EXPECT_EQ(rows(c), "b");
+    // Only into an empty level: a second batch goes through the ordinary insert.
+    auto more = files({{"c", 0}});
+    auto late = ui::ContainerModel::Prepare(more, c.model()->adoption());
+    c.insertOrderedRecords(std::move(more), c.orderGeneration(), std::move(late));
+    EXPECT_EQ(rows(c), "b c");
+    EXPECT_EQ(c.model()->indexOf(c.records()[2]).row(), 1);
+}
+
 }  // namespace

@@ -259,6 +259,49 @@ TEST_F(ContainerWidgetTest, DetailsPanesKeepTheirRowsLevel)
     EXPECT_GE(icon.height(), c.iconSize());
 }
 
+TEST_F(ContainerWidgetTest, ClickInTheRightPaneLeavesTheLeftPaneScrolled)
+{
+    fill(30);
+    show();
+    c.setSplitBarPosition(120);  // narrower than the left pane's columns: it can scroll sideways
+    QApplication::processEvents();
+    QTreeView* left = c.detailsLeft();
+    QTreeView* right = c.detailsRight();
+    ASSERT_GT(left->horizontalScrollBar()->maximum(), 0);
+    const int before = left->horizontalScrollBar()->value();
+    for (int row : {3, 7}) {
+        const QModelIndex size = c.model()->index(row, 3);
+        QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, right->visualRect(size).center());
+        QApplication::processEvents();
+        ASSERT_EQ(c.selectionModel()->currentIndex(), size);
+        EXPECT_EQ(left->horizontalScrollBar()->value(), before);
+        EXPECT_TRUE(left->viewport()->rect().intersects(left->visualRect(c.model()->index(row, 2))));
+    }
+}
+
+TEST_F(ContainerWidgetTest, LayoutChangesLogNoWarnings)
+{
+    fill(40);
+    show();  // before listening: the offscreen platform warns about the first window it shows
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) warnings << text;
+    });
+    for (View v : {View::Details, View::Icon, View::Text, View::Tree, View::Details}) {
+        c.setView(v);
+        c.setLineSpacing(3);
+        c.setIconSize(24);
+        c.setColumns({{ui::ColumnField::Icon, "Icon"}, {ui::ColumnField::DisplayText, "File Name"}, {ui::ColumnField::Size, "Size"}}, 1);
+        QApplication::processEvents();
+    }
+    c.clear();
+    c.setLineSpacing(0);
+    QApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(ContainerWidgetTest, ContextMenuNamesTheRecordUnderThePointer)
 {
     fill(4);
