@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include "fixtures/RemoveTree.h"
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ struct DirsFixture : ::testing::Test {
         ui::MessageBox::setResponder(nullptr);
         EXPECT_TRUE(unexpected.empty()) << unexpected.front();
         ResetProgram();
+        for (const QTemporaryDir* dir : {&home, &tree}) fixtures::RemoveTree(QFile::encodeName(dir->path()).toStdString());
     }
     void start()
     {

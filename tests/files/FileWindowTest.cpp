@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include "fixtures/RemoveTree.h"
 #include <QTimer>
 #include <fcntl.h>
 #include <fstream>
@@ -105,6 +106,7 @@ struct FileWindowFixture : ::testing::Test {
         started.mainWindow.reset();
         ui::MessageBox::setResponder(nullptr);
         shell::ResetProgram();
+        fixtures::RemoveTree(QFile::encodeName(home.path()).toStdString());
     }
     shell::MainWindow& start()
     {

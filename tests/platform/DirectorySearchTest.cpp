@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "fixtures/RemoveTree.h"
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -23,32 +24,11 @@ constexpr uint32_t kAll = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
 
 std::string Root(const QTemporaryDir& dir) { return QFile::encodeName(dir.path()).toStdString(); }
 
-// Empties a directory by descriptor: QDir can neither name non-UTF-8 entries nor reach paths
-// beyond PATH_MAX.
-void EmptyDirectory(int fd)
-{
-    DIR* d = fdopendir(fd);
-    ASSERT_NE(d, nullptr);
-    std::vector<std::pair<std::string, bool>> names;
-    while (const dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name, e->d_type == DT_DIR);
-    for (const auto& [name, isDir] : names) {
-        if (isDir) {
-            const int sub = openat(dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY);
-            ASSERT_GE(sub, 0);
-            EmptyDirectory(sub);
-        }
-        EXPECT_EQ(unlinkat(dirfd(d), name.c_str(), isDir ? AT_REMOVEDIR : 0), 0) << name;
-    }
-    closedir(d);
-}
-
 // A QTemporaryDir that cleans up what QDir cannot.
 struct TempTree {
     QTemporaryDir dir;
     std::string path = Root(dir);
-    ~TempTree() { EmptyDirectory(open(path.c_str(), O_RDONLY | O_DIRECTORY)); }
+    ~TempTree() { EXPECT_TRUE(fixtures::RemoveTree(path)) << path; }
 };
 
 void MakeFile(const std::string& path, mode_t mode = 0644)
