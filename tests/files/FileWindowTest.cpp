@@ -31,7 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include "fixtures/RemoveTree.h"
+#include "fixtures/ProgramFixture.h"
 #include <QTimer>
 #include <fcntl.h>
 #include <fstream>
@@ -79,45 +79,20 @@ public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
-struct FileWindowFixture : ::testing::Test {
-    QTemporaryDir home;
+struct FileWindowFixture : fixtures::ProgramFixture {
     std::string root;  // a tree to list
-    std::vector<std::string> unexpected;
-    std::vector<ui::MessageBoxRequest> boxes;
-    shell::StartupResult started;
 
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-        qputenv("XDG_CONFIG_DIRS", (home.path() + "/etc").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-        qputenv("XDG_DATA_DIRS", QByteArray(VDL_BUILD_DIR) + "/share");
-        root = (home.path() + "/tree").toStdString();
+        ProgramFixture::SetUp();
+        root = path("tree");
         mkdir(root.c_str(), 0755);
-        shell::ResetProgram();
-        ui::MessageBox::setResponder([this](const ui::MessageBoxRequest& q) {
-            boxes.push_back(q);
-            return vdl::MBID_OK;
-        });
-    }
-    void TearDown() override
-    {
-        started.mainWindow.reset();
-        ui::MessageBox::setResponder(nullptr);
-        shell::ResetProgram();
-        fixtures::RemoveTree(QFile::encodeName(home.path()).toStdString());
     }
     shell::MainWindow& start()
     {
-        started = shell::StartProgram(TheProgram(), false);
+        shell::MainWindow& main = ProgramFixture::start();
         TheProgram().logoTime = 0;
-        settle();
-        return *started.mainWindow;
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        return main;
     }
     FileWindow* open(const std::string& directory, QIcon icon = {})
     {
