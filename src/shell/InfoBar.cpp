@@ -14,6 +14,7 @@
 #include "shell/ServiceThread.h"
 #include "shell/TextHelpers.h"
 #include "shell/TimeOfDay.h"
+#include "ui/GuiInbox.h"
 
 namespace shell {
 namespace {
@@ -220,7 +221,7 @@ bool InfoBar::isMessageMode() const
 
 void InfoBar::setInstance(InfoBar* bar)
 {
-    GuiInbox::program();  // exists before any worker wants to write a message
+    ui::GuiInbox::program();  // exists before any worker wants to write a message
     g_instance = bar;
 }
 
@@ -238,7 +239,7 @@ void SetInfoBarMessage(const QString& text)
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr && QThread::currentThread() == app->thread())
         show();
-    else if (GuiInbox* inbox = GuiInbox::program())
+    else if (ui::GuiInbox* inbox = ui::GuiInbox::program())
         inbox->post(std::move(show));
 }
 
