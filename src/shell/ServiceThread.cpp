@@ -1,13 +1,10 @@
 #include "shell/ServiceThread.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
 #include <memory>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include "shell/BusyPointer.h"
 #include "shell/ProductInfoDialog.h"
