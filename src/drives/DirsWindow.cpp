@@ -9,6 +9,7 @@
 #include "platform/Drives.h"
 #include "platform/ReturnCodes.h"
 #include "shell/DataFile.h"
+#include "shell/SetupColors.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
@@ -38,8 +39,6 @@ const ui::ItemRecord* TopOf(const ui::ItemRecord* r)
     while (r && r->ParentRecord) r = r->ParentRecord;
     return r;
 }
-
-QColor ToQColor(const shell::Rgb2& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 // The directories from just below `root` down to `path`: "/a/b/c" under "/a" gives "/a/b", "/a/b/c".
 std::vector<std::string> PathsBelow(const std::string& root, const std::string& path)
@@ -175,7 +174,7 @@ void DirsWindow::applyColors()
     for (ui::Container* c : {drives_, tree_}) {
         if (!face.empty())
             ui::SetPresFont(c, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
-        c->setColors(ToQColor(setup.TreeForeground), ToQColor(setup.TreeBackground));
+        c->setColors(shell::ToQColor(setup.TreeForeground), shell::ToQColor(setup.TreeBackground));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/ProgramState.h"
+#include "shell/SetupColors.h"
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/StatusLine.h"
@@ -60,8 +61,6 @@ QPointer<FileWindow>& LastActivatedSlot()
     static QPointer<FileWindow> slot;
     return slot;
 }
-
-QColor ToColor(const shell::Rgb2& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
@@ -144,8 +143,8 @@ void FileWindow::applySetup(const shell::SetupRecord& setup)
     const std::string face = setup.MainFont.faceName();
     if (!face.empty())
         ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
-    container_->setColors(ToColor(setup.FileForeground), ToColor(setup.FileBackground));
-    status_->setColors(ToColor(setup.StatusForeground), ToColor(setup.StatusBackground));
+    container_->setColors(shell::ToQColor(setup.FileForeground), shell::ToQColor(setup.FileBackground));
+    status_->setColors(shell::ToQColor(setup.StatusForeground), shell::ToQColor(setup.StatusBackground));
 }
 
 void FileWindow::applyPresentation(const QFont* font, const QColor* foreground, const QColor* background)
@@ -160,7 +159,7 @@ void FileWindow::applyPresentation(const QFont* font, const QColor* foreground, 
                               background ? *background : p.color(QPalette::Base));
         // The main window has put the same colours into the setup's status colours.
         const shell::SetupRecord& setup = shell::TheProgram().setup;
-        status_->setColors(ToColor(setup.StatusForeground), ToColor(setup.StatusBackground));
+        status_->setColors(shell::ToQColor(setup.StatusForeground), shell::ToQColor(setup.StatusBackground));
     }
 }
 

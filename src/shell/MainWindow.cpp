@@ -10,6 +10,7 @@
 #include "shell/OperationMessages.h"
 #include "shell/ProductInfoDialog.h"
 #include "shell/ProgramState.h"
+#include "shell/SetupColors.h"
 #include "shell/TextHelpers.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Beep.h"
@@ -523,13 +524,6 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
     }
     return true;
 }
-
-namespace {
-Rgb2 ToRgb2(const QColor& c)
-{
-    return Rgb2{static_cast<uint8_t>(c.blue()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.red()), 0};
-}
-}  // namespace
 
 void MainWindow::applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background)
 {
