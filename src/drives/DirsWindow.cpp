@@ -8,6 +8,7 @@
 #include "files/Sorting.h"
 #include "platform/Drives.h"
 #include "platform/ReturnCodes.h"
+#include "resources/ContextMenus.h"
 #include "shell/DataFile.h"
 #include "shell/SetupColors.h"
 #include "shell/InfoBar.h"
@@ -246,9 +247,9 @@ void DirsWindow::showDriveInfo(const std::string& mountPoint)
         });
 }
 
-void DirsWindow::changeColumn(int id, bool add)
+void DirsWindow::changeColumn(int columnId, bool add)
 {
-    const uint16_t column = uint16_t(add ? id - 361 : id - 366);
+    const auto column = uint16_t(columnId);
     const bool changed = add ? AddDriveColumn(record_.ColumnLayout, column) : RemoveDriveColumn(record_.ColumnLayout, column);
     if (!changed) return;
     files::RemoveDetailColumns(drives_);
@@ -258,8 +259,8 @@ void DirsWindow::changeColumn(int id, bool add)
 
 void DirsWindow::setDrivesView(int id)
 {
-    if (id == DirsCmd::DrivesText) files::SetTextView(drives_);
-    else if (id == DirsCmd::DrivesIcon) files::SetIconView(drives_);
+    if (id == vdl::CMD_VIEW_TEXT) files::SetTextView(drives_);
+    else if (id == vdl::CMD_VIEW_ICON) files::SetIconView(drives_);
     else {
         files::SetDetailsView(drives_);
         listDrives();  // the figures appear only in this view
@@ -539,19 +540,21 @@ void DirsWindow::setSort(int key, int descending)
 void DirsWindow::command(int id)
 {
     if (shell::OperationBusy.load()) return;
-    if (id >= DirsCmd::AddColumnFirst && id <= DirsCmd::AddColumnLast) return changeColumn(id, true);
-    if (id >= DirsCmd::RemoveColumnFirst && id <= DirsCmd::RemoveColumnLast) return changeColumn(id, false);
+    if (id > vdl::SUB_ADD_DRIVE_COLUMN && id <= vdl::SUB_ADD_DRIVE_COLUMN + vdl::kDriveColumnItems)
+        return changeColumn(id - vdl::SUB_ADD_DRIVE_COLUMN, true);
+    if (id > vdl::SUB_REMOVE_DRIVE_COLUMN && id <= vdl::SUB_REMOVE_DRIVE_COLUMN + vdl::kDriveColumnItems)
+        return changeColumn(id - vdl::SUB_REMOVE_DRIVE_COLUMN, false);
     switch (id) {
-    case DirsCmd::DrivesText:
-    case DirsCmd::DrivesIcon:
-    case DirsCmd::DrivesDetails: setDrivesView(id); return;
-    case DirsCmd::RefreshDrives: listDrives(); return;
-    case DirsCmd::TreeText: setTreeView(false); return;
-    case DirsCmd::TreeIcon: setTreeView(true); return;
+    case vdl::CMD_VIEW_TEXT:
+    case vdl::CMD_VIEW_ICON:
+    case vdl::CMD_VIEW_DETAILS: setDrivesView(id); return;
+    case vdl::CMD_REFRESH_DRIVES: listDrives(); return;
+    case vdl::CMD_TREE_VIEW_TEXT: setTreeView(false); return;
+    case vdl::CMD_TREE_VIEW_ICON: setTreeView(true); return;
     case vdl::CMD_SORT_NAME: setSort(files::SortKeys::Name, -1); return;
     case vdl::CMD_SORT_DATE: setSort(files::SortKeys::Date, -1); return;
-    case DirsCmd::SortAscending: setSort(-1, 0); return;
-    case DirsCmd::SortDescending: setSort(-1, files::kSortDescending); return;
+    case vdl::CMD_SORT_ASCENDING: setSort(-1, 0); return;
+    case vdl::CMD_SORT_DESCENDING: setSort(-1, files::kSortDescending); return;
     case vdl::CMD_REFRESH_TREE: refreshTree(); return;
     case vdl::CMD_COPY_TO_CLIPBOARD: files::CopyNamesToClipboard(ui::GetSelectionChain(tree_)); return;
     case vdl::CMD_NEXT_WINDOW: postToMain(id); return;
@@ -565,16 +568,16 @@ void DirsWindow::routeLaterCommand(int id)
 {
     switch (id) {
     case vdl::CMD_LABEL:                // label dialog 5930
-    case DirsCmd::CopyDiskette:         // disk utilities
-    case DirsCmd::FormatDiskette:
-    case DirsCmd::QuickFormat:
-    case DirsCmd::CheckDisk:
+    case vdl::CMD_COPY_DISKETTE:        // disk utilities
+    case vdl::CMD_FORMAT_DISKETTE:
+    case vdl::CMD_QUICK_FORMAT:
+    case vdl::CMD_CHECK_DISK:
         if (ui::GetSelectionChain(drives_).empty() && id != vdl::CMD_LABEL) {
             shell::ShowDirectMessage(this, shell::msg::NoDriveSelected);
             return;
         }
         return;
-    case DirsCmd::Find:                 // find dialog 5850
+    case vdl::CMD_DRIVES_FIND:                 // find dialog 5850
     case vdl::CMD_FIND: return;
     case vdl::CMD_RECOVER: return;      // deleted-files list of the selected directory
     case vdl::CMD_MOVE:                 // destination dialog 5800, then the operation engine
@@ -582,11 +585,11 @@ void DirsWindow::routeLaterCommand(int id)
     case vdl::CMD_DELETE: return;       // the operation engine
     case vdl::CMD_RENAME: return;       // in-place editing with the rename hook
     case vdl::CMD_CHANGE_ATTRIBUTES: return;
-    case DirsCmd::ExtendedAttributes: return;
+    case vdl::CMD_EXTENDED_ATTRIBUTES: return;
     case vdl::CMD_CREATE_DIRECTORY: return;  // dialog 5500
     case vdl::CMD_CREATE_OBJECT:             // desktop objects
-    case DirsCmd::OpenSettings:
-    case DirsCmd::OpenDefault: return;
+    case vdl::CMD_OPEN_SETTINGS:
+    case vdl::CMD_OPEN_DEFAULT: return;
     case vdl::CMD_ARCHIVE: return;      // dialog 2235
     default: return;
     }

@@ -22,30 +22,6 @@ class Container;
 
 namespace drives {
 
-// Commands of the window's own menus (the shared id header names only the main window's).
-namespace DirsCmd {
-constexpr int DrivesText = 303;
-constexpr int DrivesIcon = 307;
-constexpr int DrivesDetails = 317;
-constexpr int RefreshDrives = 3211;
-constexpr int AddColumnFirst = 362;  // column id = command - 361
-constexpr int AddColumnLast = 365;
-constexpr int RemoveColumnFirst = 367;  // column id = command - 366
-constexpr int RemoveColumnLast = 370;
-constexpr int TreeText = 326;
-constexpr int TreeIcon = 327;
-constexpr int SortDescending = 2040;
-constexpr int SortAscending = 2041;
-constexpr int CopyDiskette = 299;
-constexpr int FormatDiskette = 305;
-constexpr int CheckDisk = 306;
-constexpr int QuickFormat = 333;
-constexpr int Find = 311;
-constexpr int ExtendedAttributes = 2054;
-constexpr int OpenSettings = 7781;
-constexpr int OpenDefault = 7782;
-}  // namespace DirsCmd
-
 // OperationCode of a tree refresh: the next build reads the drive anew.
 constexpr int kRefreshTreeOperation = 5011;
 
@@ -108,7 +84,7 @@ private:
     void showTree(ui::ItemRecord* root, ui::ItemRecord* select);
     void hideAllTrees();
     void refreshTree();
-    void changeColumn(int id, bool add);
+    void changeColumn(int columnId, bool add);
     void setDrivesView(int id);
     void setTreeView(bool icons);
     void setSort(int key, int descending);

@@ -6,6 +6,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "platform/CurrentDirectory.h"
+#include "resources/ContextMenus.h"
 #include "platform/PathText.h"
 #include "shell/DataFile.h"
 #include "shell/MainWindow.h"
@@ -41,20 +42,6 @@ constexpr int kStatusLineHeight = 25;
 constexpr int kSizeColumnDigits = 13;
 // Beyond the style's text margins, so that a fitting text is never elided.
 constexpr int kColumnSlack = 6;
-
-// Command ids of the file window's own menus.
-constexpr int CMD_VIEW_TEXT = 303;
-constexpr int CMD_VIEW_ICON = 307;
-constexpr int CMD_VIEW_DETAILS = 317;
-constexpr int CMD_GO_TO_DIRECTORY = 322;
-constexpr int CMD_ADD_COLUMN_FIRST = 343;  // Icon .. Attr
-constexpr int CMD_ADD_COLUMN_LAST = 347;
-constexpr int CMD_REMOVE_COLUMN_FIRST = 350;
-constexpr int CMD_REMOVE_COLUMN_LAST = 354;
-constexpr int CMD_SORT_DESCENDING = 2040;
-constexpr int CMD_SORT_ASCENDING = 2041;
-constexpr int CMD_DIRECTORIES_LAST = 2050;
-constexpr int CMD_DIRECTORIES_FIRST = 2051;
 
 QPointer<FileWindow>& LastActivatedSlot()
 {
@@ -346,28 +333,30 @@ void FileWindow::command(int id)
 {
     if (shell::OperationBusy.load()) return;
     if (HandleFilterCommand(this, container_, record_, id, ShowSelectionSummary)) return;
-    if (id >= CMD_ADD_COLUMN_FIRST && id <= CMD_ADD_COLUMN_LAST) return changeColumn(id - 342, true);
-    if (id >= CMD_REMOVE_COLUMN_FIRST && id <= CMD_REMOVE_COLUMN_LAST) return changeColumn(id - 349, false);
+    if (id > vdl::SUB_ADD_FILE_COLUMN && id <= vdl::SUB_ADD_FILE_COLUMN + vdl::kFileColumnItems)
+        return changeColumn(id - vdl::SUB_ADD_FILE_COLUMN, true);
+    if (id > vdl::SUB_REMOVE_FILE_COLUMN && id <= vdl::SUB_REMOVE_FILE_COLUMN + vdl::kFileColumnItems)
+        return changeColumn(id - vdl::SUB_REMOVE_FILE_COLUMN, false);
     switch (id) {
-    case CMD_VIEW_TEXT: SetTextView(container_); return;
-    case CMD_VIEW_ICON: SetIconView(container_); return;
-    case CMD_VIEW_DETAILS:
+    case vdl::CMD_VIEW_TEXT: SetTextView(container_); return;
+    case vdl::CMD_VIEW_ICON: SetIconView(container_); return;
+    case vdl::CMD_VIEW_DETAILS:
         SetDetailsView(container_);
         fitDetailColumns();
         return;
     case vdl::CMD_REFRESH_FILES:
         if (kind() == vdl::WK_FILE) PostListDirectory(this, spec());
         return;
-    case CMD_GO_TO_DIRECTORY: goToDirectory(); return;
+    case vdl::CMD_GO_TO_DIRECTORY: goToDirectory(); return;
     case vdl::CMD_COPY_TO_CLIPBOARD: CopyNamesToClipboard(ui::GetSelectionChain(container_)); return;
     case vdl::CMD_SORT_EXTENSION: record_.SortKey = SortKeys::Extension; break;
     case vdl::CMD_SORT_DATE: record_.SortKey = SortKeys::Date; break;
     case vdl::CMD_SORT_SIZE: record_.SortKey = SortKeys::Size; break;
     case vdl::CMD_SORT_NAME: record_.SortKey = SortKeys::Name; break;
-    case CMD_SORT_DESCENDING: record_.SortDescending = kSortDescending; break;
-    case CMD_SORT_ASCENDING: record_.SortDescending = 0; break;
-    case CMD_DIRECTORIES_LAST: record_.DirectoryPlacement = kDirectoriesLast; break;
-    case CMD_DIRECTORIES_FIRST: record_.DirectoryPlacement = 0; break;
+    case vdl::CMD_SORT_DESCENDING: record_.SortDescending = kSortDescending; break;
+    case vdl::CMD_SORT_ASCENDING: record_.SortDescending = 0; break;
+    case vdl::CMD_DIRECTORIES_LAST: record_.DirectoryPlacement = kDirectoriesLast; break;
+    case vdl::CMD_DIRECTORIES_FIRST: record_.DirectoryPlacement = 0; break;
     case vdl::CMD_NEXT_WINDOW: postToMain(id); return;
     case vdl::CMD_ABORT: record_.OperationCode = vdl::CMD_ABORT; return;
     default: return;

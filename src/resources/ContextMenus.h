@@ -36,6 +36,9 @@ constexpr int SUB_ADD_FILE_COLUMN = 342;
 constexpr int SUB_REMOVE_FILE_COLUMN = 349;
 constexpr int SUB_ADD_DRIVE_COLUMN = 361;
 constexpr int SUB_REMOVE_DRIVE_COLUMN = 366;
+// The items of the Add and Remove Column submenus are the submenu's id plus the column id.
+constexpr int kFileColumnItems = 5;   // Icon 1 .. Attr 5
+constexpr int kDriveColumnItems = 4;  // Free 1 .. File System 4
 constexpr int SUB_PREFERENCES = 2325;
 constexpr int SUB_OPEN = 7780;
 // The Filter and Select by Filter submenus carry the ids of their Set and Use items.

@@ -2,6 +2,7 @@
 // cached and lazily expanded trees, directory counts, restore from VDL.VDL.
 #include "../fixtures/DataFileBuilder.h"
 #include "drives/DirsWindow.h"
+#include "resources/ContextMenus.h"
 #include "drives/DriveRecords.h"
 #include "drives/TreeReader.h"
 #include "files/Fastpath.h"
@@ -151,7 +152,7 @@ TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
         EXPECT_EQ(r->Size, 0u) << "figures are read only in the details view";
     }
 
-    dirs->command(drives::DirsCmd::DrivesDetails);
+    dirs->command(vdl::CMD_VIEW_DETAILS);
     settle();
     ASSERT_EQ(box->view(), ui::Container::View::Details);
     std::vector<QString> titles;
