@@ -1,6 +1,7 @@
 // Drives on Linux: the mounted file systems a user works with, numbered 1..n in mount-table
 // order with "/" first. The drive of a path is the mount that holds it (st_dev).
 #pragma once
+#include "platform/DriveKinds.h"
 #include "platform/DriveSpace.h"
 #include "platform/MountTable.h"
 
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace platform {
-
-// Drive kinds; 2 does not occur.
-inline constexpr int DRIVE_NONE = 0;       // not a drive (pseudo file system)
-inline constexpr int DRIVE_FIXED = 1;
-inline constexpr int DRIVE_REMOVABLE = 3;
-inline constexpr int DRIVE_REMOTE = 4;
-inline constexpr int DRIVE_CDROM = 5;
 
 struct Drive {
     int number = 0;            // 1..n

@@ -1,5 +1,8 @@
 // The record shown by every container: files, directories, drives and tree nodes.
 #pragma once
+#include "platform/DriveKinds.h"
+#include "platform/FileAttributes.h"
+
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -24,21 +27,21 @@ constexpr uint32_t ReadOnlyText = 0x40;
 constexpr uint32_t Source = 0x4000;
 }  // namespace Emphasis
 
-// File-system attribute bits (ItemRecord::Attributes).
+// File-system attribute bits (ItemRecord::Attributes): the host layer's.
 namespace FileAttr {
-constexpr uint32_t ReadOnly = 0x01;
-constexpr uint32_t Hidden = 0x02;
-constexpr uint32_t System = 0x04;
-constexpr uint32_t Directory = 0x10;
-constexpr uint32_t Archived = 0x20;
+constexpr uint32_t ReadOnly = platform::FILE_READONLY;
+constexpr uint32_t Hidden = platform::FILE_HIDDEN;
+constexpr uint32_t System = platform::FILE_SYSTEM;
+constexpr uint32_t Directory = platform::FILE_DIRECTORY;
+constexpr uint32_t Archived = platform::FILE_ARCHIVED;
 }  // namespace FileAttr
 
-// Drive kinds (ItemRecord::DriveKind).
+// Drive kinds (ItemRecord::DriveKind): the host layer's.
 namespace DriveKinds {
-constexpr uint16_t Fixed = 1;
-constexpr uint16_t Removable = 3;
-constexpr uint16_t Remote = 4;
-constexpr uint16_t CdRom = 5;
+constexpr uint16_t Fixed = platform::DRIVE_FIXED;
+constexpr uint16_t Removable = platform::DRIVE_REMOVABLE;
+constexpr uint16_t Remote = platform::DRIVE_REMOTE;
+constexpr uint16_t CdRom = platform::DRIVE_CDROM;
 }  // namespace DriveKinds
 
 struct ContainerDate {
