@@ -1,6 +1,7 @@
 // The drives container: one record per drive, its details columns and the drive figures.
 #pragma once
 #include "platform/Drives.h"
+#include "shell/WindowRecord.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 
@@ -19,11 +20,11 @@ constexpr uint16_t Free = 1;
 constexpr uint16_t Total = 2;
 constexpr uint16_t Label = 3;
 constexpr uint16_t FileSystem = 4;
-constexpr uint16_t Empty = 6;
+constexpr uint16_t Empty = shell::kEmptyColumn;
 constexpr size_t Positions = 5;
 }  // namespace DriveColumn
 
-using ColumnLayout = std::array<uint16_t, 10>;
+using ColumnLayout = shell::ColumnLayoutWords;
 
 // Positions 0-4 = columns 0-4, the rest empty.
 ColumnLayout DefaultDriveColumnLayout();

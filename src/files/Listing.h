@@ -44,7 +44,7 @@ std::string MakeSpec(const std::string& directory, const std::string& mask);
 
 // Column ids of a window's ColumnLayout; file windows use its first six positions.
 inline constexpr uint16_t kIconColumn = 1;
-inline constexpr uint16_t kEmptyColumn = 6;
+using shell::kEmptyColumn;
 inline constexpr size_t kFileWindowColumns = 6;
 
 // Icons are loaded only while the window's details layout holds the Icon column (id 1).

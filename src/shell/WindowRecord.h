@@ -1,6 +1,7 @@
 // The state of one child window of the main window, and the window kinds.
 #pragma once
 #include "resources/VDL.h"
+#include "shell/SetupRecord.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,9 @@ namespace shell {
 
 struct WindowListNode;
 
-inline constexpr std::array<uint16_t, 10> kEmptyColumnLayout{6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
+// A column id that marks an empty position of a column layout.
+inline constexpr uint16_t kEmptyColumn = 6;
+inline constexpr ColumnLayoutWords kEmptyColumnLayout{6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
 
 // Owned by the window's client; the window list and the current-window slot only point at it.
 struct WindowRecord {
@@ -42,7 +45,7 @@ struct WindowRecord {
     WindowListNode* ListNode = nullptr;
     std::vector<ui::ItemRecord*> SelectionChain;
     ui::ItemRecord* TreeRecord = nullptr;
-    std::array<uint16_t, 10> ColumnLayout = kEmptyColumnLayout;
+    ColumnLayoutWords ColumnLayout = kEmptyColumnLayout;
 };
 
 }  // namespace shell
