@@ -57,6 +57,23 @@ Swp SwpFromRect(const ui::PmRect& r)
     return swp;
 }
 
+// The client whose record this is: the tree client for the Drives and Directory window (its
+// Client field names the file window activated last), the own client otherwise.
+ChildWindow* OwnerOf(const WindowRecord& record)
+{
+    return qobject_cast<ChildWindow*>((record.WindowKind == vdl::WK_TREE ? record.TreeClient : record.Client).data());
+}
+
+const char* BlockTypeName(uint16_t type)
+{
+    switch (type) {
+    case vdl::DRVBOXRECORD: return "DRVBOXRECORD";
+    case vdl::DIRBOXRECORD: return "DIRBOXRECORD";
+    case vdl::FLEBOXRECORD: return "FLEBOXRECORD";
+    default: return "";
+    }
+}
+
 int DesktopHeight()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -126,7 +143,6 @@ void MainWindow::buildMenus()
         QMenu* menu = ui::AddSubmenu(menuBar(), spec);
         if (spec.id == vdl::MENU_WINDOW) windowMenu_ = menu;
         if (spec.id == vdl::MENU_FASTPATH) fastpathMenu_ = menu;
-        if (spec.id == vdl::MENU_SETUP) setupMenu_ = menu;
         connect(menu, &QMenu::aboutToShow, this, [this, id = spec.id] {
             if (id == vdl::MENU_WINDOW) buildWindowMenu();
             if (id == vdl::MENU_FASTPATH) buildFastpathMenu();
@@ -374,7 +390,6 @@ void MainWindow::exitCommand()
 {
     int answer = ShowOperationMessage(this, vdl::MSG_EXIT, std::nullopt, 0);
     if (answer != vdl::MBID_YES) return;
-    exitConfirmed_ = true;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -406,8 +421,7 @@ void MainWindow::toggleBar(uint16_t bit)
 void MainWindow::activateListNode(WindowListNode* node, bool focusContainer)
 {
     if (!node || !node->record) return;
-    auto* client = qobject_cast<ChildWindow*>(
-        (node->name == kDirectoryWindowName ? node->record->TreeClient : node->record->Client).data());
+    ChildWindow* client = OwnerOf(*node->record);
     if (!client) return;
     if (node->record->WindowKind == vdl::WK_FILE) current_ = node->record;
     QMdiSubWindow* frame = client->frame();
@@ -500,11 +514,10 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
     if (!program_.windows.RemoveWindow(&client->record(), &neighbour)) return false;
     const vdl::WindowKind kind = client->kind();
     if (kind == vdl::WK_FILE) --program_.fileWindowCount;
-    if (current_ == &client->record()) current_ = neighbour;
+    // The older neighbour becomes the current window, whichever window was current.
     if (neighbour) {
         current_ = neighbour;
-        auto* next = qobject_cast<ChildWindow*>(
-            (neighbour->WindowKind == vdl::WK_TREE ? neighbour->TreeClient : neighbour->Client).data());
+        ChildWindow* next = OwnerOf(*neighbour);
         if (next && next->frame()) {
             program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(next->frame()));
             QPointer<QMdiSubWindow> nextFrame(next->frame());
@@ -616,17 +629,13 @@ void MainWindow::appendWindowBlocks(std::vector<DataFileBlock>& blocks)
 {
     for (WindowListNode* node : program_.windows.oldestFirst()) {
         if (!node->record) continue;
-        auto* client = qobject_cast<ChildWindow*>(
-            (node->record->WindowKind == vdl::WK_TREE ? node->record->TreeClient : node->record->Client).data());
+        ChildWindow* client = OwnerOf(*node->record);
         if (!client) continue;
         std::vector<DataFileBlock> own;
         client->appendSaveBlocks(own);
         for (DataFileBlock& block : own) {
             if (QMdiSubWindow* frame = client->frame()) block.FramePos = SwpFromRect(childFrameRect(frame));
-            static const char* names[] = {"", "DIRBOXRECORD", "FLEBOXRECORD"};
-            const char* name = block.BlockType == vdl::DRVBOXRECORD ? "DRVBOXRECORD"
-                               : block.BlockType <= vdl::FLEBOXRECORD ? names[block.BlockType] : "";
-            platform::Trace("%s = %s\n", name, block.Text.c_str());
+            platform::Trace("%s = %s\n", BlockTypeName(block.BlockType), block.Text.c_str());
             blocks.push_back(std::move(block));
         }
     }

@@ -47,7 +47,6 @@ public:
     // The save request: writes VDL.VDL when the force-save flag or a save mode asks for it.
     // Returns false only when the file could not be created.
     bool saveApplication();
-    void setForceSave() { forceSave_ = true; }
 
     // Main frame geometry in the system's desktop coordinates.
     void placeFromSetup(bool dataFileRead, int infoBarWidth);
@@ -55,8 +54,6 @@ public:
     // Commands whose work is done by other subsystems (dialogs, operations, fastpath entries)
     // go here; an unset hook does nothing.
     std::function<void(int id)> commandHook;
-
-    bool closing() const { return closing_; }
 
     // Writes the time and date fields of the info bar (timer 2 calls it every minute).
     void showTimeOfDay();
@@ -90,12 +87,10 @@ private:
     QWidget* toolbarSlot_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QMenu* fastpathMenu_ = nullptr;
-    QMenu* setupMenu_ = nullptr;
     class QTimer* clock_ = nullptr;
     WindowRecord* current_ = nullptr;
     bool forceSave_ = false;
     bool closing_ = false;
-    bool exitConfirmed_ = false;
     bool presentationChanging_ = false;
 };
 
