@@ -1,8 +1,10 @@
 #include "shell/BusyPointer.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include "shell/ProgramState.h"
+#include "ui/GuiInbox.h"
 
 namespace shell {
 namespace {
@@ -11,11 +13,10 @@ BusyPointer* g_instance = nullptr;
 
 }  // namespace
 
-BusyPointer::BusyPointer(QObject* parent, int pollMilliseconds) : QObject(parent)
+BusyPointer::BusyPointer(QObject* parent) : QObject(parent)
 {
     g_instance = this;
-    connect(&poll_, &QTimer::timeout, this, &BusyPointer::sync);
-    poll_.start(pollMilliseconds);
+    ui::GuiInbox::program();  // exists before a worker sets the flag
     sync();
 }
 
@@ -39,6 +40,16 @@ void BusyPointer::sync()
 void BusyPointer::syncInstance()
 {
     if (g_instance != nullptr) g_instance->sync();
+}
+
+void SetOperationBusy(bool busy)
+{
+    OperationBusy = busy;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && QThread::currentThread() == app->thread())
+        BusyPointer::syncInstance();
+    else if (ui::GuiInbox* inbox = ui::GuiInbox::program())
+        inbox->post(&BusyPointer::syncInstance);
 }
 
 }  // namespace shell

@@ -1,16 +1,15 @@
 // The wait pointer: an override cursor on the GUI thread for as long as OperationBusy is set.
 #pragma once
 #include <QObject>
-#include <QTimer>
 
 namespace shell {
 
 class BusyPointer : public QObject {
     Q_OBJECT
 public:
-    // Becomes the program's busy pointer; it follows OperationBusy by polling, whoever sets the
-    // flag, and at once whenever sync() is called.
-    explicit BusyPointer(QObject* parent = nullptr, int pollMilliseconds = 50);
+    // Becomes the program's busy pointer (GUI thread); it follows OperationBusy whenever the
+    // flag changes through SetOperationBusy and whenever sync() is called.
+    explicit BusyPointer(QObject* parent = nullptr);
     ~BusyPointer() override;
 
     void sync();
@@ -20,8 +19,10 @@ public:
     static void syncInstance();
 
 private:
-    QTimer poll_;
     bool showing_ = false;
 };
+
+// Sets or clears OperationBusy from any thread; the wait pointer follows on the GUI thread.
+void SetOperationBusy(bool busy);
 
 }  // namespace shell

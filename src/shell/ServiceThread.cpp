@@ -88,7 +88,7 @@ void ServiceThread::shutdown()
     requestReady_.notify_all();
     inbox_.close();  // also releases a routine waiting in call()
     if (thread_.joinable()) thread_.join();
-    BusyPointer::syncInstance();  // the worker's own pointer update was dropped with the inbox
+    BusyPointer::syncInstance();  // the pointer follows the flag as the stopped request left it
 }
 
 bool ServiceThread::stopping() const
@@ -120,10 +120,7 @@ void ServiceThread::run()
             queue_.pop_front();
         }
         const bool busy = SetsBusy(request.kind);
-        if (busy) {
-            OperationBusy = true;
-            inbox_.post(&BusyPointer::syncInstance);
-        }
+        if (busy) SetOperationBusy(true);
         ServiceContext context(*this, request);
         try {
             if (request.work) request.work(context);
@@ -132,10 +129,7 @@ void ServiceThread::run()
         }
         // Everything the routine delivered is applied before the next request starts.
         inbox_.waitDone(lastDelivery_);
-        if (busy) {
-            OperationBusy = false;
-            inbox_.post(&BusyPointer::syncInstance);
-        }
+        if (busy) SetOperationBusy(false);
         const int kind = request.kind;
         request = ServiceRequest{};
         inbox_.post([this, kind] { emit requestFinished(kind); });

@@ -165,7 +165,7 @@ TEST_F(ServiceThreadTest, RequestsRunOneAfterTheOtherInPostingOrder)
 
 TEST_F(ServiceThreadTest, BusyAndWaitPointerWhileWorkRuns)
 {
-    shell::BusyPointer pointer(nullptr, 1000);  // slow polling: the service's own sync must do it
+    shell::BusyPointer pointer;  // nothing polls: the service's own updates must do it
     std::atomic<bool> release{false};
     std::atomic<bool> busyInside{false};
     std::atomic<bool> busyInMessageRequest{true};
