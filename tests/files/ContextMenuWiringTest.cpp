@@ -57,10 +57,7 @@ TEST_F(ContextMenuWiring, EachRecordAndBackgroundOpensItsMenu)
     main.resize(1000, 700);
     settle();
 
-    ui::ItemRecord entry;
-    entry.setFullPath(dir);
-    entry.Attributes = ui::FileAttr::Directory;
-    files::FileWindow* window = files::OpenFileWindow(&main, entry);
+    files::FileWindow* window = openFileWindow(dir);
     ASSERT_NE(window, nullptr);
     window->frame()->resize(500, 400);
     settle();

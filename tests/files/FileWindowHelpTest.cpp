@@ -17,11 +17,8 @@ TEST_F(FileWindowHelp, FocusInsideTheWindowShowsItsPanel)
 {
     const std::string dir = path("d");
     mkdir(dir.c_str(), 0755);
-    shell::MainWindow& main = start();
-    ui::ItemRecord entry;
-    entry.setFullPath(dir);
-    entry.Attributes = ui::FileAttr::Directory;
-    files::FileWindow* window = files::OpenFileWindow(&main, entry);
+    start();
+    files::FileWindow* window = openFileWindow(dir);
     ASSERT_NE(window, nullptr);
     shell::HelpInstance* help = shell::TheProgram().help.get();
     ASSERT_TRUE(help && help->available());

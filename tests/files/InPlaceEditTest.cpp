@@ -21,11 +21,8 @@ TEST_F(InPlaceEditInTheProgram, EscapeReachesTheEditorAndKeepsTheText)
     const std::string dir = path("d");
     mkdir(dir.c_str(), 0755);
     std::ofstream(dir + "/old.txt") << "x";
-    shell::MainWindow& main = start();
-    ui::ItemRecord entry;
-    entry.setFullPath(dir);
-    entry.Attributes = ui::FileAttr::Directory;
-    files::FileWindow* window = files::OpenFileWindow(&main, entry);
+    start();
+    files::FileWindow* window = openFileWindow(dir);
     ASSERT_NE(window, nullptr);
     ui::ItemRecord* record = nullptr;
     for (ui::ItemRecord* r : window->container()->records())
