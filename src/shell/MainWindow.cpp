@@ -36,6 +36,8 @@ namespace {
 
 constexpr int kToolbarSlotHeight = 28;
 constexpr int kTimeOfDayTimerMs = 60000;
+// Pixels of the main window that must lie on the screen for its saved place to be used.
+constexpr int kMinimumVisible = 40;
 constexpr DirectMessage kDataFileNotSaved{"Path not found. VDL.VDL file not saved.", "Vandrel - Path Error",
                                           ui::MessageBox::Buttons::Ok, ui::MessageBox::Icon::Warning};
 
@@ -623,6 +625,12 @@ void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
         move(s.MainX, desktop - s.MainY - h);
         resize(w, h);
     }
+    // A damaged or foreign data file may name a place that no screen shows: the window then
+    // starts where it does on the first start.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry().intersected(frameGeometry()) : QRect();
+    if (screen && (visible.width() < kMinimumVisible || visible.height() < kMinimumVisible))
+        placeFromSetup(false, infoBarWidth);
 }
 
 void MainWindow::appendWindowBlocks(std::vector<DataFileBlock>& blocks)

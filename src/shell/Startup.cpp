@@ -25,9 +25,6 @@ namespace shell {
 
 namespace {
 
-// Pixels of the main window that must lie on the screen for its saved place to be used.
-constexpr int kMinimumVisible = 40;
-
 // The process may hold many open directories and archives at once.
 void RaiseFileHandleLimit()
 {
@@ -116,12 +113,6 @@ StartupResult StartProgram(Program& program, bool show)
     const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
     const int infoBarWidth = std::clamp(main.infoBar()->sizeHint().width(), 604, std::max(604, screenWidth - 20));
     main.placeFromSetup(result.dataFileRead, infoBarWidth);
-    // A damaged or foreign data file may name a place that no screen shows: the window then
-    // starts where it does on the first start.
-    if (result.dataFileRead && screen) {
-        const QRect visible = screen->availableGeometry().intersected(main.frameGeometry());
-        if (visible.width() < kMinimumVisible || visible.height() < kMinimumVisible) main.placeFromSetup(false, infoBarWidth);
-    }
     main.centralWidget()->layout()->activate();
 
     const int logo = profile.queryInt("PM_ControlPanel", "LogoDisplayTime", -1);
