@@ -308,7 +308,7 @@ void FileWindow::changeColumn(int id, bool add)
     BuildDetailColumns(container_);
     // Icons are loaded only while listing.
     if (id == kIconColumn)
-        QMetaObject::invokeMethod(this, [this] { command(vdl::CMD_REFRESH_FILES); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { PostListDirectory(this, spec()); }, Qt::QueuedConnection);
     else
         container_->invalidate();
 }

@@ -382,7 +382,11 @@ TEST_F(FileWindowFixture, ViewsColumnsAndIconColumnRelists)
     // Size went to the empty position 1, so Icon takes the one Size left.
     w->command(343);
     EXPECT_EQ(titles(), (std::vector<std::string>{"File Name", "Size", "Icon", "Date", "Time", "Attr"}));
-    ASSERT_TRUE(WaitUntil([&] { auto* f = find(w, "f.txt"); return f && !f->Icon.isNull(); }));
+    // Commands are ignored while the listing request is still open, so wait for it to end.
+    ASSERT_TRUE(WaitUntil([&] {
+        auto* f = find(w, "f.txt");
+        return f && !f->Icon.isNull() && !shell::OperationBusy.load();
+    }));
     EXPECT_FALSE(find(w, "<UP_DIR>")->Icon.isNull());
     EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
     w->command(350);
