@@ -54,9 +54,16 @@ bool ServiceThread::post(ServiceRequest request)
         std::lock_guard lock(mutex_);
         if (!accepting_) return false;
         queue_.push_back(std::move(request));
+        ++unfinished_;
     }
     requestReady_.notify_one();
     return true;
+}
+
+bool ServiceThread::idle() const
+{
+    std::lock_guard lock(mutex_);
+    return unfinished_ == 0;
 }
 
 bool ServiceThread::post(vdl::ServiceMessage kind, QObject* window,
@@ -83,6 +90,7 @@ void ServiceThread::shutdown()
         std::lock_guard lock(mutex_);
         accepting_ = false;
         stopping_ = true;
+        unfinished_ -= queue_.size();  // dropped: they never run
         dropped.swap(queue_);
     }
     requestReady_.notify_all();
@@ -130,6 +138,10 @@ void ServiceThread::run()
         // Everything the routine delivered is applied before the next request starts.
         inbox_.waitDone(lastDelivery_);
         if (busy) SetOperationBusy(false);
+        {
+            std::lock_guard lock(mutex_);
+            --unfinished_;
+        }
         const int kind = request.kind;
         request = ServiceRequest{};
         inbox_.post([this, kind] { emit requestFinished(kind); });

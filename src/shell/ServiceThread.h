@@ -86,6 +86,10 @@ public:
     // message requests do not.
     static bool SetsBusy(vdl::ServiceMessage kind);
 
+    // True when every request posted so far has finished and its batches were applied or
+    // dropped (the requestFinished signal may still be on its way). Any thread.
+    bool idle() const;
+
 signals:
     // GUI thread, after the request's batches were applied (or dropped).
     void requestFinished(int kind);
@@ -101,6 +105,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable requestReady_;
     std::deque<ServiceRequest> queue_;
+    size_t unfinished_ = 0;  // posted and not yet finished, under mutex_
     uint64_t lastDelivery_ = 0;  // service thread only
     bool accepting_ = true;
     bool stopping_ = false;

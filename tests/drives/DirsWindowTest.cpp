@@ -98,12 +98,12 @@ struct DirsFixture : ::testing::Test {
         dirs = qobject_cast<DirsWindow*>(started.mainWindow->dirsFrame()->widget());
         ASSERT_NE(dirs, nullptr);
     }
-    static bool idle() { return !OperationBusy.load(); }
+    static bool idle() { return TheProgram().service->idle(); }
     // Waits until the service thread has delivered everything posted so far.
     static void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            QTest::qWaitFor([] { return idle(); }, 10000);
+            EXPECT_TRUE(QTest::qWaitFor([] { return idle(); }, 10000));
             QTest::qWait(20);
         }
     }

@@ -385,7 +385,7 @@ TEST_F(FileWindowFixture, ViewsColumnsAndIconColumnRelists)
     // Commands are ignored while the listing request is still open, so wait for it to end.
     ASSERT_TRUE(WaitUntil([&] {
         auto* f = find(w, "f.txt");
-        return f && !f->Icon.isNull() && !shell::OperationBusy.load();
+        return f && !f->Icon.isNull() && shell::TheProgram().service->idle();
     }));
     EXPECT_FALSE(find(w, "<UP_DIR>")->Icon.isNull());
     EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
@@ -436,7 +436,7 @@ TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
     // A window closed while its listing runs takes the rest of the listing with it.
     ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
     w->frame()->close();
-    ASSERT_TRUE(WaitUntil([&] { return !shell::OperationBusy.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return shell::TheProgram().service->idle(); }));
     settle();
     EXPECT_FALSE(shell::SelectionStatusFrozen.load());
 }

@@ -175,6 +175,7 @@ TEST_F(ServiceThreadTest, BusyAndWaitPointerWhileWorkRuns)
     });
     service.post(vdl::SM_ARCHIVERERROR, nullptr,
                  [&](ServiceContext&) { busyInMessageRequest = shell::OperationBusy.load(); });
+    EXPECT_FALSE(service.idle());  // from the moment of posting, not from the start of the work
     QTRY_VERIFY(QApplication::overrideCursor() != nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_TRUE(pointer.isShowing());
@@ -182,6 +183,7 @@ TEST_F(ServiceThreadTest, BusyAndWaitPointerWhileWorkRuns)
     ASSERT_TRUE(WaitFinished(finished, 2));
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(busyInMessageRequest);
+    EXPECT_TRUE(service.idle());
     EXPECT_FALSE(shell::OperationBusy.load());
     QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
 }
@@ -253,6 +255,7 @@ TEST_F(ServiceThreadTest, ShutdownDropsQueueAndStopsRunningWork)
     QCoreApplication::processEvents();
     EXPECT_EQ(laterRuns.load(), 0);
     EXPECT_FALSE(shell::OperationBusy.load());
+    EXPECT_TRUE(service.idle());  // the dropped requests do not count as pending
     service.shutdown();  // twice is harmless
 }
 
