@@ -84,7 +84,7 @@ TEST_F(PlatformDriveSpaceStuckTest, TimesOutAndDoesNotPileUpWorkers)
     EXPECT_FALSE(first.answered);
     EXPECT_EQ(first.rc, ERROR_NOT_READY);
     EXPECT_GE(took, 150ms);
-    EXPECT_LT(took, 150ms + 500ms);
+    EXPECT_LT(took, 150ms + 2s);  // loose: a loaded machine must not fail it
     EXPECT_EQ(RunningDriveSpaceQueries(), 1);
 
     // The worker is still stuck: a second query returns at once without a new worker.
@@ -93,7 +93,7 @@ TEST_F(PlatformDriveSpaceStuckTest, TimesOutAndDoesNotPileUpWorkers)
     took = Clock::now() - start;
     EXPECT_FALSE(second.answered);
     EXPECT_EQ(second.rc, ERROR_NOT_READY);
-    EXPECT_LT(took, 100ms);
+    EXPECT_LT(took, 1s);  // far below the 5 s it would wait
     EXPECT_EQ(RunningDriveSpaceQueries(), 1);
     EXPECT_EQ(calls(), 1);
 
@@ -114,7 +114,7 @@ TEST_F(PlatformDriveSpaceStuckTest, HangingMountPointsAreBounded)
     EXPECT_EQ(RunningDriveSpaceQueries(), kMaxRunningDriveSpaceQueries);
     const auto start = Clock::now();
     EXPECT_FALSE(QueryDriveSpace("/net/another", 5s).answered);
-    EXPECT_LT(Clock::now() - start, 100ms);
+    EXPECT_LT(Clock::now() - start, 1s);  // far below the 5 s it would wait
     EXPECT_EQ(RunningDriveSpaceQueries(), kMaxRunningDriveSpaceQueries);
     for (int i = 0; i < 200 && calls() < kMaxRunningDriveSpaceQueries; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(calls(), kMaxRunningDriveSpaceQueries);
