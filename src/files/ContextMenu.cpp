@@ -213,9 +213,19 @@ public:
     explicit CascadeMenu(QWidget* parent) : QMenu(parent) {}
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = actionAt(event->position().toPoint());
+        QMenu::mousePressEvent(event);
+    }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (chooseDefault(actionAt(event->position().toPoint()))) return;
+        // Only a click on the item chooses: the release of the button that opened the menu
+        // may come over an item too.
+        QAction* released = actionAt(event->position().toPoint());
+        const bool clicked = released && released == pressed_;
+        pressed_ = nullptr;
+        if (clicked && chooseDefault(released)) return;
         QMenu::mouseReleaseEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override
@@ -234,6 +244,8 @@ private:
         for (QWidget* w = this; auto* menu = qobject_cast<QMenu*>(w); w = menu->parentWidget()) menu->hide();
         return true;
     }
+
+    QPointer<QAction> pressed_;
 };
 
 void AddEntries(QMenu* menu, QMenu* root, const MenuEntries& items)

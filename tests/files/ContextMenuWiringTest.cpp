@@ -19,20 +19,29 @@ namespace {
 
 class ContextMenuWiring : public fixtures::ProgramFixture {
 protected:
-    // Presses button 2 at `at` in the container's current view; returns the id of the menu that
-    // opened (0 when none did) and closes it.
+    // Clicks button 2 at `at` in the container's current view; returns the id of the menu that
+    // is open after the button came up again (0 when none is) and closes it.
     static int menuAt(ui::Container* container, QPoint at)
     {
+        QWidget* viewport = container->currentView()->viewport();
         int shown = 0;
+        // The menu runs its own loop from the press, so the release comes while it is open, and
+        // over its first item, as it does when the menu opens under the pointer.
+        // The popup has the pointer grabbed, so it is the one that gets the release.
         QTimer::singleShot(50, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()); popup && !popup->actions().empty())
+                QTest::mouseRelease(popup, Qt::RightButton, {}, popup->actionGeometry(popup->actions().front()).center());
+            else
+                QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        });
+        QTimer::singleShot(150, [&] {
             if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 shown = popup->objectName().toInt();
                 popup->close();
             }
         });
-        QTest::mousePress(container->currentView()->viewport(), Qt::RightButton, {}, at);
-        QTest::mouseRelease(container->currentView()->viewport(), Qt::RightButton, {}, at);
-        QTest::qWait(120);
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QTest::qWait(250);
         return shown;
     }
     static QPoint pointOf(ui::Container* container, const ui::ItemRecord* record)
