@@ -181,6 +181,8 @@ void DirsWindow::applyColors()
 
 QWidget* DirsWindow::focusTarget() { return tree_->currentView(); }
 
+QIcon DirsWindow::frameIcon() const { return ui::StockIcons::get().FixedDriveIcon; }
+
 std::vector<ui::ItemRecord*> DirsWindow::selectionChain(int containerId)
 {
     if (containerId == vdl::ID_DRIVESBOX) return ui::GetSelectionChain(drives_);

@@ -38,6 +38,7 @@ public:
     ~DirsWindow() override;
 
     bool closable() const override { return false; }
+    QIcon frameIcon() const override;
     void command(int id) override;
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;

@@ -2,6 +2,8 @@
 
 #include <QMdiSubWindow>
 
+#include "ui/StockIcons.h"
+
 namespace shell {
 
 ChildWindow::ChildWindow(vdl::WindowKind kind, QWidget* parent) : QWidget(parent)
@@ -20,6 +22,8 @@ QMdiSubWindow* ChildWindow::frame() const
 }
 
 void ChildWindow::command(int) {}
+
+QIcon ChildWindow::frameIcon() const { return ui::StockIcons::get().FolderIcon; }
 
 std::vector<ui::ItemRecord*> ChildWindow::selectionChain(int) { return {}; }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QWidget>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
 
     // Whether the user may close the window (the Drives and Directory window cannot be closed).
     virtual bool closable() const { return true; }
+
+    // The icon of the window's frame.
+    virtual QIcon frameIcon() const;
 
 signals:
     void closeRequested(shell::ChildWindow* window);

@@ -16,6 +16,7 @@
 #include "ui/Beep.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MessageBox.h"
+#include "ui/StockIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,7 @@ MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent),
 {
     setObjectName(QString::number(vdl::ID_MAINFRAME));
     setWindowTitle(QStringLiteral("Vandrel"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("system-file-manager"), ui::StockIcons::get().FolderIcon));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -443,6 +445,7 @@ QMdiSubWindow* MainWindow::addChildWindow(ChildWindow* client, const std::string
     }
     QMdiSubWindow* frame = mdi_->addSubWindow(client);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowIcon(client->frameIcon());
     frame->installEventFilter(this);
     if (!client->closable()) {
         frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
