@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -97,7 +96,11 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
 
     connect(container_, &ui::Container::enter, this, &FileWindow::onEnter);
     connect(container_, &ui::Container::contextMenuRequested, this,
-            [this](ui::ItemRecord* r, const QPoint& at) { ShowContextMenu(this, container_, r, at, record_); });
+            [this](ui::ItemRecord* r, const QPoint& at) {
+                // Like commands, menus wait until the running operation is over.
+                if (shell::OperationBusy.load()) return;
+                ShowContextMenu(this, container_, r, at, record_);
+            });
     connect(container_, &ui::Container::emphasisChanged, this, &FileWindow::onEmphasisChanged);
     connect(container_, &ui::Container::selectionSettled, this, [this] {
         if (!shell::SelectionStatusFrozen.load()) ShowSelectionSummary(container_, 1);
@@ -112,7 +115,15 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
 
 FileWindow::~FileWindow()
 {
+    if (listingStale_) listingStale_->store(true);
     setTreeRecord(nullptr, nullptr);
+}
+
+FileWindow::ListingTicket FileWindow::newListingTicket()
+{
+    if (listingStale_) listingStale_->store(true);
+    listingStale_ = std::make_shared<std::atomic<bool>>(false);
+    return listingStale_;
 }
 
 void FileWindow::applySetup(const shell::SetupRecord& setup)
@@ -278,7 +289,7 @@ void FileWindow::onEnter(ui::ItemRecord* record)
     entry.Attributes = record->Attributes;
     entry.Icon = record->Icon;
     entry.Container = record->Container;
-    OpenFileWindow(this, entry);
+    if (OpenFileWindow(this, entry)) MarkOpenDirectoriesInTrees();
 }
 
 void FileWindow::onEmphasisChanged(ui::ItemRecord* record, uint32_t bits)
@@ -316,17 +327,12 @@ void FileWindow::changeColumn(int id, bool add)
 void FileWindow::goToDirectory()
 {
     const std::vector<ui::ItemRecord*> chain = ui::GetSelectionChain(container_);
-    const std::string initial = chain.empty() ? record_.WindowPath : platform::ParentDirectory(chain.front()->fullPath());
-    const QString shown = QFile::decodeName(QByteArray::fromStdString(initial));
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, QStringLiteral("Go to Directory"), QStringLiteral("Directory:"),
-                                                QLineEdit::Normal, shown, &ok);
-    if (!ok || typed.trimmed().isEmpty()) return;
+    if (chain.empty()) return;
+    // The directory holding the first selected item; without an icon, so it is listed at once.
     ui::ItemRecord entry;
-    // The offered text is taken as its original bytes, which need not be valid UTF-8.
-    entry.setFullPath(typed == shown ? initial : QFile::encodeName(typed.trimmed()).toStdString());
+    entry.setFullPath(platform::ParentDirectory(chain.front()->fullPath()));
     entry.Attributes = ui::FileAttr::Directory;
-    OpenFileWindow(this, entry);
+    if (OpenFileWindow(this, entry)) MarkOpenDirectoriesInTrees();
 }
 
 void FileWindow::command(int id)

@@ -4,6 +4,8 @@
 #include "shell/ChildWindow.h"
 
 #include <QPointer>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,12 @@ public:
     // nullptr clears it. The previous node loses its emphasis.
     void setTreeRecord(ui::ItemRecord* record, ui::Container* owner);
 
+    // Set once a later listing into this window has begun or the window has gone: a listing
+    // still reading on the service thread then drops what it read.
+    using ListingTicket = std::shared_ptr<const std::atomic<bool>>;
+    // A new listing begins (GUI thread): the ticket of the one before becomes stale.
+    ListingTicket newListingTicket();
+
     // The file window activated last, while it exists.
     static FileWindow* lastActivated();
     // Follows the main window's activations so that lastActivated() stays right.
@@ -72,6 +80,7 @@ private:
     ui::Container* container_ = nullptr;
     ui::StatusLine* status_ = nullptr;
     QPointer<ui::Container> treeContainer_;
+    std::shared_ptr<std::atomic<bool>> listingStale_;
 };
 
 // The details view's date and time in the national conventions: the date ordered by the first

@@ -116,6 +116,16 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
         folder = ui::StockIcons::get().FolderIcon;
         upDir = ui::StockIcons::get().UpDirIcon;
     }
+    // Icons found per type in this listing, null for a type left to the GUI thread: the shared
+    // cache's lock is taken once per type, not per file.
+    QHash<QString, QIcon> iconByType;
+    const auto iconOf = [&](ui::ItemRecord& r, ListingBatch& batch) {
+        const QString type = ui::FileIcons::mimeTypeName(r.fullPath());
+        auto known = iconByType.constFind(type);
+        if (known == iconByType.constEnd()) known = iconByType.insert(type, ui::FileIcons::cachedIcon(type));
+        if (known->isNull()) batch.iconsToResolve[type].push_back(&r);
+        else r.Icon = *known;
+    };
     deliverEvery = std::max<size_t>(deliverEvery, 1);
     ListingBatch pending;
     pending.records.reserve(std::min<size_t>(deliverEvery, 4096));
@@ -141,7 +151,8 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                 auto r = ui::MakeFileRecord(shared, e.name, e.attributes, e.size);
                 r->Date = {uint8_t(e.day), uint8_t(e.month), uint16_t(e.year)};
                 r->Time = {uint8_t(e.hours), uint8_t(e.minutes), uint8_t(e.seconds)};
-                if (icons) r->Icon = isDirectory ? (e.name == ".." ? upDir : folder) : ui::FileIcons::iconFor(r->fullPath());
+                if (icons && isDirectory) r->Icon = e.name == ".." ? upDir : folder;
+                else if (icons) iconOf(*r, pending);
                 if (isDirectory) ++pending.counts.directories;
                 else ++pending.counts.files;
                 pending.counts.bytes += e.size;
@@ -152,6 +163,15 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
         SearchBatchSize(directory));
     flush();
     return anyEntry ? platform::NO_ERROR : (rc == platform::NO_ERROR ? platform::ERROR_NO_MORE_FILES : rc);
+}
+
+void ResolveListingIcons(ListingBatch& batch)
+{
+    for (auto it = batch.iconsToResolve.cbegin(); it != batch.iconsToResolve.cend(); ++it) {
+        const QIcon icon = ui::FileIcons::iconForMimeType(it.key());
+        for (ui::ItemRecord* r : it.value()) r->Icon = icon;
+    }
+    batch.iconsToResolve.clear();
 }
 
 ui::ContainerModel::PreparedBatch SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records,
@@ -209,11 +229,14 @@ void FinishListing(FileWindow* window, int searchResult, const ListingCounts& co
 int ListDirectory(FileWindow* window, const std::string& spec)
 {
     if (!window) return platform::ERROR_INVALID_HANDLE;
+    // A listing of this window still on the service thread must not add its records to these.
+    window->newListingTicket();
     Frozen frozen;
     const ListingOrder order = BeginListing(window, spec);
     ListingBatch all;
     const int rc = ReadListing(spec, shell::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
                                SIZE_MAX, [&](ListingBatch&& batch) { all = std::move(batch); });
+    ResolveListingIcons(all);
     if (!all.records.empty()) {
         auto prepared = SortListing(all.records, order);
         InsertListing(window, std::move(all.records), order, std::move(prepared));
@@ -230,22 +253,25 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
     const bool icons = WantsIcons(window->record());
     const uint32_t attributes = program.setup.SearchAttributes;
     QPointer<FileWindow> target(window);
-    // Set on the GUI thread when the window goes: the reading then stops at its next batch.
-    auto gone = std::make_shared<std::atomic<bool>>(false);
-    QObject::connect(window, &QObject::destroyed, [gone] { gone->store(true); });
-    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes, gone](shell::ServiceContext& context) {
+    // Set on the GUI thread when a later listing of the window begins or the window goes: this
+    // one then stops at its next batch, and what it read is never inserted.
+    const FileWindow::ListingTicket stale = window->newListingTicket();
+    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes, stale](shell::ServiceContext& context) {
+        if (stale->load()) return;
         ListingOrder order;
-        if (!context.call([&] { if (target) order = BeginListing(target, spec); })) return;
+        if (!context.call([&] { if (target && !stale->load()) order = BeginListing(target, spec); })) return;
+        if (stale->load()) return;
         // Read and sorted here, handed over in one piece: the GUI thread lays the listing out
         // once and never sorts it.
         auto all = std::make_shared<ListingBatch>();
         const int rc = ReadListing(
             spec, attributes, icons, SIZE_MAX, [&](ListingBatch&& batch) { *all = std::move(batch); },
-            [&] { return gone->load() || context.stopping(); });
-        if (gone->load()) return;
+            [&] { return stale->load() || context.stopping(); });
+        if (stale->load()) return;
         auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>(SortListing(all->records, order));
-        context.deliver([target, rc, all, order, prepared] {
-            if (!target) return;
+        context.deliver([target, rc, all, order, prepared, stale] {
+            if (!target || stale->load()) return;
+            ResolveListingIcons(*all);
             if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
         });

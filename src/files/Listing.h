@@ -4,6 +4,8 @@
 #include "ui/ContainerModel.h"
 #include "ui/ItemRecord.h"
 
+#include <QHash>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,20 +56,27 @@ bool WantsIcons(const shell::WindowRecord& record);
 struct ListingBatch {
     std::vector<std::unique_ptr<ui::ItemRecord>> records;
     ListingCounts counts;
+    // Files of `records` whose type had no icon looked up yet, by MIME type name: the theme
+    // is the GUI thread's, so ResolveListingIcons gives them theirs there.
+    QHash<QString, std::vector<ui::ItemRecord*>> iconsToResolve;
 };
 
-// Reads the directory of `spec` into records (any thread: no widget is touched). `sink` gets
-// batches of at most `deliverEvery` records, in directory order; `stop` (may be empty) ends
-// the reading early. Returns 0, or the return code of a search that could not start.
+// Reads the directory of `spec` into records (any thread: no widget and no icon theme is
+// touched; file icons not cached yet are left to ResolveListingIcons). `sink` gets batches of
+// at most `deliverEvery` records, in directory order; `stop` (may be empty) ends the reading
+// early. Returns 0, or the return code of a search that could not start.
 int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, size_t deliverEvery,
                 const std::function<void(ListingBatch&&)>& sink, const std::function<bool()>& stop = {});
+
+// GUI thread: the icons the reading side left to look up, one theme lookup per type.
+void ResolveListingIcons(ListingBatch& batch);
 
 // The listing into a window on the calling (GUI) thread: clears the container, fills it, sorts,
 // deselects, focuses and writes the counts line. Returns the search's return code.
 int ListDirectory(FileWindow* window, const std::string& spec);
 // The same through the service thread (SM_LISTDIR): records are read and sorted there and
 // inserted here in one call, so a huge directory never holds up the program. False when it
-// was not queued.
+// was not queued. A listing into the window begun later (either way) supersedes it.
 bool PostListDirectory(FileWindow* window, const std::string& spec);
 
 // The window's sort as BeginListing installed it, for sorting records on any thread.

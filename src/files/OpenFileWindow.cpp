@@ -1,5 +1,6 @@
 #include "files/OpenFileWindow.h"
 
+#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/Sorting.h"
@@ -163,6 +164,13 @@ std::string LogicalDirectory(const std::string& path)
     std::string out;
     for (const std::string& p : parts) out += "/" + p;
     return out.empty() ? "/" : out;
+}
+
+void MarkOpenDirectoriesInTrees()
+{
+    shell::MainWindow* main = shell::TheProgram().mainWindow;
+    if (!main || !main->dirsFrame()) return;
+    if (auto* dirs = qobject_cast<drives::DirsWindow*>(main->dirsFrame()->widget())) dirs->markOpenDirectoriesInAllTrees();
 }
 
 void InitFileWindowRecord(shell::WindowRecord& record, const shell::SetupRecord& setup, const std::string& directory)

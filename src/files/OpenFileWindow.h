@@ -27,6 +27,11 @@ class FileWindow;
 // `requestingWindow`. Returns the window that shows the directory, nullptr on failure.
 FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry);
 
+// In-use emphasis on the tree nodes of every drive whose directories file windows show, for
+// when a window's directory changed without a tree node to start from (nothing without a
+// Drives and Directory window).
+void MarkOpenDirectoriesInTrees();
+
 // The directory a path names, with ".", ".." and repeated slashes resolved in the text
 // (as a shell's cd does, so a symbolic link the user went through stays in the path). The
 // result is "/" or has no trailing slash. Relative paths are taken from the working directory.

@@ -179,7 +179,10 @@ bool Examine(int dirfd, const Candidate& c, uint32_t attributeMask, DosBitsSourc
         if (fstatat(dirfd, c.name, &target, 0) == 0) st = target;
         else dangling = true;
     }
-    const uint32_t attrs = ReadAttributes(dirfd, c.name, st, dangling ? DosBitsSource::None : source);
+    // ".." is the way up, not the parent itself: the parent's own bits (hidden, system,
+    // read-only) would hide it from listings or mislabel it.
+    const bool up = c.length == 2 && c.name[0] == '.' && c.name[1] == '.';
+    const uint32_t attrs = up ? FILE_DIRECTORY : ReadAttributes(dirfd, c.name, st, dangling ? DosBitsSource::None : source);
     if (!Wanted(attrs, attributeMask)) return false;
     e.name.assign(c.name, c.length);
     e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);

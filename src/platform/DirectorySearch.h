@@ -24,7 +24,8 @@ struct DirEntry {
 // Attribute mask: entries with the hidden, system or directory bit are found only when the
 // mask carries that bit; read-only and archived never keep an entry out; MUST_HAVE_* bits
 // demand the bit. "." and ".." come as the directory gives them, except that a root without
-// a parent (whose ".." is itself) has no "..". A link to a directory is a directory; a link
+// a parent (whose ".." is itself) has no "..", and that ".." always carries the directory
+// bit alone (whatever bits the parent has). A link to a directory is a directory; a link
 // whose target is missing (or loops) is reported as a file with the link's own data.
 //
 // Entries reach 'batch' in groups of at most batchSize (0 counts as 1), on the calling thread.

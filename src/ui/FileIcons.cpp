@@ -12,6 +12,7 @@ namespace ui {
 
 namespace {
 
+// Listings on the service thread read it; only the GUI thread fills it.
 struct Cache {
     QMutex mutex;
     QHash<QString, QIcon> byType;
@@ -23,36 +24,46 @@ Cache& cache()
     return c;
 }
 
-QIcon lookUp(const QMimeType& type)
+const QMimeDatabase& database()
 {
+    static const QMimeDatabase db;
+    return db;
+}
+
+QIcon lookUp(const QString& name)
+{
+    const QMimeType type = database().mimeTypeForName(name);
+    if (!type.isValid()) return StockIcons::get().DefaultFileIcon;
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
     return icon.isNull() ? StockIcons::get().DefaultFileIcon : icon;
 }
 
-QIcon cachedIcon(const QMimeType& type)
+}  // namespace
+
+QString FileIcons::mimeTypeName(const std::string& fullPath)
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(fullPath));
+    return database().mimeTypeForFile(path, QMimeDatabase::MatchDefault).name();
+}
+
+QIcon FileIcons::cachedIcon(const QString& mimeType)
 {
     Cache& c = cache();
     QMutexLocker lock(&c.mutex);
-    auto it = c.byType.constFind(type.name());
-    if (it != c.byType.constEnd()) return *it;
-    return *c.byType.insert(type.name(), lookUp(type));
-}
-
-}  // namespace
-
-QIcon FileIcons::iconFor(const std::string& fullPath)
-{
-    static const QMimeDatabase db;
-    const QString path = QFile::decodeName(QByteArray::fromStdString(fullPath));
-    return cachedIcon(db.mimeTypeForFile(path, QMimeDatabase::MatchDefault));
+    return c.byType.value(mimeType);
 }
 
 QIcon FileIcons::iconForMimeType(const QString& mimeType)
 {
-    static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForName(mimeType);
-    return type.isValid() ? cachedIcon(type) : StockIcons::get().DefaultFileIcon;
+    if (QIcon icon = cachedIcon(mimeType); !icon.isNull()) return icon;
+    // Looked up outside the lock, so that readers never wait for the theme.
+    const QIcon icon = lookUp(mimeType);
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    return *c.byType.insert(mimeType, icon);
 }
+
+QIcon FileIcons::iconFor(const std::string& fullPath) { return iconForMimeType(mimeTypeName(fullPath)); }
 
 }  // namespace ui

@@ -1,10 +1,16 @@
 // File windows on real directory trees, with the program brought up offscreen.
+#include "drives/DirsWindow.h"
+#include "drives/DriveRecords.h"
 #include "files/ContextMenu.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
+#include "platform/Drives.h"
+#include "resources/ContextMenus.h"
+#include "platform/FileAttributes.h"
+#include "shell/BusyPointer.h"
 #include "shell/DataFile.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
@@ -13,8 +19,10 @@
 #include "shell/Startup.h"
 #include "shell/TextHelpers.h"
 #include "ui/Container.h"
+#include "ui/FileIcons.h"
 #include "ui/MessageBox.h"
 #include "ui/StatusLine.h"
+#include "ui/StockIcons.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +33,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QTreeView>
-#include <QInputDialog>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,6 +46,7 @@
 #include <set>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -478,19 +487,37 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     QApplication::sendEvent(view, &esc);
     EXPECT_EQ(w->record().OperationCode, vdl::CMD_ABORT);
 
-    // Go to Directory asks for the directory and opens it.
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->textValue().toStdString(), root);
-        dialog->setTextValue(QString::fromStdString(root + "/target dir"));
-        dialog->accept();
+    // Go to Directory opens the directory holding the first selected item, at once and without
+    // asking; any dialog it put up is recorded and rejected.
+    std::vector<QString> dialogs;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogs.push_back(dialog->windowTitle());
+            dialog->reject();
+        }
     });
-    w->command(322);
+    guard.start(10);
+    WriteFile(root + "/target dir/inner.txt", 4);
+    // Nothing selected: nothing happens.
+    w->command(vdl::CMD_DESELECT_ALL);
+    w->command(vdl::CMD_GO_TO_DIRECTORY);
     settle();
+    EXPECT_EQ(main.currentWindow(), &w->record());
+    EXPECT_EQ(TheProgram().fileWindowCount, 1);
+    // Records of another directory (as a search result shows them): the first selected one's
+    // directory opens, listed before the command returns.
+    files::ListDirectory(w, root + "/target dir/*");
+    c->setEmphasis(find(w, "inner.txt"), ui::Emphasis::Selected, true);
+    w->command(vdl::CMD_GO_TO_DIRECTORY);
     auto* opened = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
     ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, w);
     EXPECT_EQ(opened->record().WindowPath, root + "/target dir");
+    EXPECT_NE(find(opened, "inner.txt"), nullptr);
+    EXPECT_EQ(status(opened), "1 Dir(s)  1 File(s)   4 bytes occupied");
+    settle();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front().toStdString();
 }
 
 namespace {
@@ -708,4 +735,183 @@ TEST_F(FileWindowFixture, ContextMenuSelectionRefreshesTheCounts)
     files::ShowContextMenu(w, w->container(), find(w, "a.txt"), QPoint(10, 10), w->record());
     EXPECT_EQ(ui::GetSelectionChain(w->container()).size(), 1u);
     EXPECT_EQ(status(w), "0 Dir(s)  1 File(s) Selected   300 bytes occupied");
+}
+
+TEST_F(FileWindowFixture, ContextMenuRequestsWaitWhileAnOperationRuns)
+{
+    WriteFile(root + "/a.txt", 300);
+    start();
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    int menus = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            ++menus;
+            popup->close();
+        }
+    });
+    closer.start(10);
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy);
+        shell::SetOperationBusy(busy);
+        emit w->container()->contextMenuRequested(find(w, "a.txt"), QPoint(10, 10));
+        settle();
+        shell::SetOperationBusy(false);
+        EXPECT_EQ(menus, busy ? 0 : 1);
+        EXPECT_EQ(ui::GetSelectionChain(w->container()).size(), busy ? 0u : 1u);
+    }
+}
+
+TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
+{
+    // The parent is hidden, system and read-only; the listed directory is plain.
+    const std::string child = root + "/child";
+    mkdir(child.c_str(), 0755);
+    WriteFile(child + "/f", 1);
+    ASSERT_EQ(setxattr(root.c_str(), platform::kDosAttributeXattr, "0x6", 3, 0), 0);
+    struct Writable {
+        std::string path;
+        ~Writable() { chmod(path.c_str(), 0755); }  // so that the tree can be removed
+    } writable{root};
+    ASSERT_EQ(chmod(root.c_str(), 0555), 0);
+    start();
+    FileWindow* w = open(child);
+    ASSERT_NE(w, nullptr);
+    for (const uint32_t attributes : {0u, platform::FILE_HIDDEN, platform::FILE_HIDDEN | platform::FILE_SYSTEM}) {
+        SCOPED_TRACE(attributes);
+        TheProgram().setup.SearchAttributes = attributes;
+        EXPECT_EQ(files::ListDirectory(w, w->spec()), 0);
+        EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "f"}));
+        const ui::ItemRecord* up = find(w, "<UP_DIR>");
+        ASSERT_NE(up, nullptr);
+        EXPECT_EQ(up->Attributes, ui::FileAttr::Directory);
+        EXPECT_EQ(up->AttrText, "----");
+        EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
+    }
+}
+
+TEST_F(FileWindowFixture, ALaterListingSupersedesOneStillOnTheServiceThread)
+{
+    const std::string big = root + "/big", small = root + "/small";
+    mkdir(big.c_str(), 0755);
+    mkdir(small.c_str(), 0755);
+    for (size_t i = 0; i < 30'000; ++i) ::close(::open((big + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644));
+    for (const char* name : {"one", "two", "three"}) WriteFile(small + "/" + name, 2);
+    const std::vector<std::string> smallNames = {"<UP_DIR>", "one", "three", "two"};
+    start();
+    FileWindow* w = open(small);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Names(w->container()), smallNames);
+
+    // The posted listing of the big directory is queued, or has emptied the window and reads,
+    // when the window is listed here and now: the later listing is what the window shows.
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading);
+        ASSERT_TRUE(files::PostListDirectory(w, big + "/*"));
+        if (reading) {
+            QElapsedTimer t;
+            t.start();
+            // One pass at a time: the read result cannot arrive in the pass that emptied it.
+            while (w->container()->recordCount() != 0 && t.elapsed() < 30000) QApplication::processEvents();
+            ASSERT_EQ(w->container()->recordCount(), 0u);
+        }
+        EXPECT_EQ(files::ListDirectory(w, small + "/*"), 0);
+        ASSERT_TRUE(WaitUntil([] { return TheProgram().service->idle(); }, 60000));
+        settle();
+        EXPECT_EQ(Names(w->container()), smallNames);
+        EXPECT_EQ(status(w), "1 Dir(s)  3 File(s)   6 bytes occupied");
+        EXPECT_FALSE(shell::SelectionStatusFrozen.load());
+    }
+    // A listing posted after one made here goes ahead as usual.
+    ASSERT_TRUE(files::PostListDirectory(w, big + "/*"));
+    ASSERT_TRUE(WaitUntil([&] { return w->container()->recordCount() == 30'001 && TheProgram().service->idle(); }, 60000));
+}
+
+TEST_F(FileWindowFixture, IconColumnGivesEveryFileTheIconOfItsType)
+{
+    WriteFile(root + "/notes.txt", 3);
+    WriteFile(root + "/more.txt", 3);
+    WriteFile(root + "/page.html", 3);
+    WriteFile(root + "/blob.zzqq", 3);
+    start();
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    // The reading side takes only what the GUI thread has looked up already.
+    const QString unseen = QStringLiteral("application/x-vandrel-test");
+    EXPECT_TRUE(ui::FileIcons::cachedIcon(unseen).isNull());
+    const QIcon fallback = ui::FileIcons::iconForMimeType(unseen);
+    EXPECT_EQ(fallback.cacheKey(), ui::StockIcons::get().DefaultFileIcon.cacheKey());
+    EXPECT_EQ(ui::FileIcons::cachedIcon(unseen).cacheKey(), fallback.cacheKey());
+    // One type looked up beforehand, the others on the way.
+    const QIcon text = ui::FileIcons::iconFor(root + "/notes.txt");
+    ASSERT_FALSE(text.isNull());
+    w->command(vdl::SUB_ADD_FILE_COLUMN + files::kIconColumn);
+    ASSERT_TRUE(WaitUntil([&] {
+        auto* r = find(w, "page.html");
+        return r && !r->Icon.isNull() && TheProgram().service->idle();
+    }));
+    for (const char* name : {"notes.txt", "more.txt", "page.html", "blob.zzqq"}) {
+        SCOPED_TRACE(name);
+        const ui::ItemRecord* r = find(w, name);
+        ASSERT_NE(r, nullptr);
+        const QIcon expected = ui::FileIcons::cachedIcon(ui::FileIcons::mimeTypeName(r->fullPath()));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(r->Icon.cacheKey(), expected.cacheKey());
+    }
+    EXPECT_EQ(find(w, "more.txt")->Icon.cacheKey(), text.cacheKey());
+    EXPECT_EQ(find(w, "<UP_DIR>")->Icon.cacheKey(), ui::StockIcons::get().UpDirIcon.cacheKey());
+}
+
+TEST_F(FileWindowFixture, EnterAndGoToDirectoryMarkTheShownDirectoriesInTheTree)
+{
+    for (const char* d : {"/one", "/two"}) mkdir((root + d).c_str(), 0755);
+    WriteFile(root + "/two/f", 1);
+    shell::MainWindow& main = start();
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    platform::Drive drive;
+    drive.mountPoint = root;
+    drive.kind = platform::DRIVE_FIXED;
+    drive.fsType = "ext4";
+    dirs->chooseDrive(dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(drive)));
+    ASSERT_TRUE(WaitUntil([&] { return dirs->driveTreeRoot(root) && TheProgram().service->idle(); }));
+    settle();
+    ui::ItemRecord* top = dirs->driveTreeRoot(root);
+    const auto node = [&](const std::string& name) -> ui::ItemRecord* {
+        for (const auto& c : top->children())
+            if (c->FileName == name) return c.get();
+        return nullptr;
+    };
+    ASSERT_NE(node("two"), nullptr);
+    // Opened without a tree node: nothing is marked yet.
+    FileWindow* one = open(root + "/one");
+    ASSERT_NE(one, nullptr);
+    EXPECT_FALSE(top->has(ui::Emphasis::InUse));
+
+    // Enter on the up entry, then on a directory: each newly shown directory is marked.
+    emit one->container()->enter(find(one, "<UP_DIR>"));
+    settle();
+    auto* parent = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->record().WindowPath, root);
+    EXPECT_TRUE(top->has(ui::Emphasis::InUse));
+    EXPECT_EQ(parent->record().TreeRecord, top);
+    emit parent->container()->enter(find(parent, "two/"));
+    settle();
+    auto* two = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->record().WindowPath, root + "/two");
+    EXPECT_TRUE(node("two")->has(ui::Emphasis::InUse));
+    EXPECT_EQ(two->record().TreeRecord, node("two"));
+
+    // Go to Directory on an item of "two" listed into the root window: the window showing
+    // "two" comes up, is listed again and keeps its node.
+    files::ListDirectory(parent, root + "/two/*");
+    parent->container()->setEmphasis(find(parent, "f"), ui::Emphasis::Selected, true);
+    parent->command(vdl::CMD_GO_TO_DIRECTORY);
+    settle();
+    EXPECT_EQ(main.currentWindow(), &two->record());
+    EXPECT_TRUE(node("two")->has(ui::Emphasis::InUse));
+    EXPECT_EQ(two->record().TreeRecord, node("two"));
 }

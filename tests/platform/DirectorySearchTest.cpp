@@ -278,6 +278,35 @@ TEST(PlatformDirectorySearchTest, RootHasNoParentEntry)
     EXPECT_EQ(Names(sub), (std::vector<std::string>{".", ".."}));
 }
 
+TEST(PlatformDirectorySearchTest, ParentEntryIsAPlainDirectoryWhateverTheParentIs)
+{
+    // A hidden, system, read-only parent: ".." is found with the directory bit alone and
+    // carries no other bit; "." keeps the listed directory's own bits.
+    TempTree tree;
+    const std::string child = tree.path + "/child";
+    ASSERT_EQ(mkdir(child.c_str(), 0755), 0);
+    ASSERT_EQ(setxattr(child.c_str(), kDosAttributeXattr, "0x20", 4, 0), 0);
+    ASSERT_EQ(setxattr(tree.path.c_str(), kDosAttributeXattr, "0x6", 3, 0), 0);
+    ASSERT_EQ(chmod(tree.path.c_str(), 0555), 0);
+    struct Case {
+        uint32_t mask;
+        std::vector<std::string> names;
+    } cases[] = {
+        {FILE_DIRECTORY, {".", ".."}},
+        {kAll, {".", ".."}},
+        {kAll | MUST_HAVE_DIRECTORY, {".", ".."}},
+        {kAll | MUST_HAVE_HIDDEN, {}},
+        {kAll | MUST_HAVE_ARCHIVED, {"."}},
+    };
+    for (const Case& c : cases) {
+        const Result r = Search(child + "/*", c.mask);
+        EXPECT_EQ(Names(r), c.names) << "mask " << c.mask;
+        if (r.entries.count("..")) EXPECT_EQ(r.entries.at("..").attributes, FILE_DIRECTORY) << "mask " << c.mask;
+        if (r.entries.count(".")) EXPECT_EQ(r.entries.at(".").attributes, FILE_DIRECTORY | FILE_ARCHIVED) << "mask " << c.mask;
+    }
+    ASSERT_EQ(chmod(tree.path.c_str(), 0755), 0);
+}
+
 TEST(PlatformDirectorySearchTest, LargeSizesAndLocalDates)
 {
     QTemporaryDir dir;
