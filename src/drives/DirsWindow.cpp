@@ -236,17 +236,21 @@ void DirsWindow::showDriveInfo(const std::string& mountPoint)
     program.service->post(
         vdl::SM_BUILDTREE, this, [mountPoint](shell::ServiceContext&) { return platform::QueryDriveSpace(mountPoint); },
         [self, mountPoint](platform::DriveSpace space) {
-            if (!self) return;
-            QWidget* owner = shell::TheProgram().mainWindow.data();
-            if (!space.answered) {
-                if (space.rc == platform::ERROR_NOT_READY) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
-                else shell::ShowOperationMessage(owner, shell::MSG_DRIVE_IO_ERROR, mountPoint, space.rc);
-                return;
-            }
-            const ui::ItemRecord* drive = FindDriveRecord(self->drives_, mountPoint);
-            ShowDriveFields(mountPoint, drive ? drive->FileName : std::string(), space);
-            if (self->drives_->view() == ui::Container::View::Details) SetDriveFigures(self->drives_, mountPoint, space);
+            if (self) self->applyDriveSpace(mountPoint, space);
         });
+}
+
+void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space)
+{
+    if (!space.answered) {
+        QWidget* owner = shell::TheProgram().mainWindow.data();
+        if (space.rc == platform::ERROR_NOT_READY) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
+        else shell::ShowOperationMessage(owner, shell::MSG_DRIVE_IO_ERROR, mountPoint, space.rc);
+        return;
+    }
+    const ui::ItemRecord* drive = FindDriveRecord(drives_, mountPoint);
+    ShowDriveFields(mountPoint, drive ? drive->FileName : std::string(), space);
+    if (drives_->view() == ui::Container::View::Details) SetDriveFigures(drives_, mountPoint, space);
 }
 
 void DirsWindow::changeColumn(int columnId, bool add)
@@ -291,6 +295,23 @@ ui::ItemRecord* DirsWindow::driveTreeRoot(const std::string& mountPoint) const
     return it == roots_.end() ? nullptr : it->second;
 }
 
+ui::ItemRecord* DirsWindow::findNode(const std::string& mountPoint, const std::string& path) const
+{
+    ui::ItemRecord* node = driveTreeRoot(mountPoint);
+    for (const std::string& p : PathsBelow(mountPoint, path)) {
+        if (!node) break;
+        node = ChildWithPath(node, p);
+    }
+    return node && node->fullPath() == path ? node : nullptr;
+}
+
+void DirsWindow::forgetTree(const std::string& mountPoint)
+{
+    roots_.erase(mountPoint);
+    ++generation_;
+    std::erase_if(pendingExpansions_, [&](const auto& entry) { return entry.second.mountPoint == mountPoint; });
+}
+
 void DirsWindow::hideAllTrees()
 {
     for (const auto& [mount, root] : roots_) tree_->collapse(root);
@@ -314,6 +335,8 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     TreeBuilding = true;
     const ui::ItemRecord* drive = record_.SelectionChain.empty() ? nullptr : record_.SelectionChain.front();
     if (!drive) {
+        // A refresh without a drive must not make a later choice throw away a cached tree.
+        record_.OperationCode = 0;
         TreeBuilding = false;
         return;
     }
@@ -321,7 +344,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     const uint16_t kind = drive->extraOrEmpty().DriveKind;
     if (record_.OperationCode == kRefreshTreeOperation) {
         record_.OperationCode = 0;
-        roots_.erase(mount);
+        forgetTree(mount);
     }
     if (ui::ItemRecord* selected = tree_->firstWith(ui::Emphasis::Selected)) {
         if (const ui::ItemRecord* top = TopOf(selected)) const_cast<ui::ItemRecord*>(top)->extra().RememberedSelection = selected;
@@ -333,8 +356,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
         if (kind == ui::DriveKinds::Removable) {
             // The medium may have changed: the drive is read anew.
             files::ClearContainer(tree_);
-            ++generation_;
-            roots_.erase(mount);
+            forgetTree(mount);
         } else {
             ui::ItemRecord* select = root->extraOrEmpty().RememberedSelection;
             if (!selectPath.empty()) {
@@ -386,13 +408,19 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
         vdl::SM_BUILDTREE, this,
         [mount, kind, paths, options](shell::ServiceContext& context) {
             BuiltTree built;
+            // The time-limited space query is the probe: a drive that does not answer would
+            // hold the walk, and this thread, for as long as it hangs.
+            built.space = platform::QueryDriveSpace(mount);
+            if (!built.space.answered && built.space.rc == platform::ERROR_NOT_READY) {
+                built.first.rc = platform::ERROR_NOT_READY;
+                return built;
+            }
             built.first = ReadSubdirectories(mount, kind, options);
             for (const std::string& p : paths) {
                 if (context.stopping()) break;
                 built.levels.push_back(ReadSubdirectories(p, kind, options));
                 if (built.levels.back().rc != 0) break;
             }
-            built.space = platform::QueryDriveSpace(mount);
             return built;
         },
         [self, root, mount, paths, generation](BuiltTree built) {
@@ -402,9 +430,9 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             if (w.generation_ != generation || w.driveTreeRoot(mount) != root) return;
             QWidget* owner = shell::TheProgram().mainWindow.data();
             if (built.first.rc == platform::ERROR_NOT_READY) {
-                w.roots_.erase(mount);
-                ++w.generation_;
+                w.forgetTree(mount);
                 w.tree_->removeRecord(root);
+                shell::SetInfoBarMessage(QString());  // the build is over
                 shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
                 return;
             }
@@ -422,14 +450,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             w.showTree(root, select);
             w.markOpenDirectories(root, true);
             w.tree_->currentView()->setFocus();
-            if (built.space.answered) {
-                const ui::ItemRecord* drive = FindDriveRecord(w.drives_, mount);
-                ShowDriveFields(mount, drive ? drive->FileName : std::string(), built.space);
-                if (w.drives_->view() == ui::Container::View::Details) SetDriveFigures(w.drives_, mount, built.space);
-            } else {
-                shell::InfoBar* bar = shell::InfoBar::instance();
-                if (bar) bar->showInformation();
-            }
+            if (!built.space.answered) shell::SetInfoBarMessage(QString());  // no figures of another drive
+            w.applyDriveSpace(mount, built.space);
         });
 }
 
@@ -446,13 +468,20 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     const uint16_t kind = x.DriveKind;
     const TreeReadOptions options = readOptions();
     QPointer<DirsWindow> self(this);
-    const uint64_t generation = ++generation_;
+    const std::string mount = TopOf(node)->fullPath();
+    const uint64_t ticket = ++lastTicket_;
+    pendingExpansions_[node] = {ticket, mount};
     program.service->post(
         vdl::SM_EXPANDBRANCH, this,
         [path, kind, options](shell::ServiceContext&) { return ReadSubdirectories(path, kind, options); },
-        [self, node, generation](TreeRead read) {
-            if (!self || self->generation_ != generation) return;
+        [self, node, ticket, mount, path](TreeRead read) {
+            if (!self) return;
             DirsWindow& w = *self;
+            const auto pending = w.pendingExpansions_.find(node);
+            if (pending == w.pendingExpansions_.end() || pending->second.ticket != ticket) return;
+            w.pendingExpansions_.erase(pending);
+            // The node may have gone with its branch meanwhile (its address then means nothing).
+            if (w.findNode(mount, path) != node) return;
             ui::ItemRecordExtra& x = node->extra();
             x.ChildrenRead = true;
             x.FileCount = read.fileCount;
@@ -516,10 +545,16 @@ void DirsWindow::scrollSelectionIntoView()
 void DirsWindow::refreshTree()
 {
     files::ClearContainer(tree_);
-    ++generation_;
-    if (!currentDrive_.empty()) roots_.erase(currentDrive_);
+    if (!currentDrive_.empty()) forgetTree(currentDrive_);
     record_.SelectionChain.clear();
-    if (ui::ItemRecord* d = FindDriveRecord(drives_, currentDrive_)) record_.SelectionChain = {d};
+    ui::ItemRecord* drive = FindDriveRecord(drives_, currentDrive_);
+    if (!drive) {
+        // The drive is gone: its nodes are, too, and no build is to follow.
+        record_.OperationCode = 0;
+        currentDrive_.clear();
+        return;
+    }
+    record_.SelectionChain = {drive};
     record_.OperationCode = kRefreshTreeOperation;
     buildDriveTree();
 }

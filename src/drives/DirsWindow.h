@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QSplitter;
@@ -94,6 +95,12 @@ private:
     void layoutPanes();
     TreeReadOptions readOptions() const;
     void applyColors();
+    // The info bar's drive fields and the record's figures, or the drive's failure message.
+    void applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space);
+    // Drops the drive's tree from the cache (its nodes are removed by the caller).
+    void forgetTree(const std::string& mountPoint);
+    // The live node of the drive's tree at `path`, found from its root, or nullptr.
+    ui::ItemRecord* findNode(const std::string& mountPoint, const std::string& path) const;
 
     ui::Container* drives_ = nullptr;
     ui::Container* tree_ = nullptr;
@@ -101,8 +108,15 @@ private:
     // Each drive's tree stays loaded; the filter shows the current drive's.
     std::map<std::string, ui::ItemRecord*> roots_;
     std::string currentDrive_;
-    // Changes whenever tree nodes are removed, so results read for them are dropped.
+    // Changes whenever a drive's tree is removed, so a build result read for it is dropped.
     uint64_t generation_ = 0;
+    // The latest expansion of each node still waiting for its read; only that one is applied.
+    struct PendingExpansion {
+        uint64_t ticket = 0;
+        std::string mountPoint;  // the node's tree, whose removal drops the entry
+    };
+    std::unordered_map<const ui::ItemRecord*, PendingExpansion> pendingExpansions_;
+    uint64_t lastTicket_ = 0;
 };
 
 }  // namespace drives

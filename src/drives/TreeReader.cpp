@@ -4,11 +4,15 @@
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +24,8 @@ std::atomic<uint64_t> directoryReads{0};
 
 // Deeper than this the full scan stops descending; such nodes are read when expanded.
 constexpr int kMaxScanDepth = 256;
+// Threads of the full scan ("Display Directory Info").
+constexpr size_t kMaxScanThreads = 8;
 
 struct Dir {
     DIR* d = nullptr;
@@ -59,7 +65,8 @@ void SetDateTime(ui::ItemRecord& node, time_t t)
 class Reader {
 public:
     Reader(const TreeReadOptions& options, uint16_t driveKind, dev_t device)
-        : options_(options), kind_(driveKind), device_(device)
+        : options_(options), kind_(driveKind), device_(device),
+          refused_((platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options.searchAttributes)
     {
     }
 
@@ -74,13 +81,16 @@ public:
         bool sourceKnown = false;
         platform::DosBitsSource source = platform::DosBitsSource::None;
         const bool counting = options_.directoryInfo && !probe;
+        std::vector<Subtree> subtrees;
         while (const dirent* e = readdir(dir.d)) {
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             const bool dotName = name[0] == '.';
             unsigned char type = e->d_type;
+            // A dot name is hidden: never a node, and counted only where hidden entries are found.
+            if (dotName && (!counting || (refused_ & platform::FILE_HIDDEN))) continue;
             // Without counting, only directories matter and the entry's type says enough.
-            if (!counting && (dotName || (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN))) continue;
+            if (!counting && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
 
             struct stat st {};
             if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
@@ -92,20 +102,22 @@ public:
                     st = target;
                 }
             }
-            if (!S_ISDIR(st.st_mode) || dotName) {
-                if (counting) {
-                    if (!dotName) ++fileCount;
-                    if (!S_ISDIR(st.st_mode)) fileBytes += uint64_t(st.st_size);
+            const auto attributes = [&] {
+                if (!sourceKnown) {
+                    source = platform::ProbeDosBitsSource(dirfd);
+                    sourceKnown = true;
                 }
+                return platform::ReadAttributes(dirfd, name, st, source);
+            };
+            if (!S_ISDIR(st.st_mode) || dotName) {
+                // Only what a listing with the same search attributes finds counts.
+                if (!counting || (refused_ && (attributes() & refused_))) continue;
+                if (!dotName) ++fileCount;
+                if (!S_ISDIR(st.st_mode)) fileBytes += uint64_t(st.st_size);
                 continue;
             }
-            if (!sourceKnown) {
-                source = platform::ProbeDosBitsSource(dirfd);
-                sourceKnown = true;
-            }
-            const uint32_t attrs = platform::ReadAttributes(dirfd, name, st, source);
-            const uint32_t refused = (platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options_.searchAttributes;
-            if (attrs & refused) continue;
+            const uint32_t attrs = attributes();
+            if (attrs & refused_) continue;
 
             auto node = MakeTreeNode(path, name, kind_);
             node->Attributes = attrs;
@@ -115,21 +127,59 @@ public:
                 children.push_back(std::move(node));
                 return;
             }
-            const int sub = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (sub >= 0) {
-                const bool descend = options_.directoryInfo && !linked && st.st_dev == device_ && depth < kMaxScanDepth;
-                ui::ItemRecordExtra& x = node->extra();
-                read(sub, node->fullPath(), !descend, depth + 1, x.Children, x.FileCount, x.FileBytes);
-                x.ChildrenRead = descend;
+            const bool descend = options_.directoryInfo && !linked && st.st_dev == device_ && depth < kMaxScanDepth;
+            if (counting && depth == 0) {
+                subtrees.push_back({node.get(), name, descend});
+            } else {
+                readBelow(dirfd, {node.get(), name, descend}, depth);
             }
             children.push_back(std::move(node));
         }
+        if (!subtrees.empty()) readSubtrees(dirfd, subtrees, depth);
     }
 
 private:
+    struct Subtree {
+        ui::ItemRecord* node;
+        std::string name;  // in the directory being read
+        bool descend;      // the whole subtree, else its first subdirectory only
+    };
+
+    void readBelow(int dirfd, const Subtree& s, int depth)
+    {
+        const int sub = openat(dirfd, s.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (sub < 0) return;
+        ui::ItemRecordExtra& x = s.node->extra();
+        read(sub, s.node->fullPath(), !s.descend, depth + 1, x.Children, x.FileCount, x.FileBytes);
+        x.ChildrenRead = s.descend;
+    }
+
+    // The full scan's per-entry system calls dominate and the subtrees are independent: a few
+    // threads take them one at a time. Each fills only its own nodes.
+    void readSubtrees(int dirfd, const std::vector<Subtree>& subtrees, int depth)
+    {
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            for (size_t i = next++; i < subtrees.size(); i = next++) readBelow(dirfd, subtrees[i], depth);
+        };
+        const size_t threads =
+            std::min<size_t>({kMaxScanThreads, subtrees.size(), std::max(1u, std::thread::hardware_concurrency())});
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer helpers; this thread still reads whatever is left
+            }
+        }
+        work();
+        for (std::thread& h : helpers) h.join();
+    }
+
     const TreeReadOptions& options_;
     uint16_t kind_;
     dev_t device_;
+    uint32_t refused_;  // entries with these bits are not found
 };
 
 }  // namespace

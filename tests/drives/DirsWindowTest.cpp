@@ -7,10 +7,15 @@
 #include "drives/TreeReader.h"
 #include "files/Fastpath.h"
 #include "files/FileWindow.h"
+#include "files/Listing.h"
+#include "platform/DriveSpace.h"
 #include "platform/Drives.h"
+#include "platform/FileAttributes.h"
+#include "platform/ReturnCodes.h"
 #include "resources/VDL.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
+#include "shell/OperationMessages.h"
 #include "shell/Program.h"
 #include "shell/ProgramState.h"
 #include "shell/ServiceThread.h"
@@ -28,6 +33,7 @@
 #include "fixtures/RemoveTree.h"
 #include <QTest>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -271,12 +277,13 @@ TEST_F(DirsFixture, DirectoryInfoCountsEveryDirectoryWithoutFollowingLinks)
     WriteFile(tree.path() + "/alpha/a.bin", 100);
     WriteFile(tree.path() + "/alpha/sub2/b.bin", 7);
     WriteFile(tree.path() + "/alpha/sub2/deep/c.bin", 5);
-    WriteFile(tree.path() + "/alpha/sub2/deep/.hidden.bin", 3);  // counted in bytes only
+    WriteFile(tree.path() + "/alpha/sub2/deep/.hidden.bin", 3);  // found with hidden entries: bytes only
     ASSERT_EQ(symlink("..", (path("alpha/sub2/deep") + "/loop").c_str()), 0);
     ASSERT_EQ(symlink(path("alpha").c_str(), path("link").c_str()), 0);
 
     drives::TreeReadOptions options;
     options.directoryInfo = true;
+    options.searchAttributes = platform::FILE_HIDDEN;
     drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, options);
     ASSERT_EQ(read.rc, 0);
     EXPECT_EQ(Names(read.children), (std::vector<std::string>{"alpha", "beta", "gamma", "link"}));
@@ -434,4 +441,158 @@ TEST_F(DirsFixture, FastpathJumpMarksTheOpenedDirectoryInItsTree)
     EXPECT_TRUE(gamma->has(ui::Emphasis::InUse));
     EXPECT_EQ(fw->record().TreeRecord, gamma);
     EXPECT_FALSE(Child(root, "alpha")->has(ui::Emphasis::InUse));
+}
+
+TEST_F(DirsFixture, ExpansionsPendingTogetherEachReachTheirNode)
+{
+    MakeDirs(tree.path(), {"delta/one", "delta/two", "alpha/sub3/x"});
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    ItemRecord* alpha = Child(root, "alpha");
+    ItemRecord* delta = Child(root, "delta");
+    ASSERT_TRUE(alpha && delta);
+    // The second expansion is posted before the first one's result is back.
+    dirs->treeContainer()->expand(alpha);
+    dirs->treeContainer()->expand(delta);
+    settle();
+    EXPECT_EQ(Names(alpha->children()), (std::vector<std::string>{"sub1", "sub2", "sub3"}));
+    EXPECT_EQ(Names(delta->children()), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(alpha->extraOrEmpty().ChildrenRead && delta->extraOrEmpty().ChildrenRead);
+
+    // A branch thrown away while its read is pending takes the result with it.
+    ItemRecord* sub3 = Child(alpha, "sub3");
+    ASSERT_NE(sub3, nullptr);
+    ASSERT_EQ(sub3->children().size(), 1u) << "placeholder";
+    dirs->treeContainer()->expand(sub3);
+    files::ClearChildren(dirs->treeContainer(), alpha);
+    settle();
+    EXPECT_TRUE(alpha->children().empty());
+}
+
+// The drive's space query decides before the walk whether the drive answers, and its failure
+// reaches the user as when the drive's figures are asked for alone.
+TEST_F(DirsFixture, DriveThatDoesNotAnswerOrFailsItsSpaceQuery)
+{
+    struct Case {
+        const char* what;
+        bool hangs;  // else fails at once with rc
+        int rc;
+        bool treeBuilt;
+        int message;
+    };
+    const Case cases[] = {
+        {"does not answer", true, 0, false, shell::MSG_NOT_READY},
+        {"not ready", false, platform::ERROR_NOT_READY, false, shell::MSG_NOT_READY},
+        {"fails", false, platform::ERROR_GEN_FAILURE, true, shell::MSG_DRIVE_IO_ERROR},
+    };
+    QTemporaryDir other;
+    start();
+    ItemRecord* good = fakeDrive(QFile::encodeName(other.path()).toStdString());
+    std::vector<std::string> shown;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        shown.push_back(q.text.toStdString());
+        return vdl::MBID_OK;
+    });
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A directory of its own per case: a mount whose query still hangs is refused at once.
+        const std::string mount = path(QString::fromLatin1(c.what).replace(' ', '_'));
+        MakeDirs(tree.path(), {QString::fromLatin1(c.what).replace(' ', '_') + "/inner"});
+        platform::SetDriveSpaceProbe([c, mount, released](const std::string& m) {
+            if (m != mount) return platform::StatDriveSpace(m);
+            if (c.hangs) released.wait();
+            platform::DriveSpace failed;
+            failed.rc = c.rc;
+            return failed;
+        });
+        ASSERT_NE(choose(good), nullptr);
+        ASSERT_FALSE(InfoBar::instance()->isMessageMode());
+        ASSERT_EQ(InfoBar::instance()->field(IB_DRIVE_VALUE), other.path());
+        shown.clear();
+        const uint64_t reads = drives::DirectoryReads();
+
+        ItemRecord* root = choose(fakeDrive(mount));
+        const auto expected = shell::BuildOperationMessage(c.message, c.message == shell::MSG_NOT_READY ? std::nullopt
+                                                                                                          : std::optional(mount),
+                                                           c.rc);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(shown, std::vector<std::string>{expected->text});
+        EXPECT_EQ(root != nullptr, c.treeBuilt);
+        if (c.treeBuilt) EXPECT_EQ(Names(root->children()), (std::vector<std::string>{"inner"}));
+        else EXPECT_EQ(drives::DirectoryReads(), reads) << "no walk of a drive that is not ready";
+        // No figures of the drive shown before.
+        EXPECT_TRUE(InfoBar::instance()->isMessageMode());
+    }
+    platform::SetDriveSpaceProbe({});
+    release.set_value();
+}
+
+TEST_F(DirsFixture, RefreshAfterTheDriveWentAwayKeepsOtherTrees)
+{
+    QTemporaryDir other;
+    MakeDirs(other.path(), {"one"});
+    start();
+    ItemRecord* second = fakeDrive(QFile::encodeName(other.path()).toStdString());
+    ItemRecord* otherRoot = choose(second);
+    ASSERT_NE(otherRoot, nullptr);
+    ItemRecord* gone = fakeDrive(path());
+    ASSERT_NE(choose(gone), nullptr);
+    dirs->drivesContainer()->removeRecord(gone);
+
+    dirs->command(vdl::CMD_REFRESH_TREE);
+    settle();
+    EXPECT_EQ(dirs->record().OperationCode, 0);
+    EXPECT_EQ(dirs->driveTreeRoot(path()), nullptr);
+    EXPECT_EQ(dirs->treeContainer()->records().size(), 1u);
+
+    // The next choice shows the other drive's cached tree instead of reading it anew.
+    const uint64_t reads = drives::DirectoryReads();
+    EXPECT_EQ(choose(second), otherRoot);
+    EXPECT_EQ(drives::DirectoryReads(), reads);
+    EXPECT_EQ(dirs->treeContainer()->records().size(), 1u);
+}
+
+TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
+{
+    using platform::FILE_HIDDEN;
+    using platform::FILE_SYSTEM;
+    MakeDirs(tree.path(), {"counted"});
+    const QString dir = tree.path() + "/counted";
+    WriteFile(dir + "/plain.txt", 1);
+    WriteFile(dir + "/.dot", 2);
+    WriteFile(dir + "/dosHidden.txt", 4);
+    WriteFile(dir + "/dosSystem.txt", 8);
+    if (platform::WriteAttributes(path("counted/dosHidden.txt"), FILE_HIDDEN) != platform::NO_ERROR ||
+        platform::WriteAttributes(path("counted/dosSystem.txt"), FILE_SYSTEM) != platform::NO_ERROR)
+        GTEST_SKIP() << "the file system keeps no DOS attributes";
+
+    struct Case { uint32_t attributes; uint32_t files; uint64_t bytes; };
+    // A dot name adds its bytes only, as a node would never be made of it.
+    for (const Case& c : {Case{0, 1, 1}, Case{FILE_HIDDEN, 2, 1 + 2 + 4}, Case{FILE_SYSTEM, 2, 1 + 8},
+                          Case{FILE_HIDDEN | FILE_SYSTEM, 3, 1 + 2 + 4 + 8}}) {
+        SCOPED_TRACE(c.attributes);
+        drives::TreeReadOptions options;
+        options.directoryInfo = true;
+        options.searchAttributes = c.attributes;
+        drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, options);
+        const auto it = std::find_if(read.children.begin(), read.children.end(),
+                                     [](const auto& r) { return r->FileName == "counted"; });
+        ASSERT_NE(it, read.children.end());
+        EXPECT_EQ((*it)->extraOrEmpty().FileCount, c.files);
+        EXPECT_EQ((*it)->extraOrEmpty().FileBytes, c.bytes);
+    }
+
+    // The window reads with the setup's attributes.
+    start();
+    TheProgram().setup.OptionFlags |= OPT_DISPLAY_DIRECTORY_INFO;
+    TheProgram().setup.SearchAttributes = FILE_SYSTEM;
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    ItemRecord* counted = Child(root, "counted");
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(counted->extraOrEmpty().FileCount, 2u);
+    EXPECT_EQ(counted->extraOrEmpty().FileBytes, 9u);
 }
