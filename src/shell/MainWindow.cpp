@@ -524,7 +524,10 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
         current_ = neighbour;
         ChildWindow* next = OwnerOf(*neighbour);
         if (next && next->frame()) {
-            program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(next->frame()));
+            // The tree record's own client is the file window activated last, whose place the
+            // reference position already holds; the Drives and Directory frame is never one.
+            if (neighbour->WindowKind != vdl::WK_TREE)
+                program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(next->frame()));
             QPointer<QMdiSubWindow> nextFrame(next->frame());
             QMetaObject::invokeMethod(this, [this, nextFrame] {
                 if (nextFrame) { nextFrame->show(); mdi_->setActiveSubWindow(nextFrame); }
@@ -587,8 +590,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
     saveApplication();
     event->accept();
     QMainWindow::closeEvent(event);
+    // Qt ends the loop only with the last window, and parentless dialogs or help windows
+    // may still be open.
+    QMetaObject::invokeMethod(this, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
+// Positions are the window's own area without the window manager's frame, both ways: the
+// frame's size is known only once the window is shown, and may differ when maximized, so
+// mixing frame and frame-less figures moves the window a little on every restart.
 void MainWindow::recordMainFrame()
 {
     SetupRecord& s = program_.setup;
@@ -598,10 +607,11 @@ void MainWindow::recordMainFrame()
     s.MainRestoreY = static_cast<int16_t>(desktop - (normal.y() + normal.height()));
     s.MainFrameState = (isMaximized() ? FRAME_MAXIMIZED : 0u) | (isMinimized() ? FRAME_MINIMIZED : 0u);
     if (!isMaximized() && !isMinimized()) {
-        s.MainX = static_cast<int16_t>(x());
-        s.MainY = static_cast<int16_t>(desktop - (y() + height()));
-        s.MainWidth = static_cast<int16_t>(width());
-        s.MainHeight = static_cast<int16_t>(height());
+        const QRect now = geometry();
+        s.MainX = static_cast<int16_t>(now.x());
+        s.MainY = static_cast<int16_t>(desktop - (now.y() + now.height()));
+        s.MainWidth = static_cast<int16_t>(now.width());
+        s.MainHeight = static_cast<int16_t>(now.height());
     }
 }
 
@@ -621,12 +631,10 @@ void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
     const int h = s.MainHeight > 0 ? s.MainHeight : 474;
     if (s.MainFrameState & FRAME_MAXIMIZED) {
         // The restore position and the saved size are where the window returns from maximized.
-        move(s.MainRestoreX, desktop - s.MainRestoreY - h);
-        resize(w, h);
+        setGeometry(s.MainRestoreX, desktop - s.MainRestoreY - h, w, h);
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        move(s.MainX, desktop - s.MainY - h);
-        resize(w, h);
+        setGeometry(s.MainX, desktop - s.MainY - h, w, h);
     }
     // A damaged or foreign data file may name a place that no screen shows: the window then
     // starts where it does on the first start.

@@ -67,10 +67,13 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show)
     // "Label", "Total Space", "Free Space" and "Used Space" read the current drive again.
     QObject::connect(main.infoBar(), &InfoBar::driveInfoRequested, dirs,
                      [dirs] { dirs->showDriveInfo(dirs->currentDrive()); });
+    // A tree block's handle field is whatever the window had when it was saved; only the
+    // setup's copy uses a zero handle to say that no position was ever stored.
     const Swp& saved = program.treeStartupBlock ? program.treeStartupBlock->FramePos : program.setup.DirsWindowPos;
+    const bool stored = program.treeStartupBlock || saved.hwnd != 0;
     const int clientHeight = main.mdiArea()->viewport()->height();
     ui::PmRect rect{0, 0, 243, clientHeight};
-    if (saved.hwnd != 0 && saved.cx > 0 && saved.cy > 0) rect = ui::PmRect{saved.x, saved.y, saved.cx, saved.cy};
+    if (stored && saved.cx > 0 && saved.cy > 0) rect = ui::PmRect{saved.x, saved.y, saved.cx, saved.cy};
     main.placeChildFrame(frame, rect);
     if (program.treeStartupBlock)
         platform::Trace("DBox Window = %d %d %d %d\n", rect.x, rect.y, rect.cx, rect.cy);

@@ -1,5 +1,7 @@
 // The main window's command routing, exercised on the real window with real child windows.
 #include "fixtures/ProgramFixture.h"
+#include "platform/DataPaths.h"
+#include "platform/Profile.h"
 #include "resources/VDL.h"
 #include "shell/BusyPointer.h"
 #include "shell/ChildWindow.h"
@@ -15,12 +17,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -58,6 +63,15 @@ struct MainWindowFixture : fixtures::ProgramFixture {
         return w;
     }
 };
+
+std::array<int, 4> Figures(const ui::PmRect& r) { return {r.x, r.y, r.cx, r.cy}; }
+std::array<int, 4> Figures(const Swp& s) { return {s.x, s.y, s.cx, s.cy}; }
+
+// The main frame's saved figures, in the order of the setup record.
+std::array<int, 7> MainFrameFigures(const SetupRecord& s)
+{
+    return {s.MainRestoreX, s.MainX, s.MainRestoreY, s.MainY, s.MainWidth, s.MainHeight, int(s.MainFrameState)};
+}
 
 }  // namespace
 
@@ -221,4 +235,83 @@ TEST_F(MainWindowFixture, ColoursGivenToTheMainWindowBecomeTheWindowColours)
     main->setFont(big);
     settle();
     EXPECT_EQ(w->font.pointSize(), 21);
+}
+
+// The next file window goes where the last one was closed, never onto the Drives and Directory
+// window that becomes current when the only file window closes.
+TEST_F(MainWindowFixture, ClosingTheOnlyFileWindowKeepsItsPlaceForTheNext)
+{
+    QDir().mkpath(QString::fromStdString(path("one")));
+    QDir().mkpath(QString::fromStdString(path("two")));
+    QPointer<files::FileWindow> one = openFileWindow(path("one"));
+    ASSERT_TRUE(one);
+    QMdiSubWindow* frame = one->frame();
+    const ui::PmRect place{300, 30, 280, 220};
+    main->placeChildFrame(frame, place);
+    main->mdiArea()->setActiveSubWindow(main->dirsFrame());
+    main->mdiArea()->setActiveSubWindow(frame);
+    settle();
+    ASSERT_EQ(Figures(TheProgram().setup.FileWindowRefPos), Figures(place));
+
+    frame->close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(one);
+    ASSERT_EQ(main->currentWindow()->WindowKind, vdl::WK_TREE);
+    EXPECT_EQ(Figures(TheProgram().setup.FileWindowRefPos), Figures(place));
+
+    files::FileWindow* two = openFileWindow(path("two"));
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(Figures(main->childFrameRect(two->frame())), Figures(place));
+    EXPECT_NE(Figures(main->childFrameRect(two->frame())), Figures(main->childFrameRect(main->dirsFrame())));
+}
+
+namespace {
+// Main windows made and placed by the test itself, on the program's real data paths.
+struct MainFramePlaceFixture : fixtures::ProgramFixture {
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        TheProgram().paths = platform::ResolveDataPaths(platform::Profile::user());
+    }
+};
+}  // namespace
+
+// Saving the main frame and restoring it into a new main window gives the same figures again,
+// on a window whose frame the window system already knows (positions given to move() would
+// then include it).
+TEST_F(MainFramePlaceFixture, MainFramePlaceSurvivesSaveAndRestore)
+{
+    struct Case {
+        const char* name;
+        uint32_t state;
+    };
+    for (const Case& c : {Case{"normal", 0u}, Case{"maximized", FRAME_MAXIMIZED}}) {
+        SCOPED_TRACE(c.name);
+        SetupRecord& s = TheProgram().setup;
+        s.MainRestoreX = s.MainX = 120;
+        s.MainRestoreY = s.MainY = 150;
+        s.MainWidth = 500;
+        s.MainHeight = 380;
+        s.MainFrameState = c.state;
+        const std::array<int, 7> first = MainFrameFigures(s);
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(run);
+            if (run > 0) s = ReadDataFile(TheProgram().paths.dataFilePath).setup;
+            MainWindow window(TheProgram());
+            window.winId();
+            window.placeFromSetup(true, 604);
+            window.show();
+            settle();
+            EXPECT_EQ(window.isMaximized(), c.state == FRAME_MAXIMIZED);
+            WindowRecord record;
+            record.WindowKind = vdl::WK_TREE;
+            window.setCurrentWindow(&record);
+            window.command(vdl::CMD_SAVESETUP);
+            settle();
+            ASSERT_TRUE(QFile::exists(QString::fromStdString(TheProgram().paths.dataFilePath)));
+            EXPECT_EQ(MainFrameFigures(s), first);
+        }
+        QFile::remove(QString::fromStdString(TheProgram().paths.dataFilePath));
+    }
 }

@@ -17,11 +17,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <array>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -46,6 +50,8 @@ struct StartupFixture : fixtures::ProgramFixture {
 };
 
 QRect DesktopRect() { return QGuiApplication::primaryScreen()->geometry(); }
+
+std::array<int, 4> Figures(const ui::PmRect& r) { return {r.x, r.y, r.cx, r.cy}; }
 
 }  // namespace
 
@@ -117,6 +123,84 @@ TEST_F(StartupFixture, ExitAnsweredNoKeepsRunningYesCloses)
     main.command(vdl::CMD_EXIT);
     settle();
     EXPECT_FALSE(main.isVisible());
+}
+
+// Exit and every other way of closing the main window end the event loop, even while a
+// parentless window (here the product information) is still open.
+TEST_F(StartupFixture, ClosingTheMainWindowEndsTheProgramWithDialogsOpen)
+{
+    const std::vector<std::pair<const char*, std::function<void(MainWindow&)>>> ways = {
+        {"Exit answered Yes", [](MainWindow& m) { m.command(vdl::CMD_EXIT); }},
+        {"window closed", [](MainWindow& m) { m.close(); }},
+    };
+    for (const auto& [how, closeMain] : ways) {
+        SCOPED_TRACE(how);
+        ResetProgram();
+        StartupResult r = launch();
+        MainWindow& main = *r.mainWindow;
+        settle();
+        ui::MessageBox::setResponder([](const ui::MessageBoxRequest&) { return vdl::MBID_YES; });
+        main.command(vdl::CMD_PRODUCT_INFO);
+        settle();
+        QPointer<QWidget> info;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QString::number(vdl::DLG_PRODUCT_INFO) && w->isVisible()) info = w;
+        ASSERT_TRUE(info);
+
+        QTimer::singleShot(0, &main, [&main, &closeMain] { closeMain(main); });
+        // Only a program that keeps running waits for this.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(30000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(main.windowTitle(), "Vandrel - Closing");
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_TRUE(!info || !info->isVisible());
+    }
+}
+
+// A tree block's window handle is a value from the last run: its position is used whatever the
+// handle; the setup's copy of the position counts only when its handle says it was saved.
+TEST_F(StartupFixture, DrivesAndDirectoryWindowComesBackWhereItWas)
+{
+    namespace at = fixtures::setup_at;
+    namespace blk = fixtures::block_at;
+    QDir().mkpath(QString::fromStdString(path("tree")));
+    struct Case {
+        const char* name;
+        bool block;
+        uint32_t setupHandle;
+        ui::PmRect expected;  // a height of 0 stands for the client's height
+    };
+    const Case cases[] = {
+        {"tree block with handle 0", true, 0, {30, 40, 260, 300}},
+        {"setup position saved", false, 1, {30, 40, 260, 300}},
+        {"setup position never saved", false, 0, {0, 0, 243, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgram();
+        fixtures::DataFileBuilder b;
+        b.setup().u32(at::MaxOpenWindows, 20).u32(at::DrivesPaneHeight, 70).text(at::DefaultMask, "*");
+        b.setup().u16(at::MainX, 20).u16(at::MainY, 20).u16(at::MainWidth, 700).u16(at::MainHeight, 560);
+        b.setup().swp(at::DirsWindowPos, {0, 300, 260, 40, 30, 0, c.setupHandle, 0, 0});
+        if (c.block) {
+            b.addBlock(vdl::DRVBOXRECORD).text(blk::Text, path("tree"));
+            b.addBlock(vdl::DIRBOXRECORD).text(blk::Text, path("tree")).swp(blk::FramePos, {0, 300, 260, 40, 30, 0, 0, 0, 0});
+        }
+        QDir().mkpath(QString::fromStdString(dataDir));
+        b.writeTo(dataDir + "VDL.VDL");
+        StartupResult r = launch();
+        ASSERT_TRUE(r.dataFileRead);
+        settle();
+        ui::PmRect expected = c.expected;
+        if (expected.cy == 0) expected.cy = r.mainWindow->mdiArea()->viewport()->height();
+        EXPECT_EQ(Figures(r.mainWindow->childFrameRect(r.mainWindow->dirsFrame())), Figures(expected));
+        // The place it got is the one the next save writes.
+        const Swp& pos = TheProgram().setup.DirsWindowPos;
+        EXPECT_EQ(Figures({pos.x, pos.y, pos.cx, pos.cy}), Figures(expected));
+    }
 }
 
 TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
