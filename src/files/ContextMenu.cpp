@@ -369,9 +369,12 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
     request.iconColumn = WantsIcons(windowRecord);
     request.archiverIndex = windowRecord.ArchiverIndex;
     if (!record && request.view == ui::Container::View::Details) {
+        // On the titles, or in the band along the top edge that they take (an empty container,
+        // titles hidden).
         const QPoint at = container->mapFromGlobal(globalPos);
         const int split = container->splitBarPosition();
-        request.columnTitleArea = at.y() >= 0 && at.y() < kColumnTitleHeight && (split < 0 || at.x() < split);
+        const bool titles = container->contextMenuOnTitles() || (at.y() >= 0 && at.y() < kColumnTitleHeight);
+        request.columnTitleArea = titles && (split < 0 || at.x() < split);
     }
     ContextMenuPlan plan = BuildContextMenu(request, shell::TheProgram());
     if (!plan.menuId) return 0;
@@ -381,7 +384,8 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
     } else if (record->has(ui::Emphasis::Selected)) {
         windowRecord.SelectionChain = ui::GetSelectionChain(container);
     } else {
-        container->deselectAll();
+        // Given selected emphasis only: other selected records stay so unless the container
+        // allows a single selection; the menu acts on this record alone either way.
         container->setEmphasis(record, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
         windowRecord.SelectionChain = {record};
         // The container reports only the user's own selections; the counts line follows this one here.
@@ -389,6 +393,7 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
     }
     const std::vector<ui::ItemRecord*> emphasised = windowRecord.SelectionChain;
     for (ui::ItemRecord* r : emphasised) container->setEmphasis(r, ui::Emphasis::Source, true);
+    if (!record) container->setSourceEmphasis(true);
 
     QPointer<ui::Container> guard(container);
     QMenu* menu = BuildContextQMenu(client ? client : container, plan.items);
@@ -399,6 +404,7 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
 
     // Records may have gone while the menu was open (a listing, a closed window).
     if (guard) {
+        container->setSourceEmphasis(false);
         std::unordered_set<const ui::ItemRecord*> present;
         for (const ui::ItemRecord* r = container->firstRecord(); r; r = container->nextRecord(r)) present.insert(r);
         for (ui::ItemRecord* r : emphasised)

@@ -1,15 +1,11 @@
 #include "files/Fastpath.h"
 
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/OpenFileWindow.h"
 #include "resources/VDL.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "ui/ItemRecord.h"
-
-#include <QMdiSubWindow>
-#include <QPointer>
 
 namespace files {
 
@@ -22,20 +18,19 @@ std::string CurrentWindowPath()
     return current ? current->WindowPath : std::string();
 }
 
-// A record naming no icon and no tree node: the listing runs at once on this thread.
+// A record naming no icon and no tree node: the listing runs at once on this thread. An
+// empty path too goes to OpenFileWindow, which reports it like any path that is not there.
 FileWindow* OpenDirectory(const std::string& path)
 {
     shell::MainWindow* main = shell::TheProgram().mainWindow;
-    if (!main || path.empty()) return nullptr;
+    if (!main) return nullptr;
     ui::ItemRecord entry;
     entry.setFullPath(path);
     entry.Attributes = ui::FileAttr::Directory;
     FileWindow* window = OpenFileWindow(main, entry);
     // Without a tree node to start from, the window's directory is found in the trees, so
     // that it carries in-use emphasis like a directory opened from the tree.
-    if (window && main->dirsFrame())
-        if (auto* dirs = qobject_cast<drives::DirsWindow*>(main->dirsFrame()->widget()))
-            dirs->markOpenDirectoriesInAllTrees();
+    if (window) MarkOpenDirectoriesInTrees();
     return window;
 }
 

@@ -1,5 +1,7 @@
 #include "files/Sorting.h"
 
+#include "platform/Wildcard.h"
+
 #include <QFile>
 #include <algorithm>
 #include <string>
@@ -45,25 +47,41 @@ int groupOf(const ItemRecord& r, bool directoriesLast)
     return directoriesLast ? 2 : 1;
 }
 
-// One UTF-16 unit as it orders: folded unless case-sensitive, and with the surrogates moved
-// above the rest of the plane so that units order as code points (the order of UTF-8 bytes).
-char16_t orderUnit(char16_t c, bool caseSensitive)
+// UTF-16 units order as code points (the order of UTF-8 bytes) once the surrogates are moved
+// above the rest of the plane.
+char16_t orderUnit(char16_t c)
 {
-    if (!caseSensitive) {
-        if (c < 0x80) {
-            if (c >= 'A' && c <= 'Z') c = char16_t(c + ('a' - 'A'));
-        } else {
-            c = char16_t(QChar::toCaseFolded(c));
-        }
-    }
     if (c >= 0xD800) c = c >= 0xE000 ? char16_t(c - 0x800) : char16_t(c + 0x2000);
     return c;
 }
 
+// Case-insensitive order maps every character to upper case, as patterns compare them, so
+// '_' sorts after the letters ("b" before "_a").
 void appendText(const QString& text, bool caseSensitive, std::u16string& out)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i) out.push_back(orderUnit(p[i], caseSensitive));
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char16_t c = p[i];
+        if (!caseSensitive) {
+            if (c < 0x80) {
+                if (c >= 'a' && c <= 'z') c = char16_t(c - ('a' - 'A'));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(p[i + 1])) {
+                const char32_t upper = platform::UpperCase(QChar::surrogateToUcs4(c, p[i + 1]));
+                ++i;
+                if (QChar::requiresSurrogates(upper)) {
+                    out.push_back(orderUnit(QChar::highSurrogate(upper)));
+                    out.push_back(orderUnit(QChar::lowSurrogate(upper)));
+                } else {
+                    out.push_back(orderUnit(char16_t(upper)));
+                }
+                continue;
+            } else if (const char32_t upper = platform::UpperCase(c); upper <= 0xFFFF) {
+                c = char16_t(upper);
+            }
+        }
+        out.push_back(orderUnit(c));
+    }
 }
 
 

@@ -20,7 +20,7 @@ constexpr int kCaseSensitive = 2;
 
 // Negative, zero or positive. "<UP_DIR>" comes first, then directories before or after files
 // (DirectoryPlacement); within a group the key decides, ascending or descending, by bytes or
-// by case folding (CaseSensitiveSort).
+// with every character mapped to upper case (CaseSensitiveSort; platform::UpperCase).
 int CompareByName(const ui::ItemRecord& a, const ui::ItemRecord& b, const shell::WindowRecord& settings);
 // The extension runs from the last dot of the name; a leading dot starts no extension
 // (".bashrc" has none). Equal extensions: the names without extension decide.

@@ -1,19 +1,77 @@
 #include "platform/Wildcard.h"
 
+#include <QChar>
 #include <algorithm>
 #include <vector>
 
 namespace platform {
 namespace {
 
-inline unsigned char Fold(unsigned char c)
+// A byte that starts no valid UTF-8 sequence stands for itself, above every code point.
+constexpr char32_t kStrayByte = 0x80000000;
+
+// The character starting at `at` (s[at] exists): its code point, or kStrayByte | byte for a
+// byte that starts no valid sequence (overlong forms, surrogates and cut sequences included),
+// and its length in bytes.
+size_t Decode(std::string_view s, size_t at, char32_t& out)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    const auto lead = static_cast<unsigned char>(s[at]);
+    if (lead < 0x80) {
+        out = lead;
+        return 1;
+    }
+    size_t length = 0;
+    char32_t code = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    }
+    if (length == 0 || at + length > s.size()) {
+        out = kStrayByte | lead;
+        return 1;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(s[at + i]);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
+            out = kStrayByte | lead;
+            return 1;
+        }
+        code = code << 6 | (b & 0x3F);
+    }
+    out = code;
+    return length;
 }
 
-inline bool SameChar(char a, char b)
+// A name as characters: the folded character and the byte offset where each starts (with
+// the name's length after the last).
+struct Characters {
+    std::vector<char32_t> keys;
+    std::vector<size_t> starts;
+};
+
+void DecodeName(std::string_view name, Characters& out)
 {
-    return Fold(static_cast<unsigned char>(a)) == Fold(static_cast<unsigned char>(b));
+    out.keys.clear();
+    out.starts.clear();
+    for (size_t at = 0; at < name.size();) {
+        char32_t c = 0;
+        const size_t length = Decode(name, at, c);
+        out.keys.push_back(UpperCase(c));
+        out.starts.push_back(at);
+        at += length;
+    }
+    out.starts.push_back(name.size());
 }
 
 // Only '*' and '?' remain: they all stand for nothing at the end of the name.
@@ -26,6 +84,13 @@ bool OnlyStarsAndQuestions(std::string_view rest)
 
 }  // namespace
 
+char32_t UpperCase(char32_t c)
+{
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+    if (c > 0x10FFFF) return c;
+    return QChar::toUpper(c);
+}
+
 bool HasWildcards(std::string_view pattern)
 {
     return pattern.find_first_of("*?") != std::string_view::npos;
@@ -34,23 +99,26 @@ bool HasWildcards(std::string_view pattern)
 bool WildcardMatch(std::string_view pattern, std::string_view name)
 {
     if (pattern == "*") return true;
+    // Kept per thread: directory searches match every name of a directory.
+    thread_local Characters chars;
+    thread_local std::vector<char> rows;
+    DecodeName(name, chars);
+    const std::vector<char32_t>& key = chars.keys;
+    const size_t size = key.size();
     // '?' and '.' may cover nothing, so no single resume point is enough: track the set of
-    // name positions reachable after each pattern character (two rows of n + 1 flags).
-    const size_t size = name.size();
-    char small[2 * 512];
-    std::vector<char> large;
-    char* cur = small;
-    if (size + 1 > 512) {
-        large.assign(2 * (size + 1), 0);
-        cur = large.data();
-    }
+    // character positions reachable after each pattern character (two rows of n + 1 flags).
+    rows.assign(2 * (size + 1), 0);
+    char* cur = rows.data();
     char* next = cur + (size + 1);
-    std::fill(cur, cur + size + 1, 0);
     cur[0] = 1;
-    const size_t lastDot = name.rfind('.');
+    size_t lastDot = std::string_view::npos;
+    for (size_t m = 0; m < size; ++m)
+        if (key[m] == '.') lastDot = m;
     bool starDotFree = false;  // the star just before could end the name without covering a dot
-    for (size_t p = 0; p < pattern.size(); ++p) {
-        const char c = pattern[p];
+    char32_t previous = 0;
+    for (size_t p = 0; p < pattern.size();) {
+        char32_t c = 0;
+        const size_t length = Decode(pattern, p, c);
         std::fill(next, next + size + 1, 0);
         bool any = false;
         if (c == '*') {
@@ -67,18 +135,19 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
         } else if (c == '?') {
             for (size_t m = 0; m <= size; ++m) {
                 if (!cur[m]) continue;
-                if (m < size && name[m] != '.') next[m + 1] = 1;
+                if (m < size && key[m] != '.') next[m + 1] = 1;
                 else next[m] = 1;  // at a '.' or the end it stands for nothing
                 any = true;
             }
         } else {
             // A star right before the '.' stops at the name's last dot, so the '.' can stand
             // for nothing only when that star covered no dot ("*." is not "read.me").
-            if (c == '.' && cur[size] && OnlyStarsAndQuestions(pattern.substr(p + 1)) &&
-                (p == 0 || pattern[p - 1] != '*' || starDotFree))
+            if (c == '.' && cur[size] && OnlyStarsAndQuestions(pattern.substr(p + length)) &&
+                (previous != '*' || starDotFree))
                 return true;
+            const char32_t wanted = UpperCase(c);
             for (size_t m = 0; m < size; ++m) {
-                if (cur[m] && SameChar(c, name[m])) {
+                if (cur[m] && key[m] == wanted) {
                     next[m + 1] = 1;
                     any = true;
                 }
@@ -86,47 +155,63 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
         }
         if (!any) return false;
         std::swap(cur, next);
+        previous = c;
+        p += length;
     }
     return cur[size] != 0;
 }
 
 std::string WildcardEdit(std::string_view pattern, std::string_view name)
 {
+    Characters chars;
+    DecodeName(name, chars);
+    const std::vector<char32_t>& key = chars.keys;
+    const size_t size = key.size();
     std::string out;
     out.reserve(pattern.size() + name.size());
-    size_t n = 0;
+    const auto copy = [&](size_t from, size_t to) {
+        out.append(name.substr(chars.starts[from], chars.starts[to] - chars.starts[from]));
+    };
+    size_t n = 0;               // characters of the name used up
     bool tentativeDot = false;  // the last character written is a '.' the name did not have
-    for (size_t p = 0; p < pattern.size(); ++p) {
-        const char c = pattern[p];
+    for (size_t p = 0; p < pattern.size();) {
+        char32_t c = 0;
+        const size_t length = Decode(pattern, p, c);
+        const std::string_view text = pattern.substr(p, length);
+        p += length;
         if (c == '*') {
-            while (p + 1 < pattern.size() && pattern[p + 1] == '*') ++p;
-            size_t end = name.size();
-            if (p + 1 < pattern.size() && pattern[p + 1] != '?') {
-                const char next = pattern[p + 1];
-                for (size_t i = name.size(); i > n; --i) {
-                    if (SameChar(name[i - 1], next)) {
+            while (p < pattern.size() && pattern[p] == '*') ++p;
+            size_t end = size;
+            if (p < pattern.size() && pattern[p] != '?') {
+                char32_t following = 0;
+                Decode(pattern, p, following);
+                const char32_t wanted = UpperCase(following);
+                for (size_t i = size; i > n; --i) {
+                    if (key[i - 1] == wanted) {
                         end = i - 1;
                         break;
                     }
                 }
             }
             if (end > n) tentativeDot = false;
-            out.append(name.substr(n, end - n));
+            copy(n, end);
             n = end;
         } else if (c == '?') {
-            if (n < name.size() && name[n] != '.') {
-                out.push_back(name[n++]);
+            if (n < size && key[n] != '.') {
+                copy(n, n + 1);
+                ++n;
                 tentativeDot = false;
             }
         } else if (c == '.') {
-            const size_t dot = name.find('.', n);
+            size_t dot = n;
+            while (dot < size && key[dot] != '.') ++dot;
             out.push_back('.');
-            tentativeDot = dot == std::string_view::npos;
-            n = tentativeDot ? name.size() : dot + 1;
+            tentativeDot = dot == size;
+            n = tentativeDot ? size : dot + 1;
         } else {
-            out.push_back(c);
+            out.append(text);
             tentativeDot = false;
-            if (n < name.size()) ++n;
+            if (n < size) ++n;
         }
     }
     if (tentativeDot) out.pop_back();

@@ -1,5 +1,8 @@
-// File-name patterns with '*', '?' and literal characters, compared case-insensitively
-// (ASCII letters fold; other bytes compare exactly).
+// File-name patterns with '*', '?' and literal characters, compared case-insensitively.
+//
+// Names and patterns are UTF-8: a character is one UTF-8 sequence, and a byte that starts
+// no valid sequence is a character of its own that only the same byte matches. Letters
+// compare through UpperCase, the table name sorting uses too.
 //
 // The rules are those of the system's wildcard edit:
 //  - '?' stands for one character other than '.'; at a '.' or at the end of the name it
@@ -14,6 +17,10 @@
 #include <string_view>
 
 namespace platform {
+
+// The case table of case-insensitive names: a character to its upper case (Unicode's simple
+// one-to-one mapping; ASCII without a table look-up). Values above 0x10FFFF stay as they are.
+char32_t UpperCase(char32_t c);
 
 // True when the pattern covers the whole name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

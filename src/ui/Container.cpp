@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
@@ -45,6 +47,28 @@ int defaultColumnWidth(const ColumnSpec& c, const QFontMetrics& fm, int iconSize
     return 10 * ch;
 }
 
+// The frame of the container's source emphasis, drawn like a record's, over the whole area;
+// it lets the mouse through to the views.
+class SourceFrame : public QWidget {
+public:
+    explicit SourceFrame(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
+
 }  // namespace
 
 Container::Container(int id, QWidget* parent)
@@ -62,6 +86,7 @@ Container::Container(int id, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
+    sourceFrame_ = new SourceFrame(this);
 
     iconView_->setViewMode(QListView::IconMode);
     iconView_->setMovement(QListView::Static);
@@ -358,6 +383,14 @@ void Container::deselectAll()
     for (ItemRecord* r = model_->first(); r; r = model_->next(r)) r->Attr &= ~Emphasis::Selected;
     Quiet q(quiet_);
     selection_->clearSelection();
+}
+
+void Container::setSourceEmphasis(bool on)
+{
+    sourceEmphasis_ = on;
+    sourceFrame_->setGeometry(rect());
+    sourceFrame_->setVisible(on);
+    if (on) sourceFrame_->raise();
 }
 
 void Container::setSelectionStyle(SelectionStyle style)
@@ -660,6 +693,7 @@ void Container::applySettings(const ContainerSettings& s, uint32_t mask)
 void Container::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    sourceFrame_->setGeometry(rect());
     applySplit();
     updateGrids();
 }
@@ -770,6 +804,15 @@ void Container::viewEnter(const QModelIndex& index)
 void Container::viewContextMenu(const QModelIndex& index, const QPoint& globalPos)
 {
     emit contextMenuRequested(ContainerModel::recordAt(index), globalPos);
+}
+
+void Container::viewTitleContextMenu(const QPoint& globalPos)
+{
+    // The receivers may run the menu (and close the window) before this returns.
+    QPointer<Container> self(this);
+    titlesRequest_ = true;
+    emit contextMenuRequested(nullptr, globalPos);
+    if (self) titlesRequest_ = false;
 }
 
 void Container::viewStartDrag(QAbstractItemView* view, Qt::DropActions actions)

@@ -114,6 +114,9 @@ public:
     void deselectAll();
     void setSelectionStyle(SelectionStyle style);
     SelectionStyle selectionStyle() const { return selectionStyle_; }
+    // Source emphasis of the whole container (a menu for its background is open).
+    void setSourceEmphasis(bool on);
+    bool hasSourceEmphasis() const { return sourceEmphasis_; }
 
     // Views.
     void setView(View view, bool treeIcons = false);
@@ -168,12 +171,16 @@ public:
     QTreeView* treeView() const { return tree_; }
     QSplitter* splitter() const { return split_; }
 
+    bool contextMenuOnTitles() const { return titlesRequest_; }
+
 signals:
     void enter(ItemRecord* record);
     // User action (click, key, editing) changed these emphasis bits of the record.
     void emphasisChanged(ItemRecord* record, uint32_t bits);
     // Once after every user selection change, however many records it touched.
     void selectionSettled();
+    // Button 2 or the menu key; during the notification contextMenuOnTitles() tells whether it
+    // came from the details view's column titles (the record is then nullptr).
     void contextMenuRequested(ItemRecord* record, const QPoint& globalPos);
     void dragStarted(const std::vector<ItemRecord*>& records);
     void dropped(ItemRecord* target, const QMimeData* mime, Qt::DropAction action);
@@ -190,6 +197,7 @@ protected:
 private:
     void viewEnter(const QModelIndex& index) override;
     void viewContextMenu(const QModelIndex& index, const QPoint& globalPos) override;
+    void viewTitleContextMenu(const QPoint& globalPos) override;
     void viewStartDrag(QAbstractItemView* view, Qt::DropActions actions) override;
     Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed) override;
     void viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action) override;
@@ -238,6 +246,9 @@ private:
     ItemRecord* editing_ = nullptr;
     int quiet_ = 0;            // >0 while the program (not the user) changes emphasis
     bool restoring_ = false;   // re-expanding after a reset: no expanded notifications
+    bool titlesRequest_ = false;
+    bool sourceEmphasis_ = false;
+    QWidget* sourceFrame_ = nullptr;  // drawn over the views while the container has source emphasis
 };
 
 // The selected records that are not filtered, in container order.

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -19,6 +20,8 @@ public:
     virtual ~ContainerViewHost() = default;
     virtual void viewEnter(const QModelIndex& index) = 0;
     virtual void viewContextMenu(const QModelIndex& index, const QPoint& globalPos) = 0;
+    // Button 2 (or the menu key) on the column titles.
+    virtual void viewTitleContextMenu(const QPoint& globalPos) = 0;
     virtual void viewStartDrag(QAbstractItemView* view, Qt::DropActions actions) = 0;
     // Returns the action the drop target accepts, Qt::IgnoreAction to refuse.
     virtual Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed) = 0;
@@ -35,6 +38,14 @@ public:
         this->setDropIndicatorShown(false);
         this->setDragDropMode(QAbstractItemView::DragDrop);
         this->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        if constexpr (std::is_base_of_v<QTreeView, Base>) {
+            // The header takes button 2 itself and would let the request pass to the window.
+            QHeaderView* titles = this->header();
+            titles->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(titles, &QWidget::customContextMenuRequested, titles, [this, titles](const QPoint& at) {
+                host_->viewTitleContextMenu(titles->viewport()->mapToGlobal(at));
+            });
+        }
     }
 
     void scrollTo(const QModelIndex& index, QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible) override

@@ -236,20 +236,54 @@ struct ShownMenu : ::testing::Test {
     }
 };
 
-TEST_F(ShownMenu, UnselectedRecordIsSelectedAloneAndCommandReachesTheClient)
+TEST_F(ShownMenu, UnselectedRecordIsSelectedTheMenuActsOnItAloneAndCommandReachesTheClient)
+{
+    using Style = ui::Container::SelectionStyle;
+    const struct {
+        Style style;
+        bool othersStay;  // only a single-selection container drops the other selections
+    } cases[] = {{Style::Extended, true}, {Style::Multiple, true}, {Style::Single, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        container->setSelectionStyle(c.style);
+        container->deselectAll();
+        window.received.clear();
+        container->setEmphasis(recs[0], ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
+        const int chosen = show(
+            recs[1], [](QMenu* popup) { trigger(popup, vdl::CMD_COPY_TO_CLIPBOARD); },
+            [&] {
+                EXPECT_TRUE(recs[1]->has(ui::Emphasis::Source));
+                EXPECT_FALSE(recs[0]->has(ui::Emphasis::Source));
+                EXPECT_FALSE(container->hasSourceEmphasis());
+            });
+        EXPECT_EQ(chosen, vdl::CMD_COPY_TO_CLIPBOARD);
+        EXPECT_EQ(window.record().SelectionChain, std::vector<ui::ItemRecord*>{recs[1]});
+        const std::vector<ui::ItemRecord*> selected =
+            c.othersStay ? std::vector<ui::ItemRecord*>{recs[0], recs[1]} : std::vector<ui::ItemRecord*>{recs[1]};
+        EXPECT_EQ(ui::GetSelectionChain(container), selected);
+        // The views show the same selection as the records' bits.
+        EXPECT_EQ(container->selectionModel()->isSelected(container->model()->indexOf(recs[0])), c.othersStay);
+        EXPECT_TRUE(container->selectionModel()->isSelected(container->model()->indexOf(recs[1])));
+        EXPECT_TRUE(recs[1]->has(ui::Emphasis::Cursored));
+        EXPECT_FALSE(recs[0]->has(ui::Emphasis::Cursored));
+        EXPECT_FALSE(recs[1]->has(ui::Emphasis::Source));
+        EXPECT_EQ(window.received, std::vector<int>{vdl::CMD_COPY_TO_CLIPBOARD});
+    }
+}
+
+TEST_F(ShownMenu, BackgroundMenuEmphasisesTheWholeContainer)
 {
     container->setEmphasis(recs[0], ui::Emphasis::Selected, true);
     const int chosen = show(
-        recs[1], [](QMenu* popup) { trigger(popup, vdl::CMD_COPY_TO_CLIPBOARD); },
+        nullptr, [](QMenu* popup) { popup->close(); },
         [&] {
-            EXPECT_TRUE(recs[1]->has(ui::Emphasis::Source));
-            EXPECT_FALSE(recs[0]->has(ui::Emphasis::Source));
+            EXPECT_TRUE(container->hasSourceEmphasis());
+            for (ui::ItemRecord* r : recs) EXPECT_FALSE(r->has(ui::Emphasis::Source));
         });
-    EXPECT_EQ(chosen, vdl::CMD_COPY_TO_CLIPBOARD);
-    EXPECT_EQ(window.record().SelectionChain, std::vector<ui::ItemRecord*>{recs[1]});
-    EXPECT_EQ(ui::GetSelectionChain(container), std::vector<ui::ItemRecord*>{recs[1]});
-    EXPECT_FALSE(recs[1]->has(ui::Emphasis::Source));
-    EXPECT_EQ(window.received, std::vector<int>{vdl::CMD_COPY_TO_CLIPBOARD});
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(window.record().SelectionChain.empty());
+    EXPECT_FALSE(container->hasSourceEmphasis());
+    EXPECT_TRUE(recs[0]->has(ui::Emphasis::Selected));
 }
 
 TEST_F(ShownMenu, SelectedRecordKeepsTheSelectionAndDismissingSendsNothing)

@@ -7,11 +7,13 @@
 #include "ui/Container.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -42,6 +44,31 @@ protected:
         });
         QTest::mousePress(viewport, Qt::RightButton, {}, at);
         QTest::qWait(250);
+        return shown;
+    }
+    // Presses button 2 at `at` on the column titles through the window system, which makes
+    // the context-menu request of a real click; returns the id of the menu then open (0 when
+    // none is) after choosing `choose` in it (0: closing it).
+    static int menuOnTitles(QHeaderView* titles, QPoint at, int choose = 0)
+    {
+        QWindow* window = titles->window()->windowHandle();
+        const QPoint inWindow = window->mapFromGlobal(titles->viewport()->mapToGlobal(at));
+        int shown = 0;
+        bool done = false;
+        QTimer::singleShot(50, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = popup->objectName().toInt();
+                QAction* item = nullptr;
+                for (QAction* a : popup->findChildren<QAction*>())
+                    if (choose && a->objectName() == QString::number(choose) && !a->menu()) item = a;
+                if (item) item->trigger(); else popup->close();
+            }
+            QTest::mouseRelease(window, Qt::RightButton, {}, inWindow);
+            done = true;
+        });
+        QTest::mousePress(window, Qt::RightButton, {}, inWindow);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+        QApplication::processEvents();  // the chosen command is posted to the window
         return shown;
     }
     static QPoint pointOf(ui::Container* container, const ui::ItemRecord* record)
@@ -92,6 +119,51 @@ TEST_F(ContextMenuWiring, EachRecordAndBackgroundOpensItsMenu)
     EXPECT_EQ(menuAt(drivesPane, background(drivesPane)), vdl::MENU_DRIVES_BACKGROUND);
     ui::Container* tree = dirs->treeContainer();
     EXPECT_EQ(menuAt(tree, background(tree)), vdl::MENU_TREE_BACKGROUND);
+}
+
+TEST_F(ContextMenuWiring, ColumnTitlesOpenTheColumnMenusLeftOfTheSplitBar)
+{
+    const std::string dir = path("titles");
+    mkdir(dir.c_str(), 0755);
+    std::ofstream(dir + "/note.txt") << "x";
+    shell::MainWindow& main = start();
+    main.resize(1000, 700);
+    settle();
+
+    files::FileWindow* window = openFileWindow(dir);
+    ASSERT_NE(window, nullptr);
+    window->frame()->resize(600, 400);
+    settle();
+    ui::Container* files = window->container();
+    ASSERT_EQ(files->view(), ui::Container::View::Details);
+    const auto hasSize = [files] {
+        for (const ui::ColumnSpec& c : files->columns())
+            if (c.field == ui::ColumnField::Size) return true;
+        return false;
+    };
+    ASSERT_TRUE(hasSize());
+    QHeaderView* left = files->detailsLeft()->header();
+    ASSERT_TRUE(left->isVisible());
+    const QPoint titleAt(10, left->height() / 2);
+    EXPECT_EQ(menuOnTitles(left, titleAt), vdl::MENU_FILE_COLUMNS);
+    // Right of the split bar the titles count as the background.
+    ASSERT_TRUE(files->detailsRight()->isVisible());
+    EXPECT_EQ(menuOnTitles(files->detailsRight()->header(), titleAt), vdl::MENU_FILES_BACKGROUND);
+    // The menu's command reaches the window: Remove Column, Size.
+    EXPECT_EQ(menuOnTitles(left, titleAt, vdl::SUB_REMOVE_FILE_COLUMN + 2), vdl::MENU_FILE_COLUMNS);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hasSize(); }));
+    EXPECT_FALSE(files->hasSourceEmphasis());
+
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    main.dirsFrame()->resize(400, 600);
+    dirs->command(vdl::CMD_VIEW_DETAILS);
+    settle();
+    ui::Container* drivesPane = dirs->drivesContainer();
+    ASSERT_EQ(drivesPane->view(), ui::Container::View::Details);
+    QHeaderView* drivesTitles = drivesPane->detailsLeft()->header();
+    ASSERT_TRUE(drivesTitles->isVisible());
+    EXPECT_EQ(menuOnTitles(drivesTitles, QPoint(5, drivesTitles->height() / 2)), vdl::MENU_DRIVE_COLUMNS);
 }
 
 }  // namespace

@@ -118,17 +118,35 @@ TEST_F(FastpathFixture, MenuEntriesOpenTheNthDirectoryAndAMissingPathIsReported)
     EXPECT_EQ(boxes->requests().back().text, "Path not found.");
 }
 
-TEST_F(FastpathFixture, SwitchToOpensTheTypedPath)
+TEST_F(FastpathFixture, SwitchToOpensTheTypedPathAndReportsAMissingOrEmptyOne)
 {
-    QTimer::singleShot(0, [this] {
-        auto* d = qobject_cast<files::FastpathDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        d->entryField()->setText(QString::fromStdString(os2));
-        d->findChild<QPushButton*>("1")->click();
-    });
-    EXPECT_TRUE(files::HandleMainWindowCommand(vdl::CMD_FASTPATH_DIALOG));
-    settle();
-    EXPECT_EQ(shownPath(), os2);
+    // Typed text, whether a file window opened, and the message left (empty: none).
+    const struct {
+        std::string typed;
+        bool opens;
+        std::string message;
+    } cases[] = {{os2, true, ""}, {"", false, "Path not found."}, {temp + "/gone", false, "Path not found."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t boxesBefore = boxes->count();
+        const std::string before = shownPath();
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<files::FastpathDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->entryField()->setText(QString::fromStdString(c.typed));
+            d->findChild<QPushButton*>("1")->click();
+        });
+        EXPECT_TRUE(files::HandleMainWindowCommand(vdl::CMD_FASTPATH_DIALOG));
+        settle();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // closed in every case
+        EXPECT_EQ(shownPath(), c.opens ? c.typed : before);
+        if (c.message.empty()) {
+            EXPECT_EQ(boxes->count(), boxesBefore);
+        } else {
+            ASSERT_EQ(boxes->count(), boxesBefore + 1);
+            EXPECT_EQ(boxes->requests().back().text, QString::fromStdString(c.message));
+        }
+    }
     EXPECT_TRUE(TheProgram().fastpaths.empty());
 }
 

@@ -75,11 +75,15 @@ TEST(Sorting, NameAndExtensionOrders)
         {"byte order", settings(Name, false, false, true), {"b", "B2", "a", "A1"}, "A1 B2 a b"},
         {"folded equals keep their order", settings(Name), {"README", "readme", "ReadMe"}, "README readme ReadMe"},
         {"folded beyond ASCII", settings(Name), {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "f", "e"}, "e f \xC3\xA9t\xC3\xA9 \xC3\x89T\xC3\x89"},
+        {"folded to upper case: '_' after the letters", settings(Name), {"_a", "b", "A"}, "A b _a"},
+        {"byte order of '_'", settings(Name, false, false, true), {"_a", "b", "A"}, "A _a b"},
+        {"upper case beyond ASCII", settings(Name), {"j", "\xC4\xB1"}, "\xC4\xB1 j"},  // dotless i is I
         {"code points, not UTF-16 units", settings(Name, false, false, true), {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}, "\xEF\xBC\xA1 \xF0\x9F\x98\x80"},
         {"extensions, none first", settings(Extension), {"b.txt", "a", "c.doc", "d.TXT", ".bashrc", "x.tar.gz"},
          ".bashrc a c.doc x.tar.gz b.txt d.TXT"},
         {"extensions by bytes", settings(Extension, false, false, true), {"b.txt", "a", "c.doc", "d.TXT", "x.tar.gz"},
          "a d.TXT c.doc x.tar.gz b.txt"},
+        {"extensions to upper case", settings(Extension), {"a._x", "b.b", "c.Z"}, "b.b c.Z a._x"},
         {"extensions descending", settings(Extension, true), {"a.c", "b", "a.b", "b.b"}, "a.c b.b a.b b"},
         {"extension of a directory", settings(Extension), {"z.a", "x.b/", "y.a/", ".."}, ".. y.a x.b z.a"},
     };

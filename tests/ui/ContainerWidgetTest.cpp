@@ -3,11 +3,13 @@
 #include "ui/StockIcons.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -320,6 +322,40 @@ TEST_F(ContainerWidgetTest, ContextMenuNamesTheRecordUnderThePointer)
         EXPECT_EQ(asked, (std::vector<ItemRecord*>{recs[2], nullptr, nullptr}));
         EXPECT_EQ(selectedRows(), std::vector<int>{0});  // button 2 leaves the selection alone
     }
+}
+
+TEST_F(ContainerWidgetTest, ColumnTitlesAskForAMenuMarkedAsTheirs)
+{
+    fill(4);
+    show();
+    ASSERT_TRUE(c.detailsRight()->isVisible());
+    std::vector<std::pair<ItemRecord*, bool>> asked;  // the record, and whether the titles asked
+    QObject::connect(&c, &Container::contextMenuRequested,
+                     [&](ItemRecord* r, const QPoint&) { asked.push_back({r, c.contextMenuOnTitles()}); });
+    // Through the window system, which turns button 2 into the titles' context-menu event.
+    QWindow* window = c.windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (QTreeView* pane : {c.detailsLeft(), c.detailsRight()}) {
+        QHeaderView* titles = pane->header();
+        ASSERT_TRUE(titles->isVisible());
+        const QPoint at = window->mapFromGlobal(titles->viewport()->mapToGlobal(QPoint(5, titles->height() / 2)));
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+    }
+    click(recs[1], {}, Qt::RightButton);
+    const std::vector<std::pair<ItemRecord*, bool>> expected = {{nullptr, true}, {nullptr, true}, {recs[1], false}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_FALSE(c.contextMenuOnTitles());  // only while the request is delivered
+    EXPECT_TRUE(selectedRows().empty());
+
+    c.setSourceEmphasis(true);
+    EXPECT_TRUE(c.hasSourceEmphasis());
+    // The emphasis frame lies over the views and lets the mouse through to them.
+    const QPoint onRecord = window->mapFromGlobal(c.currentView()->viewport()->mapToGlobal(pointOf(recs[2])));
+    QTest::mouseClick(window, Qt::LeftButton, {}, onRecord);
+    EXPECT_EQ(selectedRows(), std::vector<int>{2});
+    c.setSourceEmphasis(false);
+    EXPECT_FALSE(c.hasSourceEmphasis());
 }
 
 TEST_F(ContainerWidgetTest, EnterByKeyAndDoubleClick)
