@@ -19,7 +19,7 @@ const std::vector<ui::SubmenuSpec>& MainMenu()
         {MENU_WINDOW,
          "~Window",
          {{CMD_TILE, "~Tile \tCtrl+I"}, {CMD_CASCADE, "~Cascade \tCtrl+C"}, {CMD_CLOSEALL, "Close ~All"}, {0, ""}}},
-        {MENU_FASTPATH, "Fast~path", {{CMD_FASTPATH_DIALOG, "Fast~path Entries...\tCtrl+P"}, {0, ""}}},
+        {MENU_FASTPATH, "Fast~path", {{CMD_FASTPATH_DIALOG, "Fast~path Entries..."}, {0, ""}}},
         {MENU_HELP,
          "~Help",
          {{CMD_HELP_FOR_HELP, "~Help for help..."},

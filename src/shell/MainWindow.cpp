@@ -147,7 +147,9 @@ void MainWindow::buildMenus()
         QMenu* menu = ui::AddSubmenu(menuBar(), spec);
         if (spec.id == vdl::MENU_WINDOW) windowMenu_ = menu;
         if (spec.id == vdl::MENU_FASTPATH) fastpathMenu_ = menu;
+        if (spec.id == vdl::MENU_FILE) fileMenu_ = menu;
         connect(menu, &QMenu::aboutToShow, this, [this, id = spec.id] {
+            if (id == vdl::MENU_FILE) buildMacroMenu();
             if (id == vdl::MENU_WINDOW) buildWindowMenu();
             if (id == vdl::MENU_FASTPATH) buildFastpathMenu();
             if (id == vdl::MENU_SETUP) updateSetupMenuTexts();
@@ -198,6 +200,21 @@ void MainWindow::buildFastpathMenu()
         entries.emplace_back(id, AbbreviatePath(std::to_string(i + 1) + "." + program_.fastpaths[i], 30));
     }
     ReplaceGeneratedEntries(fastpathMenu_, vdl::CMD_FASTPATH_FIRST, vdl::CMD_FASTPATH_LAST, entries);
+}
+
+// The user's macros follow the fixed File items; the first nine show their Ctrl+digit key.
+void MainWindow::buildMacroMenu()
+{
+    constexpr size_t kMacroKeys = 9;
+    std::vector<std::pair<int, std::string>> entries;
+    for (size_t i = 0; i < program_.macros.size(); ++i) {
+        int id = vdl::CMD_MACRO_FIRST + static_cast<int>(i);
+        if (id > vdl::CMD_MACRO_LAST) break;
+        std::string text = program_.macros[i].Description;
+        if (i < kMacroKeys) text += " \tCtrl-" + std::to_string(i + 1);
+        entries.emplace_back(id, std::move(text));
+    }
+    ReplaceGeneratedEntries(fileMenu_, vdl::CMD_MACRO_FIRST, vdl::CMD_MACRO_LAST, entries);
 }
 
 void MainWindow::updateSetupMenuTexts()

@@ -67,6 +67,7 @@ private:
     void buildMenus();
     void buildWindowMenu();
     void buildFastpathMenu();
+    void buildMacroMenu();
     void updateSetupMenuTexts();
     void onSubWindowActivated(QMdiSubWindow* frame);
     bool closeChildWindow(QMdiSubWindow* frame);
@@ -87,6 +88,7 @@ private:
     QWidget* toolbarSlot_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QMenu* fastpathMenu_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
     class QTimer* clock_ = nullptr;
     WindowRecord* current_ = nullptr;
     bool forceSave_ = false;

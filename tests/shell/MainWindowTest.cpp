@@ -98,6 +98,88 @@ TEST_F(MainWindowFixture, BarsLeaveTheLayoutAndComeBack)
     EXPECT_EQ(toolbarItem->text(), "Hide &Toolbar");
 }
 
+// The fixed items of the main menu: submenus in bar order, each item under its submenu with its
+// mnemonic and the key text the item shows.
+TEST_F(MainWindowFixture, MainMenuItemsCarryTheirTextsIdsAndKeys)
+{
+    struct Submenu {
+        int id;
+        const char* title;
+    };
+    const Submenu submenus[] = {{vdl::MENU_FILE, "&File"},         {vdl::MENU_SETUP, "&Setup"},
+                                {vdl::MENU_WINDOW, "&Window"},     {vdl::MENU_FASTPATH, "Fast&path"},
+                                {vdl::MENU_HELP, "&Help"}};
+    const QList<QAction*> bar = main->menuBar()->actions();
+    ASSERT_EQ(bar.size(), qsizetype(std::size(submenus)));
+    for (size_t i = 0; i < std::size(submenus); ++i) {
+        EXPECT_EQ(bar[qsizetype(i)]->menu()->objectName(), QString::number(submenus[i].id));
+        EXPECT_EQ(bar[qsizetype(i)]->text().toStdString(), submenus[i].title);
+    }
+
+    struct Item {
+        int menu, id;
+        const char* text;
+    };
+    const Item items[] = {
+        {2001, 2002, "Exit\tF3"},
+        {2001, 2006, "C&ommand...\tF12"},
+        {2300, 3519, "&Settings..."},
+        {2300, 6501, "Hide &Toolbar"},
+        {2300, 6506, "Hide &Infobar"},
+        {2300, 2308, "&Macros...\tCtrl+F"},
+        {2300, 2309, "&Save Setup\tCtrl+S"},
+        {2330, 3508, "&Tile\tCtrl+I"},
+        {2330, 3509, "&Cascade\tCtrl+C"},
+        {2330, 334, "Close &All"},
+        {2370, 2371, "Fast&path Entries..."},
+        {2360, 2362, "&Help for help..."},
+        {2360, 32788, "&Extended help...\tF1"},
+        {2360, 32786, "&Keys help..."},
+        {2360, 32787, "Help &index..."},
+        {2360, 2366, "&Product Information..."},
+        {2360, 5700, "&Support Information..."},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.id);
+        auto* menu = main->menuBar()->findChild<QMenu*>(QString::number(item.menu));
+        ASSERT_NE(menu, nullptr);
+        QAction* action = ui::FindAction(menu, item.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text().toStdString(), item.text);
+    }
+}
+
+// The File menu lists the user's macros below its own items each time it opens; the first nine
+// show their Ctrl+digit key, and macros removed meanwhile leave the menu.
+TEST_F(MainWindowFixture, FileMenuListsTheMacrosWhenItOpens)
+{
+    std::vector<MacroRecord>& macros = TheProgram().macros;
+    for (int n = 1; n <= 10; ++n) {
+        MacroRecord macro;
+        macro.Description = "Macro " + std::to_string(n);
+        macros.push_back(macro);
+    }
+    auto* fileMenu = main->menuBar()->findChild<QMenu*>(QString::number(vdl::MENU_FILE));
+    ASSERT_NE(fileMenu, nullptr);
+    auto ids = [fileMenu] {
+        std::vector<int> found;
+        for (QAction* a : fileMenu->actions()) found.push_back(a->data().toInt());
+        return found;
+    };
+    emit fileMenu->aboutToShow();
+    EXPECT_EQ(ids(), (std::vector<int>{2002, 2006, 2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018}));
+    ASSERT_NE(ui::FindAction(fileMenu, 2009), nullptr);
+    EXPECT_EQ(ui::FindAction(fileMenu, 2009)->text().toStdString(), "Macro 1 \tCtrl-1");
+    ASSERT_NE(ui::FindAction(fileMenu, 2017), nullptr);
+    EXPECT_EQ(ui::FindAction(fileMenu, 2017)->text().toStdString(), "Macro 9 \tCtrl-9");
+    ASSERT_NE(ui::FindAction(fileMenu, 2018), nullptr);
+    EXPECT_EQ(ui::FindAction(fileMenu, 2018)->text().toStdString(), "Macro 10");
+
+    macros.resize(1);
+    emit fileMenu->aboutToShow();
+    EXPECT_EQ(ids(), (std::vector<int>{2002, 2006, 2009}));
+}
+
 TEST_F(MainWindowFixture, CommandsAreIgnoredWhileBusyAndThePointerWaits)
 {
     std::atomic<bool> release{false};
@@ -172,6 +254,93 @@ TEST_F(MainWindowFixture, RoutingForwardsBeepsAndAsksForASelection)
     EXPECT_EQ(ui::BeepCount(), beeps + 2);
     EXPECT_TRUE(deleted->received.empty());
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// Where each command goes for each kind of current window: to the record's own client, to the
+// tree client, a beep, or the no-selection message. The own client of a tree record is the file
+// window activated last, which tree commands must not reach.
+TEST_F(MainWindowFixture, CommandTableRoutesByWindowKind)
+{
+    using namespace vdl;
+    enum Outcome { Own, Tree, Beeps, NoSelection, Nothing };
+    struct Case {
+        WindowKind kind;
+        int command;
+        bool selected;
+        Outcome outcome;
+        int forwarded;  // the command the target receives
+    };
+    const Case cases[] = {
+        {WK_FILE, CMD_SORT_DATE, false, Own, CMD_SORT_DATE},
+        {WK_ARCHIVE, CMD_SORT_NAME, false, Own, CMD_SORT_NAME},
+        {WK_FIND, CMD_SORT_SIZE, false, Own, CMD_SORT_SIZE},
+        {WK_DELETED, CMD_SORT_EXTENSION, false, Tree, CMD_SORT_EXTENSION},
+        {WK_EAS, CMD_SORT_NAME, false, Tree, CMD_SORT_NAME},
+        {WK_TREE, CMD_SORT_DATE, false, Tree, CMD_SORT_DATE},
+        {WK_DELETED, CMD_SELECT_ALL, false, Own, CMD_SELECT_ALL},
+        {WK_EAS, CMD_DESELECT_ALL, false, Tree, CMD_DESELECT_ALL},
+        {WK_TREE, CMD_SELECT_ALL, false, Tree, CMD_SELECT_ALL},
+        {WK_FIND, CMD_COPY_TO_CLIPBOARD, false, Own, CMD_COPY_TO_CLIPBOARD},
+        {WK_ARCHIVE, CMD_SELECT_BY_FILTER, false, Own, CMD_SELECT_BY_FILTER},
+        {WK_EAS, CMD_REFRESH, false, Own, CMD_REFRESH_FILES},
+        {WK_ARCHIVE, CMD_REFRESH, false, Own, CMD_REFRESH_FILES},
+        {WK_TREE, CMD_REFRESH, false, Tree, CMD_REFRESH_TREE},
+        {WK_DELETED, CMD_REFRESH, false, Beeps, 0},
+        {WK_ARCHIVE, CMD_DELETE, false, Own, CMD_DELETE},
+        {WK_DELETED, CMD_DELETE, true, Beeps, 0},
+        {WK_ARCHIVE, CMD_MOVE, true, Beeps, 0},
+        {WK_DELETED, CMD_COPY, true, Beeps, 0},
+        {WK_TREE, CMD_COPY, false, NoSelection, 0},
+        {WK_FIND, CMD_RENAME, true, Beeps, 0},
+        {WK_ARCHIVE, CMD_RENAME, true, Beeps, 0},
+        {WK_EAS, CMD_RENAME, true, Own, CMD_RENAME},
+        {WK_TREE, CMD_RENAME, true, Tree, CMD_RENAME},
+        {WK_FILE, CMD_RENAME, false, NoSelection, 0},
+        {WK_ARCHIVE, CMD_ARCHIVE_VIEW, true, Beeps, 0},
+        {WK_FIND, CMD_ARCHIVE_VIEW, true, Own, CMD_ARCHIVE_VIEW},
+        {WK_FILE, CMD_ARCHIVE_VIEW, false, NoSelection, 0},
+        {WK_DELETED, CMD_ARCHIVE_VIEW, true, Nothing, 0},
+        {WK_ARCHIVE, CMD_ARCHIVE, true, Beeps, 0},
+        {WK_FIND, CMD_ARCHIVE, true, Own, CMD_ARCHIVE},
+        {WK_DELETED, CMD_ARCHIVE, true, Tree, CMD_ARCHIVE},
+        {WK_EAS, CMD_CHANGE_ATTRIBUTES, true, Tree, CMD_CHANGE_ATTRIBUTES},
+        {WK_TREE, CMD_CHANGE_ATTRIBUTES, false, NoSelection, 0},
+        {WK_ARCHIVE, CMD_CREATE_OBJECT, true, Beeps, 0},
+        {WK_DELETED, CMD_CREATE_OBJECT, true, Own, CMD_CREATE_OBJECT},
+        {WK_EAS, CMD_CREATE_OBJECT, true, Tree, CMD_CREATE_OBJECT},
+        {WK_FILE, CMD_ARCHIVE_FROM_FIND, false, Own, CMD_ARCHIVE_FROM_FIND_CLIENT},
+        {WK_FIND, CMD_ARCHIVE_FROM_FIND, false, Own, CMD_ARCHIVE_FROM_FIND_CLIENT},
+        {WK_TREE, CMD_ARCHIVE_FROM_FIND, false, Nothing, 0},
+        {WK_FILE, CMD_RECOVER, false, Tree, CMD_RECOVER},
+        {WK_DELETED, CMD_MACRO_FIRST, false, Beeps, 0},
+        {WK_FILE, CMD_CREATE_DIRECTORY, true, Nothing, 0},
+        {WK_FILE, CMD_LABEL, true, Nothing, 0},
+        {WK_FILE, CMD_ABORT, true, Nothing, 0},
+    };
+    ui::ItemRecord item;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " command " << c.command);
+        RecordingWindow own(c.kind);
+        RecordingWindow tree(WK_TREE);
+        for (RecordingWindow* w : {&own, &tree})
+            if (c.selected) w->selection = {&item};
+        own.record().Client = &own;
+        own.record().TreeClient = &tree;
+        main->setCurrentWindow(&own.record());
+        const int beeps = ui::BeepCount();
+        const size_t shown = boxes.size();
+        main->command(c.command);
+        settle();
+        const std::vector<int> expected = c.forwarded ? std::vector<int>{c.forwarded} : std::vector<int>{};
+        EXPECT_EQ(own.received, c.outcome == Own ? expected : std::vector<int>{});
+        EXPECT_EQ(tree.received, c.outcome == Tree ? expected : std::vector<int>{});
+        EXPECT_EQ(ui::BeepCount() - beeps, c.outcome == Beeps ? 1 : 0);
+        ASSERT_EQ(boxes.size() - shown, c.outcome == NoSelection ? 1u : 0u);
+        if (c.outcome == NoSelection) {
+            EXPECT_EQ(boxes.back().text, "No item(s) in current window are selected.");
+        }
+        main->setCurrentWindow(nullptr);
+    }
 }
 
 TEST_F(MainWindowFixture, ClosingWindowsFollowsTheList)
