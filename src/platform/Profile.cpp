@@ -3,7 +3,6 @@
 #include "platform/DataPaths.h"
 #include "platform/Xdg.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -132,7 +131,8 @@ std::vector<size_t> FindEntries(const std::vector<Line>& lines, const std::strin
 bool ReadFile(const std::string& path, std::string& content)
 {
     content.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO in the file's place reads as empty instead of waiting for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     char buffer[65536];
     for (;;) {
@@ -179,14 +179,8 @@ bool ReplaceFile(const std::string& requested, const std::string& content)
     const std::string directory = ParentDirectory(path);
     if (!EnsureDirectory(directory)) return false;
 
-    static std::atomic<unsigned> counter{0};
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    const int fd = CreateTemporaryBeside(path, temp);
     if (fd < 0) return false;
     if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
     bool ok = WriteAll(fd, content) && fsync(fd) == 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/DataPaths.h"
 #include "resources/VDL.h"
 
 namespace shell {
@@ -26,15 +27,37 @@ void MapMacroRecord(const Codec& c, Rec& r)
     c.field(92, r.AutoClose);
 }
 
+// The areas of a block that its type uses; the others are written as zero.
+struct BlockAreas {
+    bool text, window, filter, macro;
+};
+constexpr BlockAreas kEveryArea{.text = true, .window = true, .filter = true, .macro = true};
+
+BlockAreas AreasOf(std::uint16_t type)
+{
+    switch (type) {
+    case vdl::FILTERRECORD:
+    case vdl::FASTPATHRECORD: return {.text = true, .window = false, .filter = false, .macro = false};
+    case vdl::MACRORECORD: return {.text = false, .window = false, .filter = false, .macro = true};
+    case vdl::DIRBOXRECORD:
+    case vdl::DRVBOXRECORD: return {.text = true, .window = true, .filter = false, .macro = false};
+    case vdl::FLEBOXRECORD: return {.text = true, .window = true, .filter = true, .macro = false};
+    default: return kEveryArea;
+    }
+}
+
+// The macro area is not mapped here: it is a record of its own.
 template <class Codec, class Rec>
-void MapDataFileBlock(const Codec& c, Rec& r)
+void MapDataFileBlock(const Codec& c, Rec& r, BlockAreas used)
 {
     c.field(0, r.BlockType);
-    c.text(2, kBlockTextWidth, r.Text, "Text");
-    c.field(262, r.FramePos);
-    c.field(300, r.ContainerInfo.bytes);
-    c.text(496, kBlockTextWidth, r.FilterPattern, "FilterPattern");
-    c.field(756, r.ColumnLayout);
+    if (used.text) c.text(2, kBlockTextWidth, r.Text, "Text");
+    if (used.window) {
+        c.field(262, r.FramePos);
+        c.field(300, r.ContainerInfo.bytes);
+        c.field(756, r.ColumnLayout);
+    }
+    if (used.filter) c.text(496, kBlockTextWidth, r.FilterPattern, "FilterPattern");
 }
 
 }  // namespace
@@ -90,9 +113,12 @@ std::array<std::uint8_t, kDataFileBlockSize> EncodeDataFileBlock(const DataFileB
                                                                  UnfittedFields* unfitted)
 {
     std::array<std::uint8_t, kDataFileBlockSize> out{};
-    MapDataFileBlock(layout::Encoder{out, unfitted}, block);
-    const auto macro = EncodeMacroRecord(block.Macro, unfitted);
-    std::copy(macro.begin(), macro.end(), out.begin() + kMacroAreaOffset);
+    const BlockAreas used = AreasOf(block.BlockType);
+    MapDataFileBlock(layout::Encoder{out, unfitted}, block, used);
+    if (used.macro) {
+        const auto macro = EncodeMacroRecord(block.Macro, unfitted);
+        std::copy(macro.begin(), macro.end(), out.begin() + kMacroAreaOffset);
+    }
     return out;
 }
 
@@ -101,7 +127,7 @@ DataFileBlock DecodeDataFileBlock(std::span<const std::uint8_t> bytes)
     std::array<std::uint8_t, kDataFileBlockSize> in{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), in.size()), in.begin());
     DataFileBlock r;
-    MapDataFileBlock(layout::Decoder{in}, r);
+    MapDataFileBlock(layout::Decoder{in}, r, kEveryArea);
     r.Macro = DecodeMacroRecord(std::span(in).subspan(kMacroAreaOffset, kMacroRecordSize));
     return r;
 }
@@ -192,7 +218,9 @@ DataFileContents ParseDataFile(std::span<const std::uint8_t> bytes)
 DataFileContents ReadDataFile(const std::string& path)
 {
     DataFileLoader loader;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place is refused below instead of waiting for
+    // a writer; reads of a regular file are not affected.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         std::array<std::uint8_t, kSetupRecordSize> record{};
@@ -252,18 +280,17 @@ bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& dat
     const auto slash = path.rfind('/');
     const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string dir = prefix.empty() ? std::string(".") : prefix;
-    std::string temp = prefix + "." + path.substr(prefix.size()) + ".XXXXXX";
+    std::string temp;
     const auto fail = [&](const char* what, const std::string& name) {
         if (error) *error = ErrorText(what, name);
         return false;
     };
 
-    const int fd = ::mkstemp(temp.data());
+    const int fd = platform::CreateTemporaryBeside(path, temp);
     if (fd < 0) return fail("cannot create a file in", dir);
-    // The new file keeps the mode of the one it replaces.
+    // The new file keeps the mode of the one it replaces; a first file has the umask's.
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = ::stat(path.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
     std::size_t done = 0;
     while (ok && done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);

@@ -66,7 +66,8 @@ struct DataFileBlock {
     ColumnLayoutWords ColumnLayout{};
 };
 
-// Unused areas are written as zero. A text that does not fit is reported and written empty.
+// The areas the block's type does not use are written as zero, whatever the block holds there.
+// A text that does not fit is reported and written empty.
 std::array<std::uint8_t, kDataFileBlockSize> EncodeDataFileBlock(const DataFileBlock& block,
                                                                  UnfittedFields* unfitted = nullptr);
 // A short input decodes as if the missing bytes were zero.

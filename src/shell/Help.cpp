@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTextDocument>
 #include <QUrl>
@@ -99,7 +100,8 @@ HelpFile::Status HelpFile::load(const std::string& path)
 {
     panels_.clear();
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly)) return Status::NotFound;
+    // Opening a FIFO would wait for a writer; anything but a regular file is no help file.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return Status::NotFound;
     if (file.size() > kMaxHelpFileSize) return Status::Damaged;
     return parse(file.readAll()) ? Status::Ok : Status::Damaged;
 }

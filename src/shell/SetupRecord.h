@@ -73,7 +73,8 @@ struct FontDialog {
     std::array<std::uint8_t, kSize> bytes{};
 
     std::string faceName() const;
-    // False (and the face left unchanged) when the name does not fit with its terminator.
+    // False when the name does not fit with its terminator; the face is then cleared, like any
+    // text too long for its field.
     bool setFaceName(const std::string& face);
     // Point size in 16.16 fixed point.
     std::int32_t pointSize() const;

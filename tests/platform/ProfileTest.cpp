@@ -1,4 +1,6 @@
 #include "ScopedEnv.h"
+#include "fixtures/DataFileBuilder.h"
+#include "platform/PathText.h"
 #include "platform/Profile.h"
 
 #include <QDir>
@@ -123,6 +125,12 @@ TEST_F(PlatformProfileTest, DamagedFileIsReadAsFarAsItIsSound)
     EXPECT_EQ(profile.queryString("", "last"), "\\");
     EXPECT_EQ(profile.queryString("", "before"), std::nullopt);
     EXPECT_EQ(profile.queryString("VDL", "noequals"), std::nullopt);
+
+    // A FIFO in the user file's place reads as empty instead of holding start-up.
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(platform::ParentDirectory(userFile).c_str())));
+    std::optional<std::string> path;
+    EXPECT_TRUE(fixtures::ReturnsWithFifoAt(userFile, [&] { path = profile.queryString("VDL", "Path"); }));
+    EXPECT_EQ(path, "/x/");
 }
 
 TEST_F(PlatformProfileTest, QueryIntParsesLeadingNumber)

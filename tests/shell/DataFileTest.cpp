@@ -245,6 +245,47 @@ TEST(DataFileBuild, BlocksWithTooLongTextsAreLeftOutAndNamed)
     EXPECT_EQ(c.setup.DefaultMask, "");
 }
 
+TEST(DataFileBuild, UnusedAreasOfABlockAreWrittenZero)
+{
+    // Which areas each type uses: text, frame position, container information, macro, filter,
+    // columns. The rest of a block read from a file may hold anything.
+    struct Area {
+        std::size_t offset, width;
+    };
+    const Area areas[] = {{blk::Text, 260},          {blk::FramePos, 36}, {298, 2}, {blk::ContainerInfo, 92},
+                          {blk::Macro, 104},         {blk::FilterPattern, 260}, {blk::ColumnLayout, 20}};
+    struct Case {
+        std::uint16_t type;
+        std::vector<int> used;  // indexes into areas
+    };
+    const Case cases[] = {{vdl::FILTERRECORD, {0}},      {vdl::FASTPATHRECORD, {0}}, {vdl::MACRORECORD, {4}},
+                          {vdl::DRVBOXRECORD, {0, 1, 3, 6}}, {vdl::DIRBOXRECORD, {0, 1, 3, 6}},
+                          {vdl::FLEBOXRECORD, {0, 1, 3, 5, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ByteImage junk(blk::Size);
+        junk.fill(0, blk::Size, 'x').u16(blk::Type, c.type);
+        ByteImage expected(blk::Size);
+        expected.u16(blk::Type, c.type);
+        for (int i : c.used) {
+            junk.u8(areas[i].offset + areas[i].width - 1, 0);  // its texts are terminated
+            for (std::size_t k = 0; k + 1 < areas[i].width; ++k) expected.u8(areas[i].offset + k, 'x');
+        }
+        if (c.type == vdl::MACRORECORD) {
+            // Both texts terminated; the links are written as zero.
+            for (std::size_t end : {mac::Description - 1, mac::ProgramControl - 1}) {
+                junk.u8(blk::Macro + end, 0);
+                expected.u8(blk::Macro + end, 0);
+            }
+            expected.fill(blk::Macro + mac::Next, 8, 0);
+        }
+        shell::UnfittedFields unfitted;
+        const auto out = shell::EncodeDataFileBlock(shell::DecodeDataFileBlock(junk.bytes()), &unfitted);
+        EXPECT_TRUE(unfitted.empty());
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end()), expected.bytes());
+    }
+}
+
 TEST(DataFileParse, DamagedInputReadsWhatIsSound)
 {
     const auto full = SavedFile(shell::OPT_SAVE_WINDOWS, true).bytes();
@@ -338,6 +379,13 @@ TEST_F(DataFileOnDisk, ReadsTheFileOrFallsBackToDefaults)
     }
     std::ofstream(dir / "empty").close();
     EXPECT_FALSE(shell::ReadDataFile(dir / "empty").fromFile);
+
+    // A FIFO in the file's place must not hold start-up: it is no data file.
+    shell::DataFileContents fifo;
+    fifo.fromFile = true;
+    EXPECT_TRUE(fixtures::ReturnsWithFifoAt(dir / "fifo", [&] { fifo = shell::ReadDataFile(dir / "fifo"); }));
+    EXPECT_FALSE(fifo.fromFile);
+    EXPECT_EQ(fifo.setup.OptionFlags, 0x0226);
 }
 
 TEST_F(DataFileOnDisk, WriteReplacesTheFileWholly)
@@ -351,6 +399,24 @@ TEST_F(DataFileOnDisk, WriteReplacesTheFileWholly)
     EXPECT_EQ(Load(path), data);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+}
+
+TEST_F(DataFileOnDisk, NewFileFollowsTheUmask)
+{
+    const std::pair<mode_t, fs::perms> cases[] = {
+        {077, fs::perms::owner_read | fs::perms::owner_write},
+        {022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+    };
+    for (const auto& [mask, expected] : cases) {
+        SCOPED_TRACE(mask);
+        const auto path = dir / ("VDL" + std::to_string(mask) + ".VDL");
+        const mode_t saved = ::umask(mask);
+        std::string error;
+        const bool written = shell::WriteDataFile(path, {1, 2, 3}, &error);
+        ::umask(saved);
+        ASSERT_TRUE(written) << error;
+        EXPECT_EQ(fs::status(path).permissions(), expected);
+    }
 }
 
 TEST_F(DataFileOnDisk, FailedWriteKeepsTheOldFile)

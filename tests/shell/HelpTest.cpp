@@ -1,5 +1,6 @@
 #include "shell/Help.h"
 
+#include "fixtures/DataFileBuilder.h"
 #include "resources/VDL.h"
 #include "ui/MessageBox.h"
 
@@ -117,6 +118,13 @@ TEST(HelpFileTest, LoadTellsMissingFromDamaged)
     WriteFile(dir.filePath("good"), kGoodHelp);
     EXPECT_EQ(file.load(QFile::encodeName(dir.filePath("good")).toStdString()), HelpFile::Status::Ok);
     EXPECT_NE(file.panel(6001), nullptr);
+
+    // Only a regular file is a help file; a FIFO of that name must not hold start-up.
+    const std::string fifo = QFile::encodeName(dir.filePath("fifo")).toStdString();
+    HelpFile::Status status = HelpFile::Status::Ok;
+    EXPECT_TRUE(fixtures::ReturnsWithFifoAt(fifo, [&] { status = file.load(fifo); }));
+    EXPECT_EQ(status, HelpFile::Status::NotFound);
+    EXPECT_EQ(file.load(QFile::encodeName(dir.path()).toStdString()), HelpFile::Status::NotFound);
 }
 
 TEST(HelpInstanceTest, LooksInTheDataDirectoryThenTheSearchPath)
