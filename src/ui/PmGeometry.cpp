@@ -33,7 +33,13 @@ QScreen* ScreenOf(const QWidget* widget)
 
 QRect ToQtRect(const PmRect& rect, int parentHeight)
 {
-    return QRect(rect.x, parentHeight - (rect.y + rect.cy), rect.cx, rect.cy);
+    // Positions come from data files too: a damaged one may hold any 32-bit figures, which
+    // must neither overflow here nor leave Qt's coordinate range.
+    static constexpr int64_t kLimit = QWIDGETSIZE_MAX;
+    const auto coordinate = [](int64_t v) { return int(std::clamp(v, -kLimit, kLimit)); };
+    const int64_t cx = std::clamp<int64_t>(rect.cx, 0, kLimit);
+    const int64_t cy = std::clamp<int64_t>(rect.cy, 0, kLimit);
+    return QRect(coordinate(rect.x), coordinate(int64_t(parentHeight) - (int64_t(rect.y) + cy)), int(cx), int(cy));
 }
 
 PmRect FromQtRect(const QRect& rect, int parentHeight)

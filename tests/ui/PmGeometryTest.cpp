@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <limits>
 
 using ui::PmPoint;
 using ui::PmRect;
@@ -15,6 +16,14 @@ TEST(PmGeometryTest, ConversionFlipsTheVerticalAxisBothWays)
     EXPECT_EQ(qt, QRect(10, 530, 100, 50));  // top = 600 - (20 + 50)
     EXPECT_EQ(ui::FromQtRect(qt, 600), pm);
     EXPECT_EQ(ui::FromQtRect(QRect(0, 0, 800, 600), 600), (PmRect{0, 0, 800, 600}));
+
+    // Figures of a damaged data file stay inside Qt's coordinate range instead of wrapping.
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const QRect huge = ui::ToQtRect(PmRect{kMax, kMax, kMax, kMax}, 600);
+    EXPECT_EQ(huge, QRect(QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const QRect low = ui::ToQtRect(PmRect{kMin, kMin, -5, -5}, 600);
+    EXPECT_EQ(low, QRect(-QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0, 0));
 }
 
 TEST(PmGeometryTest, CenterPositionFollowsTheSystemRules)
