@@ -21,6 +21,7 @@ TEST(Filter, PatternAgainstNames)
         {"read*", "readme"},
         {"*.bak", "notes.txt.bak"},
         {"s*", "sub"},
+        {"*.t*", "a.txt B.TXT notes.txt.bak"},  // a star may stop at any later match
         {"nothing", ""},
     };
     for (const Case& c : cases) {
@@ -35,8 +36,20 @@ TEST(Filter, PatternAgainstNames)
         EXPECT_EQ(container.recordCount(), 6u);  // filtered, not removed
     }
     EXPECT_TRUE(files::FilterByPattern(nullptr, "*.txt"));
-    // A star may stop at any later match, not only at the last one.
-    EXPECT_TRUE(files::FilterByPattern(ui::MakeFileRecord("/d", "xabyaz", 0).get(), "*ab*"));
+    // A star may stop at any later match, not only at the last one; literals compare through
+    // the case table, whole characters at a time.
+    struct Single {
+        const char* pattern;
+        const char* name;
+        bool visible;
+    };
+    const Single singles[] = {
+        {"*ab*", "xabyaz", true}, {"*ab*", "xaby", true},     {"*E*", "\xc3\xa9te", true},
+        {"\xc3\x89*", "\xc3\xa9t\xc3\xa9", true}, {"\xc3\x89*", "e", false}, {"a*", "a\xff", true},
+    };
+    for (const Single& c : singles)
+        EXPECT_EQ(files::FilterByPattern(ui::MakeFileRecord("/d", c.name, 0).get(), c.pattern), c.visible)
+            << c.pattern << " " << c.name;
 }
 
 }  // namespace
