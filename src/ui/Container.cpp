@@ -136,8 +136,9 @@ Container::Container(int id, QWidget* parent)
     for (QAbstractItemView* v : allViews()) {
         auto* delegate = new ContainerDelegate(v);
         delegate->setEditHandlers(
-            [this](const QModelIndex& i) {
+            [this](const QModelIndex& i, QWidget* editor) {
                 editing_ = ContainerModel::recordAt(i);
+                editor_ = editor;
                 if (editing_) emit beginEdit(editing_);
             },
             [this](const QModelIndex& i, const QString& text) { commitEdit(i, text); });
@@ -241,6 +242,7 @@ void Container::removeRecords(const std::vector<ItemRecord*>& records)
         model_->remove(records);
     }
     if (model_->totalCount() != before) restoreViewState();
+    endLostEdit();
 }
 
 void Container::clear()
@@ -308,6 +310,7 @@ void Container::setFilter(Filter filter)
         model_->setFilter(std::move(filter));
     }
     restoreViewState();
+    endLostEdit();
 }
 
 void Container::refilter()
@@ -317,6 +320,7 @@ void Container::refilter()
         model_->refilter();
     }
     restoreViewState();
+    endLostEdit();
 }
 
 void Container::invalidate(const ItemRecord* record)
@@ -512,6 +516,7 @@ void Container::bindViews()
         if (v->model() == model_) v->viewport()->update();
     updateGrids();
     restoreViewState();
+    endLostEdit();
 }
 
 void Container::setViewAttributes(uint32_t attributes)
@@ -600,6 +605,7 @@ void Container::setColumns(std::vector<ColumnSpec> columns, int lastLeftColumn)
             if (v->model() == model_) v->setColumnWidth(int(c) + 1, defaultColumnWidth(model_->columns()[c], fm, iconSize_));
     if (view_ == View::Details) applyDetailColumns();
     restoreViewState();
+    endLostEdit();
 }
 
 void Container::applyDetailColumns()
@@ -782,6 +788,16 @@ void Container::commitEdit(const QModelIndex& index, const QString& text)
         }
     }
     emit endEdit(r, text, accepted);
+}
+
+void Container::endLostEdit()
+{
+    // A view hides the editor it lets go of.
+    if (!editing_ || (editor_ && !editor_->isHidden())) return;
+    ItemRecord* r = editing_;
+    editing_ = nullptr;
+    const auto* line = qobject_cast<QLineEdit*>(editor_.data());
+    emit endEdit(r, line ? line->text() : r->displayText(), false);
 }
 
 void Container::onEditorClosed(QWidget* editor)

@@ -10,6 +10,7 @@
 #include "ui/ItemRecord.h"
 
 #include <QItemSelection>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -218,6 +219,8 @@ private:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void forgetEditIfRemoved(const std::function<bool(const ItemRecord*)>& removed);
     void commitEdit(const QModelIndex& index, const QString& text);
+    // A view resets and discards its editor without closing it: the edit then ends unapplied.
+    void endLostEdit();
     void onEditorClosed(QWidget* editor);
     void setViewAttributes(uint32_t attributes);
     std::array<QAbstractItemView*, 5> allViews() const;
@@ -244,6 +247,7 @@ private:
     ReallocateTextHook reallocate_;
     DragOverHook dragOver_;
     ItemRecord* editing_ = nullptr;
+    QPointer<QWidget> editor_;
     int quiet_ = 0;            // >0 while the program (not the user) changes emphasis
     bool restoring_ = false;   // re-expanding after a reset: no expanded notifications
     bool titlesRequest_ = false;

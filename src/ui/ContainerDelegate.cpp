@@ -49,7 +49,7 @@ QWidget* ContainerDelegate::createEditor(QWidget* parent, const QStyleOptionView
 {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor) editor->setObjectName(QLatin1String(kEditFieldName));
-    if (started_) started_(index);
+    if (started_) started_(index, editor);
     return editor;
 }
 
@@ -61,6 +61,11 @@ void ContainerDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const
 
 bool ContainerDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // Qt would end the edit and open the neighbour's editor; editing starts only on request.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return true;
+    }
     if (escapeCommits_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         auto* editor = qobject_cast<QWidget*>(object);
         emit commitData(editor);

@@ -8,7 +8,7 @@ namespace ui {
 class ContainerDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using EditStarted = std::function<void(const QModelIndex&)>;
+    using EditStarted = std::function<void(const QModelIndex&, QWidget* editor)>;
     using EditCommitted = std::function<void(const QModelIndex&, const QString&)>;
 
     explicit ContainerDelegate(QObject* parent = nullptr);

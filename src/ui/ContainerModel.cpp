@@ -320,13 +320,15 @@ void ContainerModel::insertOneSorted(std::unique_ptr<ItemRecord> record, ItemRec
                                                [this](const auto& e, const ItemRecord* v) { return comparator_(*e, *v); });
     const bool visible = !(r->Attr & Emphasis::Filtered);
     const bool signal = visible && reachable(parent);
-    int row = 0;
+    // The row follows from the slot (a second search over the rows alone may land elsewhere
+    // when the level is not in the comparator's order): that of the next shown record.
+    int row = int(rows.size());
     if (visible) {
-        const auto it = after ? std::upper_bound(rows.begin(), rows.end(), r,
-                                                 [this](const ItemRecord* v, const ItemRecord* e) { return comparator_(*v, *e); })
-                              : std::lower_bound(rows.begin(), rows.end(), r,
-                                                 [this](const ItemRecord* e, const ItemRecord* v) { return comparator_(*e, *v); });
-        row = int(it - rows.begin());
+        for (auto it = slot; it != level.end(); ++it)
+            if ((*it)->row_ >= 0) {
+                row = (*it)->row_;
+                break;
+            }
     }
     if (signal) beginInsertRows(parentIndex(parent), row, row);
     level.insert(slot, std::move(record));

@@ -28,7 +28,14 @@ int ItemRecord::displayTextLength() const
     if (isDirectory() && FileName == "..") return int(std::char_traits<char>::length(UpDirText));
     // UTF-16 units of the UTF-8 name: one per lead byte, two for a four-byte sequence.
     int chars = 0;
-    for (char c : FileName) chars += ((uchar(c) & 0xC0) != 0x80) + (uchar(c) >= 0xF0);
+    bool ascii = true;
+    for (char c : FileName) {
+        chars += ((uchar(c) & 0xC0) != 0x80) + (uchar(c) >= 0xF0);
+        ascii = ascii && uchar(c) < 0x80;
+    }
+    // Bytes that are no UTF-8 decode to replacement characters the count above misses.
+    if (!ascii && !QByteArrayView(FileName.data(), qsizetype(FileName.size())).isValidUtf8())
+        return int(displayText().size());
     return chars + (isDirectory() ? 1 : 0);
 }
 

@@ -126,6 +126,22 @@ TEST_F(ContainerModelTest, ComparatorWithFilterPlacesHiddenAndShownRecords)
     EXPECT_EQ(rows(c), "a b e");
 }
 
+TEST_F(ContainerModelTest, SingleInsertSignalsTheRowItIsShownAt)
+{
+    // A comparator installed without sorting, over a level that holds a hidden record.
+    c.insertRecords(files({{"b", 0}, {"a", 0}}));
+    c.setFilter([](const ItemRecord& r) { return r.FileName != "a"; });
+    c.setComparator(byName);
+    std::vector<ItemRecord*> signalled;
+    QObject::connect(c.model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            signalled.push_back(ui::ContainerModel::recordAt(c.model()->index(row, 0, parent)));
+    });
+    ItemRecord* added = c.insertRecord(file("aa"));
+    EXPECT_EQ(signalled, std::vector<ItemRecord*>{added});
+    EXPECT_EQ(rows(c), "b aa");
+}
+
 TEST_F(ContainerModelTest, RemovalOfScatteredRecords)
 {
     std::vector<std::unique_ptr<ItemRecord>> batch;

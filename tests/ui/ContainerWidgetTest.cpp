@@ -3,6 +3,7 @@
 #include "ui/StockIcons.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -165,6 +167,14 @@ TEST_F(ContainerWidgetTest, InPlaceEditingHonoursHookEscapeAndReadOnly)
         ends.clear();
         hookCalls = 0;
         ASSERT_TRUE(c.editRecord(recs[0]));
+        // Only the program opens an editor: Tab neither carries it to a neighbour nor ends it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QLineEdit* opened = c.findChild<QLineEdit*>("32762");
+        ASSERT_NE(opened, nullptr);
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) QTest::keyClick(opened, key);
+        QApplication::processEvents();
+        EXPECT_TRUE(c.isEditing());
+        EXPECT_EQ(c.findChild<QLineEdit*>("32762"), opened);
         allow = false;
         typeInto("refused", Qt::Key_Return);
         EXPECT_EQ(recs[0]->displayText(), "f0");
@@ -192,6 +202,46 @@ TEST_F(ContainerWidgetTest, InPlaceEditingHonoursHookEscapeAndReadOnly)
     EXPECT_FALSE(c.editRecord(recs[2]));
     EXPECT_EQ(c.findChild<QLineEdit*>("32762"), nullptr);
     EXPECT_EQ(begins, 6);
+}
+
+TEST_F(ContainerWidgetTest, EditEndsWhenTheViewDropsTheEditor)
+{
+    fill(200);
+    show();
+    std::vector<ItemRecord*> ends;
+    QObject::connect(&c, &Container::endEdit, [&](ItemRecord* r, const QString&, bool) { ends.push_back(r); });
+    const std::vector<ItemRecord*> scattered = [&] {
+        std::vector<ItemRecord*> out;
+        for (size_t i = 2; i < recs.size(); i += 2) out.push_back(recs[i]);
+        return out;
+    }();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"refilter", [&] { c.refilter(); }},
+        {"filter", [&] { c.setFilter([&](const ItemRecord& r) { return &r != recs[1]; }); }},
+        {"columns", [&] { c.setColumns(std::vector<ui::ColumnSpec>(c.columns()), 1); }},
+        {"view", [&] { c.setView(c.view() == View::Text ? View::Details : View::Text); }},
+        {"scattered removal", [&] { c.removeRecords(scattered); }},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        ends.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(c.editRecord(recs[0]));
+        t.change();
+        QApplication::processEvents();
+        // The edit ends once, the record keeps its text, and the next rename can begin.
+        EXPECT_FALSE(c.isEditing());
+        EXPECT_EQ(ends, std::vector<ItemRecord*>{recs[0]});
+        EXPECT_EQ(recs[0]->displayText(), "f0");
+        EXPECT_TRUE(c.editRecord(recs[0]));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (QWidget* editor = QApplication::focusWidget()) QApplication::sendEvent(editor, &esc);
+        QApplication::processEvents();
+        EXPECT_FALSE(c.isEditing());
+    }
 }
 
 TEST_F(ContainerWidgetTest, EveryViewRendersAThousandRecords)
