@@ -71,6 +71,19 @@ protected:
         QApplication::processEvents();  // the chosen command is posted to the window
         return shown;
     }
+    // Starts the program with a file window of the given width on `dir`.
+    files::FileWindow* startWithWindowOn(const std::string& dir, int width)
+    {
+        shell::MainWindow& main = start();
+        main.resize(1000, 700);
+        settle();
+        files::FileWindow* window = openFileWindow(dir);
+        if (window) {
+            window->frame()->resize(width, 400);
+            settle();
+        }
+        return window;
+    }
     static QPoint pointOf(ui::Container* container, const ui::ItemRecord* record)
     {
         const bool details = container->view() == ui::Container::View::Details;
@@ -89,14 +102,9 @@ TEST_F(ContextMenuWiring, EachRecordAndBackgroundOpensItsMenu)
     mkdir(dir.c_str(), 0755);
     mkdir((dir + "/sub").c_str(), 0755);
     std::ofstream(dir + "/note.txt") << "x";
-    shell::MainWindow& main = start();
-    main.resize(1000, 700);
-    settle();
-
-    files::FileWindow* window = openFileWindow(dir);
+    files::FileWindow* window = startWithWindowOn(dir, 500);
     ASSERT_NE(window, nullptr);
-    window->frame()->resize(500, 400);
-    settle();
+    shell::MainWindow& main = *shell::TheProgram().mainWindow;
     ui::Container* files = window->container();
     ui::ItemRecord* file = nullptr;
     ui::ItemRecord* sub = nullptr;
@@ -126,14 +134,9 @@ TEST_F(ContextMenuWiring, ColumnTitlesOpenTheColumnMenusLeftOfTheSplitBar)
     const std::string dir = path("titles");
     mkdir(dir.c_str(), 0755);
     std::ofstream(dir + "/note.txt") << "x";
-    shell::MainWindow& main = start();
-    main.resize(1000, 700);
-    settle();
-
-    files::FileWindow* window = openFileWindow(dir);
+    files::FileWindow* window = startWithWindowOn(dir, 600);
     ASSERT_NE(window, nullptr);
-    window->frame()->resize(600, 400);
-    settle();
+    shell::MainWindow& main = *shell::TheProgram().mainWindow;
     ui::Container* files = window->container();
     ASSERT_EQ(files->view(), ui::Container::View::Details);
     const auto hasSize = [files] {
