@@ -47,12 +47,12 @@ int groupOf(const ItemRecord& r, bool directoriesLast)
     return directoriesLast ? 2 : 1;
 }
 
-// UTF-16 units order as code points (the order of UTF-8 bytes) once the surrogates are moved
-// above the rest of the plane.
-char16_t orderUnit(char16_t c)
+// Code points order as UTF-8 bytes do; in UTF-16 that needs the surrogates moved above the
+// rest of the plane.
+void appendOrderUnit(char16_t c, std::u16string& out)
 {
     if (c >= 0xD800) c = c >= 0xE000 ? char16_t(c - 0x800) : char16_t(c + 0x2000);
-    return c;
+    out.push_back(c);
 }
 
 // Case-insensitive order maps every character to upper case, as patterns compare them, so
@@ -62,28 +62,20 @@ void appendText(const QString& text, bool caseSensitive, std::u16string& out)
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        char16_t c = p[i];
-        if (!caseSensitive) {
-            if (c < 0x80) {
-                if (c >= 'a' && c <= 'z') c = char16_t(c - ('a' - 'A'));
-            } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(p[i + 1])) {
-                const char32_t upper = platform::UpperCase(QChar::surrogateToUcs4(c, p[i + 1]));
-                ++i;
-                if (QChar::requiresSurrogates(upper)) {
-                    out.push_back(orderUnit(QChar::highSurrogate(upper)));
-                    out.push_back(orderUnit(QChar::lowSurrogate(upper)));
-                } else {
-                    out.push_back(orderUnit(char16_t(upper)));
-                }
-                continue;
-            } else if (const char32_t upper = platform::UpperCase(c); upper <= 0xFFFF) {
-                c = char16_t(upper);
-            }
+        char32_t c = p[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(p[i + 1])) {
+            c = QChar::surrogateToUcs4(p[i], p[i + 1]);
+            ++i;
         }
-        out.push_back(orderUnit(c));
+        if (!caseSensitive) c = platform::UpperCase(c);
+        if (QChar::requiresSurrogates(c)) {
+            appendOrderUnit(QChar::highSurrogate(c), out);
+            appendOrderUnit(QChar::lowSurrogate(c), out);
+        } else {
+            appendOrderUnit(char16_t(c), out);
+        }
     }
 }
-
 
 // The text key: the display text, or extension, a separator below every unit, and the name
 // without extension, so that one comparison of keys compares extensions, then names.

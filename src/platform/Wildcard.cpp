@@ -84,9 +84,8 @@ bool OnlyStarsAndQuestions(std::string_view rest)
 
 }  // namespace
 
-char32_t UpperCase(char32_t c)
+char32_t UpperCaseBeyondAscii(char32_t c)
 {
-    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
     if (c > 0x10FFFF) return c;
     return QChar::toUpper(c);
 }

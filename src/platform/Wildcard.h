@@ -20,7 +20,13 @@ namespace platform {
 
 // The case table of case-insensitive names: a character to its upper case (Unicode's simple
 // one-to-one mapping; ASCII without a table look-up). Values above 0x10FFFF stay as they are.
-char32_t UpperCase(char32_t c);
+char32_t UpperCaseBeyondAscii(char32_t c);
+inline char32_t UpperCase(char32_t c)
+{
+    // ASCII inline: names are mostly ASCII, and sort keys map every character.
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+    return UpperCaseBeyondAscii(c);
+}
 
 // True when the pattern covers the whole name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

@@ -20,7 +20,11 @@ struct WindowListNode;
 
 // A column id that marks an empty position of a column layout.
 inline constexpr uint16_t kEmptyColumn = 6;
-inline constexpr ColumnLayoutWords kEmptyColumnLayout{6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
+inline constexpr ColumnLayoutWords kEmptyColumnLayout = [] {
+    ColumnLayoutWords words{};
+    words.fill(kEmptyColumn);
+    return words;
+}();
 
 // Owned by the window's client; the window list and the current-window slot only point at it.
 struct WindowRecord {

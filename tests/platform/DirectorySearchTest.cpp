@@ -301,8 +301,12 @@ TEST(PlatformDirectorySearchTest, ParentEntryIsAPlainDirectoryWhateverTheParentI
     for (const Case& c : cases) {
         const Result r = Search(child + "/*", c.mask);
         EXPECT_EQ(Names(r), c.names) << "mask " << c.mask;
-        if (r.entries.count("..")) EXPECT_EQ(r.entries.at("..").attributes, FILE_DIRECTORY) << "mask " << c.mask;
-        if (r.entries.count(".")) EXPECT_EQ(r.entries.at(".").attributes, FILE_DIRECTORY | FILE_ARCHIVED) << "mask " << c.mask;
+        if (r.entries.count("..")) {
+            EXPECT_EQ(r.entries.at("..").attributes, FILE_DIRECTORY) << "mask " << c.mask;
+        }
+        if (r.entries.count(".")) {
+            EXPECT_EQ(r.entries.at(".").attributes, FILE_DIRECTORY | FILE_ARCHIVED) << "mask " << c.mask;
+        }
     }
     ASSERT_EQ(chmod(tree.path.c_str(), 0755), 0);
 }

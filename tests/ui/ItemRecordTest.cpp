@@ -61,7 +61,7 @@ TEST(ItemRecordTest, FileRecordOfAListing)
 TEST(ItemRecordTest, DisplayTextDerivedOrSet)
 {
     // Names need not be UTF-8: stray, lone and cut-off bytes too.
-    for (const char* name : {"a.txt", "caf\xc3\xa9", "\xf0\x9f\x98\x80x", "..", "\xff\xfe.txt", "a\x80\x80b", "x\xf0\x9f", "\xc3"})
+    for (const char* name : {"a.txt", "caf\xc3\xa9", "\xf0\x9f\x98\x80x", "..", "\xff\xfe.txt", "a\x80\x80" "b", "x\xf0\x9f", "\xc3"})
         for (bool directory : {false, true}) {
             auto r = ui::MakeFileRecord("/d", name, directory ? ui::FileAttr::Directory : 0);
             EXPECT_EQ(r->displayText(), ui::FileDisplayText(name, directory)) << name;
