@@ -106,7 +106,7 @@ void BM_ApplySort(benchmark::State& state)
     Shown s(Container::View::Details);
     s.c.insertRecords(makeRecords(kRecords));
     settle(s.c);
-    shell::WindowRecord w;
+    core::WindowRecord w;
     w.SortKey = int(state.range(0));
     w.CaseSensitiveSort = int(state.range(1));
     for (auto _ : state) {

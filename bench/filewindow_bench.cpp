@@ -6,9 +6,9 @@
 #include "files/Listing.h"
 #include "files/OpenFileWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/Startup.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "app/Startup.h"
 #include "ui/Container.h"
 #include "ui/MessageBox.h"
 #include "ui/StatusLine.h"
@@ -89,7 +89,7 @@ void BM_LsLong(benchmark::State& state)
 
 struct Program {
     QTemporaryDir home;
-    shell::StartupResult started;
+    app::StartupResult started;
     files::FileWindow* window = nullptr;
     Program()
     {
@@ -97,9 +97,9 @@ struct Program {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
         // Nothing may wait for a person (help may be missing where the benchmark runs).
         ui::MessageBox::setResponder([](const ui::MessageBoxRequest&) { return int(vdl::MBID_OK); });
-        shell::ResetProgram();
-        started = shell::StartProgram(shell::TheProgram(), false);
-        shell::TheProgram().logoTime = 0;
+        core::ResetProgram();
+        started = app::StartProgram(core::TheProgram(), false);
+        core::TheProgram().logoTime = 0;
         started.mainWindow->resize(1200, 800);
         ui::ItemRecord entry;
         entry.setFullPath(home.path().toStdString());
@@ -110,7 +110,7 @@ struct Program {
     ~Program()
     {
         started.mainWindow.reset();
-        shell::ResetProgram();
+        core::ResetProgram();
         ui::MessageBox::setResponder(nullptr);
     }
     void settle()
@@ -160,7 +160,7 @@ void BM_FileWindowListAsync(benchmark::State& state)
         // this one's records, every entry and "..".
         QElapsedTimer deadline;
         deadline.start();
-        while (!program.summaryWritten() || shell::OperationBusy.load() || program.window->container()->recordCount() != expected) {
+        while (!program.summaryWritten() || core::OperationBusy.load() || program.window->container()->recordCount() != expected) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             if (deadline.elapsed() > 300'000) {
                 state.SkipWithError("listing did not end");

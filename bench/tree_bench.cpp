@@ -2,7 +2,7 @@
 // walk of the same two levels, and "Display Directory Info" over 200,000 files against find.
 #include "drives/TreeReader.h"
 #include "files/Sorting.h"
-#include "shell/WindowRecord.h"
+#include "core/WindowRecord.h"
 #include "ui/Container.h"
 
 #include <QApplication>
@@ -118,7 +118,7 @@ size_t ShowTree(const std::string& root, bool directoryInfo)
     drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
     const size_t count = read.children.size();
     tree.insertRecords(std::move(read.children), top);
-    files::ApplyTreeSort(&tree, shell::WindowRecord{});
+    files::ApplyTreeSort(&tree, core::WindowRecord{});
     tree.expand(top);
     QApplication::processEvents();
     tree.currentView()->viewport()->repaint();

@@ -9,14 +9,14 @@
 #include "platform/Drives.h"
 #include "platform/ReturnCodes.h"
 #include "resources/ContextMenus.h"
-#include "shell/DataFile.h"
-#include "shell/SetupColors.h"
+#include "core/DataFile.h"
+#include "ui/SetupColors.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/ServiceThread.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "core/ServiceThread.h"
 #include "ui/Container.h"
 #include "ui/StockIcons.h"
 #include "ui/WindowText.h"
@@ -102,7 +102,7 @@ bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root)
 DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, parent)
 {
     setObjectName(QString::number(vdl::ID_DIRSFRAME));
-    const shell::SetupRecord& setup = shell::TheProgram().setup;
+    const core::SetupRecord& setup = core::TheProgram().setup;
     record_.TreeClient = this;
     record_.Client = nullptr;
     record_.SortKey = setup.TreeSortKey;
@@ -125,7 +125,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split_);
     connect(split_, &QSplitter::splitterMoved, this, [this] {
-        shell::TheProgram().setup.DrivesPaneHeight = uint32_t(std::max(0, drives_->height()));
+        core::TheProgram().setup.DrivesPaneHeight = uint32_t(std::max(0, drives_->height()));
     });
 
     // Drives pane: icon view by default, the setup's drive view when it names one.
@@ -170,12 +170,12 @@ DirsWindow::~DirsWindow() = default;
 
 void DirsWindow::applyColors()
 {
-    const shell::SetupRecord& setup = shell::TheProgram().setup;
+    const core::SetupRecord& setup = core::TheProgram().setup;
     const std::string face = setup.MainFont.faceName();
     for (ui::Container* c : {drives_, tree_}) {
         if (!face.empty())
             ui::SetPresFont(c, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
-        c->setColors(shell::ToQColor(setup.TreeForeground), shell::ToQColor(setup.TreeBackground));
+        c->setColors(ui::ToQColor(setup.TreeForeground), ui::ToQColor(setup.TreeBackground));
     }
 }
 
@@ -191,10 +191,10 @@ std::vector<ui::ItemRecord*> DirsWindow::selectionChain(int containerId)
 
 TreeReadOptions DirsWindow::readOptions() const
 {
-    const shell::SetupRecord& setup = shell::TheProgram().setup;
+    const core::SetupRecord& setup = core::TheProgram().setup;
     TreeReadOptions o;
     o.searchAttributes = setup.SearchAttributes;
-    o.directoryInfo = (setup.OptionFlags & shell::OPT_DISPLAY_DIRECTORY_INFO) != 0;
+    o.directoryInfo = (setup.OptionFlags & core::OPT_DISPLAY_DIRECTORY_INFO) != 0;
     o.icon = ui::StockIcons::get().FolderIcon;
     return o;
 }
@@ -212,12 +212,12 @@ void DirsWindow::listDrives()
     // each drive within its time limit.
     std::vector<std::string> mounts;
     for (ui::ItemRecord* r : drives_->records()) mounts.push_back(r->fullPath());
-    shell::Program& program = shell::TheProgram();
+    core::Program& program = core::TheProgram();
     if (!program.service) return;
     QPointer<DirsWindow> self(this);
     program.service->post(
         vdl::SM_BUILDTREE, this,
-        [mounts](shell::ServiceContext& context) {
+        [mounts](core::ServiceContext& context) {
             std::vector<platform::DriveSpace> out;
             for (const std::string& m : mounts) out.push_back(context.stopping() ? platform::DriveSpace{} : platform::QueryDriveSpace(m));
             return out;
@@ -230,11 +230,11 @@ void DirsWindow::listDrives()
 
 void DirsWindow::showDriveInfo(const std::string& mountPoint)
 {
-    shell::Program& program = shell::TheProgram();
+    core::Program& program = core::TheProgram();
     if (!program.service) return;
     QPointer<DirsWindow> self(this);
     program.service->post(
-        vdl::SM_BUILDTREE, this, [mountPoint](shell::ServiceContext&) { return platform::QueryDriveSpace(mountPoint); },
+        vdl::SM_BUILDTREE, this, [mountPoint](core::ServiceContext&) { return platform::QueryDriveSpace(mountPoint); },
         [self, mountPoint](platform::DriveSpace space) {
             if (self) self->applyDriveSpace(mountPoint, space);
         });
@@ -243,7 +243,7 @@ void DirsWindow::showDriveInfo(const std::string& mountPoint)
 void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space)
 {
     if (!space.answered) {
-        QWidget* owner = shell::TheProgram().mainWindow.data();
+        QWidget* owner = shell::MainWindow::instance();
         if (space.rc == platform::ERROR_NOT_READY) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
         else shell::ShowOperationMessage(owner, shell::MSG_DRIVE_IO_ERROR, mountPoint, space.rc);
         return;
@@ -258,24 +258,24 @@ void DirsWindow::changeColumn(int columnId, bool add)
     const auto column = uint16_t(columnId);
     const bool changed = add ? AddDriveColumn(record_.ColumnLayout, column) : RemoveDriveColumn(record_.ColumnLayout, column);
     if (!changed) return;
-    files::RemoveDetailColumns(drives_);
+    ui::RemoveDetailColumns(drives_);
     BuildDriveColumns(drives_, record_.ColumnLayout);
     drives_->invalidate();
 }
 
 void DirsWindow::setDrivesView(int id)
 {
-    if (id == vdl::CMD_VIEW_TEXT) files::SetTextView(drives_);
-    else if (id == vdl::CMD_VIEW_ICON) files::SetIconView(drives_);
+    if (id == vdl::CMD_VIEW_TEXT) ui::SetTextView(drives_);
+    else if (id == vdl::CMD_VIEW_ICON) ui::SetIconView(drives_);
     else {
-        files::SetDetailsView(drives_);
+        ui::SetDetailsView(drives_);
         listDrives();  // the figures appear only in this view
     }
 }
 
 void DirsWindow::onDriveEnter(ui::ItemRecord* drive)
 {
-    if (shell::OperationBusy.load()) return;
+    if (core::OperationBusy.load()) return;
     chooseDrive(drive);
 }
 
@@ -393,7 +393,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
 
 void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
 {
-    shell::Program& program = shell::TheProgram();
+    core::Program& program = core::TheProgram();
     if (!program.service) {
         TreeBuilding = false;
         return;
@@ -406,7 +406,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
     const uint64_t generation = generation_;
     program.service->post(
         vdl::SM_BUILDTREE, this,
-        [mount, kind, paths, options](shell::ServiceContext& context) {
+        [mount, kind, paths, options](core::ServiceContext& context) {
             BuiltTree built;
             // The time-limited space query is the probe: a drive that does not answer would
             // hold the walk, and this thread, for as long as it hangs.
@@ -428,7 +428,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             DirsWindow& w = *self;
             TreeBuilding = false;
             if (w.generation_ != generation || w.driveTreeRoot(mount) != root) return;
-            QWidget* owner = shell::TheProgram().mainWindow.data();
+            QWidget* owner = shell::MainWindow::instance();
             if (built.first.rc == platform::ERROR_NOT_READY) {
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
@@ -442,9 +442,9 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             x.FileCount = built.first.fileCount;
             x.FileBytes = built.first.fileBytes;
             {
-                shell::SelectionStatusFrozen = true;
+                core::SelectionStatusFrozen = true;
                 w.tree_->insertRecords(std::move(built.first.children), root);
-                shell::SelectionStatusFrozen = false;
+                core::SelectionStatusFrozen = false;
             }
             files::ApplyTreeSort(w.tree_, w.record_);
             w.showTree(root, select);
@@ -458,12 +458,12 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
 void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
 {
     if (!node || node->extraOrEmpty().ChildrenRead) return;
-    shell::Program& program = shell::TheProgram();
+    core::Program& program = core::TheProgram();
     if (!program.service) return;
     ui::ItemRecordExtra& x = node->extra();
     x.FileBytes = 0;
     x.FileCount = 0;
-    files::ClearChildren(tree_, node);
+    ui::ClearChildren(tree_, node);
     const std::string path = node->fullPath();
     const uint16_t kind = x.DriveKind;
     const TreeReadOptions options = readOptions();
@@ -473,7 +473,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     pendingExpansions_[node] = {ticket, mount};
     program.service->post(
         vdl::SM_EXPANDBRANCH, this,
-        [path, kind, options](shell::ServiceContext&) { return ReadSubdirectories(path, kind, options); },
+        [path, kind, options](core::ServiceContext&) { return ReadSubdirectories(path, kind, options); },
         [self, node, ticket, mount, path](TreeRead read) {
             if (!self) return;
             DirsWindow& w = *self;
@@ -495,16 +495,16 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
 
 void DirsWindow::onTreeEnter(ui::ItemRecord* node)
 {
-    if (shell::OperationBusy.load() || !node || node->has(ui::Emphasis::Filtered)) return;
+    if (core::OperationBusy.load() || !node || node->has(ui::Emphasis::Filtered)) return;
     files::OpenFileWindow(this, *node);
 }
 
 void DirsWindow::markOpenDirectories(ui::ItemRecord* node, bool all)
 {
     if (!node) return;
-    shell::Program& program = shell::TheProgram();
+    core::Program& program = core::TheProgram();
     std::unordered_map<std::string, files::FileWindow*> shown;
-    for (shell::WindowListNode* n : program.windows.newestFirst())
+    for (core::WindowListNode* n : program.windows.newestFirst())
         if (n->record && n->record->WindowKind == vdl::WK_FILE)
             if (auto* fw = qobject_cast<files::FileWindow*>(n->record->Client.data())) shown.emplace(n->name, fw);
     if (shown.empty()) return;
@@ -576,7 +576,7 @@ void DirsWindow::setSort(int key, int descending)
 
 void DirsWindow::command(int id)
 {
-    if (shell::OperationBusy.load()) return;
+    if (core::OperationBusy.load()) return;
     if (id > vdl::SUB_ADD_DRIVE_COLUMN && id <= vdl::SUB_ADD_DRIVE_COLUMN + vdl::kDriveColumnItems)
         return changeColumn(id - vdl::SUB_ADD_DRIVE_COLUMN, true);
     if (id > vdl::SUB_REMOVE_DRIVE_COLUMN && id <= vdl::SUB_REMOVE_DRIVE_COLUMN + vdl::kDriveColumnItems)
@@ -593,7 +593,7 @@ void DirsWindow::command(int id)
     case vdl::CMD_SORT_ASCENDING: setSort(-1, 0); return;
     case vdl::CMD_SORT_DESCENDING: setSort(-1, files::kSortDescending); return;
     case vdl::CMD_REFRESH_TREE: refreshTree(); return;
-    case vdl::CMD_COPY_TO_CLIPBOARD: files::CopyNamesToClipboard(ui::GetSelectionChain(tree_)); return;
+    case vdl::CMD_COPY_TO_CLIPBOARD: ui::CopyNamesToClipboard(ui::GetSelectionChain(tree_)); return;
     case vdl::CMD_NEXT_WINDOW: postToMain(id); return;
     default: routeLaterCommand(id); return;
     }
@@ -634,7 +634,7 @@ void DirsWindow::routeLaterCommand(int id)
 
 void DirsWindow::postToMain(int id)
 {
-    QPointer<shell::MainWindow> main = shell::TheProgram().mainWindow;
+    QPointer<shell::MainWindow> main = shell::MainWindow::instance();
     QMetaObject::invokeMethod(
         this, [main, id] { if (main) main->command(id); }, Qt::QueuedConnection);
 }
@@ -648,7 +648,7 @@ bool DirsWindow::eventFilter(QObject* watched, QEvent* event)
                         watched == tree_->detailsLeft() || watched == tree_->detailsRight();
     if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
         if (type == QEvent::KeyPress)
-            if (QPointer<shell::MainWindow> main = shell::TheProgram().mainWindow)
+            if (QPointer<shell::MainWindow> main = shell::MainWindow::instance())
                 QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
         return true;
     }
@@ -669,7 +669,7 @@ void DirsWindow::layoutPanes()
 {
     const int total = split_->height() - split_->handleWidth();
     if (total <= 0) return;
-    const int drives = std::clamp(int(shell::TheProgram().setup.DrivesPaneHeight), 1, std::max(1, total - 1));
+    const int drives = std::clamp(int(core::TheProgram().setup.DrivesPaneHeight), 1, std::max(1, total - 1));
     split_->setSizes({drives, total - drives});
 }
 
@@ -679,10 +679,10 @@ void DirsWindow::resizeEvent(QResizeEvent* event)
     layoutPanes();
 }
 
-void DirsWindow::restoreFromStartupBlocks(const shell::Program& program)
+void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
 {
     const uint32_t mask = ui::CnrMask::CMA_FLWINDOWATTR | ui::CnrMask::CMA_XVERTSPLITBAR | ui::CnrMask::CMA_LINESPACING;
-    const auto settingsOf = [](const shell::CnrInfo& info) {
+    const auto settingsOf = [](const core::CnrInfo& info) {
         return ui::ContainerSettings{info.flWindowAttr(), info.xVertSplitbar(), 0};
     };
     if (const auto& block = program.drivesPaneStartupBlock) {
@@ -696,7 +696,7 @@ void DirsWindow::restoreFromStartupBlocks(const shell::Program& program)
     const auto& block = program.treeStartupBlock;
     if (!block) return;
     if (block->ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_TREE) tree_->applySettings(settingsOf(block->ContainerInfo), mask);
-    if (!(program.setup.OptionFlags & shell::OPT_SAVE_WINDOWS_CONTENTS) || block->Text.empty()) return;
+    if (!(program.setup.OptionFlags & core::OPT_SAVE_WINDOWS_CONTENTS) || block->Text.empty()) return;
     const std::string path = files::LogicalDirectory(block->Text);
     std::vector<platform::Drive> known;
     for (ui::ItemRecord* r : drives_->records()) {
@@ -715,24 +715,24 @@ void DirsWindow::restoreFromStartupBlocks(const shell::Program& program)
     record_.WindowPath = path;
 }
 
-void DirsWindow::appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const
+void DirsWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const
 {
     const auto infoOf = [](const ui::Container* c) {
-        shell::CnrInfo info;
+        core::CnrInfo info;
         const ui::ContainerSettings s = c->settings();
         info.setFlWindowAttr(s.windowAttributes);
         info.setXVertSplitbar(s.splitBarPosition);
         info.setCyLineSpacing(s.lineSpacing);
         return info;
     };
-    shell::DataFileBlock drives;
+    core::DataFileBlock drives;
     drives.BlockType = vdl::DRVBOXRECORD;
     drives.Text = record_.WindowPath;
     drives.ColumnLayout = record_.ColumnLayout;
     drives.ContainerInfo = infoOf(drives_);
     blocks.push_back(drives);
     if (!record_.WindowPath.empty()) {
-        shell::DataFileBlock tree = drives;
+        core::DataFileBlock tree = drives;
         tree.BlockType = vdl::DIRBOXRECORD;
         tree.ContainerInfo = infoOf(tree_);
         blocks.push_back(tree);

@@ -13,7 +13,7 @@
 
 class QSplitter;
 
-namespace shell {
+namespace core {
 struct Program;
 }
 
@@ -39,11 +39,12 @@ public:
     ~DirsWindow() override;
 
     bool closable() const override { return false; }
+    void openDirectoriesChanged() override { markOpenDirectoriesInAllTrees(); }
     QIcon frameIcon() const override;
     void command(int id) override;
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
-    void appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const override;
+    void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
 
     ui::Container* drivesContainer() const { return drives_; }
     ui::Container* treeContainer() const { return tree_; }
@@ -58,7 +59,7 @@ public:
     void showDriveInfo(const std::string& mountPoint);
     // Applies the drives-pane and tree blocks read at start-up; with "Windows + Contents" the
     // tree of the saved directory is built and that directory selected.
-    void restoreFromStartupBlocks(const shell::Program& program);
+    void restoreFromStartupBlocks(const core::Program& program);
 
     // The root of the drive's cached tree, or nullptr.
     ui::ItemRecord* driveTreeRoot(const std::string& mountPoint) const;

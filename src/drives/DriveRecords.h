@@ -1,7 +1,7 @@
 // The drives container: one record per drive, its details columns and the drive figures.
 #pragma once
 #include "platform/Drives.h"
-#include "shell/WindowRecord.h"
+#include "core/WindowRecord.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 
@@ -20,11 +20,11 @@ constexpr uint16_t Free = 1;
 constexpr uint16_t Total = 2;
 constexpr uint16_t Label = 3;
 constexpr uint16_t FileSystem = 4;
-constexpr uint16_t Empty = shell::kEmptyColumn;
+constexpr uint16_t Empty = core::kEmptyColumn;
 constexpr size_t Positions = 5;
 }  // namespace DriveColumn
 
-using ColumnLayout = shell::ColumnLayoutWords;
+using ColumnLayout = core::ColumnLayoutWords;
 
 // Positions 0-4 = columns 0-4, the rest empty.
 ColumnLayout DefaultDriveColumnLayout();

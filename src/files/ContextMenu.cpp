@@ -3,10 +3,10 @@
 #include "files/Listing.h"
 #include "resources/ContextMenus.h"
 #include "shell/ChildWindow.h"
-#include "shell/DataFile.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/TextHelpers.h"
+#include "core/DataFile.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "core/TextHelpers.h"
 #include "ui/MenuBuilder.h"
 
 #include <QAction>
@@ -82,9 +82,9 @@ int DrivesViewDefault(uint16_t view)
 
 int OrderDefault(uint16_t order) { return order != 0 ? vdl::CMD_SORT_DESCENDING : vdl::CMD_SORT_ASCENDING; }
 
-void DirectoryInfo(MenuEntries& items, const ui::ItemRecord& record, const shell::SetupRecord& setup)
+void DirectoryInfo(MenuEntries& items, const ui::ItemRecord& record, const core::SetupRecord& setup)
 {
-    if (setup.OptionFlags & shell::OPT_DISPLAY_DIRECTORY_INFO) {
+    if (setup.OptionFlags & core::OPT_DISPLAY_DIRECTORY_INFO) {
         if (MenuEntry* line = FindMenuEntry(items, vdl::ITEM_DIRECTORY_INFO)) {
             const auto& x = record.extraOrEmpty();
             line->text = QString::fromStdString(DirectoryInfoText(x.FileCount, x.FileBytes));
@@ -112,17 +112,17 @@ void ExtractDefaults(MenuEntries& items, uint16_t defaultSelection)
     }
 }
 
-void FillCompare(MenuEntries& items, shell::WindowList& windows)
+void FillCompare(MenuEntries& items, core::WindowList& windows)
 {
     MenuEntry* compare = FindMenuEntry(items, vdl::SUB_COMPARE);
     if (!compare) return;
-    for (const auto& [id, text] : shell::BuildWindowMenuEntries(windows))
+    for (const auto& [id, text] : core::BuildWindowMenuEntries(windows))
         compare->items.push_back({Kind::Item, id, QString::fromStdString(text), true, 0, {}});
 }
 
-ContextMenuPlan Background(const ContextMenuRequest& request, shell::Program& program)
+ContextMenuPlan Background(const ContextMenuRequest& request, core::Program& program)
 {
-    const shell::SetupRecord& setup = program.setup;
+    const core::SetupRecord& setup = program.setup;
     ContextMenuPlan plan;
     if (request.containerId == vdl::ID_DRIVESBOX) {
         plan.menuId = request.columnTitleArea ? vdl::MENU_DRIVE_COLUMNS : vdl::MENU_DRIVES_BACKGROUND;
@@ -156,10 +156,10 @@ ContextMenuPlan Background(const ContextMenuRequest& request, shell::Program& pr
     return plan;
 }
 
-ContextMenuPlan OnRecord(const ContextMenuRequest& request, shell::Program& program)
+ContextMenuPlan OnRecord(const ContextMenuRequest& request, core::Program& program)
 {
     const ui::ItemRecord& record = *request.record;
-    const shell::SetupRecord& setup = program.setup;
+    const core::SetupRecord& setup = program.setup;
     ContextMenuPlan plan;
     if (request.containerId == vdl::ID_DRIVESBOX) {
         plan.menuId = vdl::MENU_DRIVE;
@@ -315,7 +315,7 @@ std::string FileInfoText(const ui::ItemRecord& record)
 {
     char line[96];
     std::snprintf(line, sizeof line, "%s    %02d/%02d/%02d    %02d:%02d:%02d   ",
-                  shell::FormatThousands(record.Size).c_str(), record.Date.month, record.Date.day,
+                  core::FormatThousands(record.Size).c_str(), record.Date.month, record.Date.day,
                   record.Date.year % 100, record.Time.hours, record.Time.minutes, record.Time.seconds);
     return line + ui::AttributeText(record.Attributes) + " ";
 }
@@ -324,7 +324,7 @@ std::string DirectoryInfoText(uint32_t fileCount, uint64_t fileBytes)
 {
     char line[96];
     std::snprintf(line, sizeof line, "%4u file(s)  %s bytes occupied", fileCount,
-                  shell::FormatThousands(fileBytes).c_str());
+                  core::FormatThousands(fileBytes).c_str());
     return line;
 }
 
@@ -333,7 +333,7 @@ void FillFileInfo(MenuEntries& items, const ui::ItemRecord& record)
     if (MenuEntry* line = FindMenuEntry(items, vdl::ITEM_FILE_INFO)) line->text = QString::fromStdString(FileInfoText(record));
 }
 
-void AddProgramItems(MenuEntries& items, const std::vector<shell::MacroRecord>& macros)
+void AddProgramItems(MenuEntries& items, const std::vector<core::MacroRecord>& macros)
 {
     for (int n = 0; n < kMacroItems && n < int(macros.size()); ++n) {
         const int id = vdl::CMD_MACRO_FIRST + n;
@@ -344,7 +344,7 @@ void AddProgramItems(MenuEntries& items, const std::vector<shell::MacroRecord>& 
     }
 }
 
-ContextMenuPlan BuildContextMenu(const ContextMenuRequest& request, shell::Program& program)
+ContextMenuPlan BuildContextMenu(const ContextMenuRequest& request, core::Program& program)
 {
     if (request.record && request.record->isUpDir()) return {};
     return request.record ? OnRecord(request, program) : Background(request, program);
@@ -358,7 +358,7 @@ QMenu* BuildContextQMenu(QWidget* parent, const MenuEntries& items)
 }
 
 int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* record, QPoint globalPos,
-                    shell::WindowRecord& windowRecord)
+                    core::WindowRecord& windowRecord)
 {
     if (!container) return 0;
     ContextMenuRequest request;
@@ -376,7 +376,7 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
         const bool titles = container->contextMenuOnTitles() || (at.y() >= 0 && at.y() < kColumnTitleHeight);
         request.columnTitleArea = titles && (split < 0 || at.x() < split);
     }
-    ContextMenuPlan plan = BuildContextMenu(request, shell::TheProgram());
+    ContextMenuPlan plan = BuildContextMenu(request, core::TheProgram());
     if (!plan.menuId) return 0;
 
     if (!record) {
@@ -389,7 +389,7 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
         container->setEmphasis(record, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
         windowRecord.SelectionChain = {record};
         // The container reports only the user's own selections; the counts line follows this one here.
-        if (container->id() == vdl::ID_FILEBOX && !shell::SelectionStatusFrozen.load()) ShowSelectionSummary(container, 1);
+        if (container->id() == vdl::ID_FILEBOX && !core::SelectionStatusFrozen.load()) ShowSelectionSummary(container, 1);
     }
     const std::vector<ui::ItemRecord*> emphasised = windowRecord.SelectionChain;
     for (ui::ItemRecord* r : emphasised) container->setEmphasis(r, ui::Emphasis::Source, true);

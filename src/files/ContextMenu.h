@@ -2,7 +2,7 @@
 // annotated for the record and the window (a pure part), and showing it.
 #pragma once
 #include "resources/VDL.h"
-#include "shell/WindowRecord.h"
+#include "core/WindowRecord.h"
 #include "ui/Container.h"
 
 #include <QPoint>
@@ -14,7 +14,7 @@
 class QMenu;
 class QWidget;
 
-namespace shell {
+namespace core {
 struct Program;
 struct MacroRecord;
 }  // namespace shell
@@ -48,7 +48,7 @@ struct ContextMenuPlan {
 };
 
 // The menu for a request, trimmed and annotated with the program's setup, macros and windows.
-ContextMenuPlan BuildContextMenu(const ContextMenuRequest& request, shell::Program& program);
+ContextMenuPlan BuildContextMenu(const ContextMenuRequest& request, core::Program& program);
 
 // Tree helpers over menu entries; ids are searched depth first, submenus included.
 MenuEntry* FindMenuEntry(MenuEntries& items, int id);
@@ -65,7 +65,7 @@ std::string FileInfoText(const ui::ItemRecord& record);
 std::string DirectoryInfoText(uint32_t fileCount, uint64_t fileBytes);
 void FillFileInfo(MenuEntries& items, const ui::ItemRecord& record);
 // The macros as items 2009.. at the end, at most 19; the first nine name their Ctrl key.
-void AddProgramItems(MenuEntries& items, const std::vector<shell::MacroRecord>& macros);
+void AddProgramItems(MenuEntries& items, const std::vector<core::MacroRecord>& macros);
 
 // A QMenu of the entries; a click on a submenu with a default item chooses that item.
 QMenu* BuildContextQMenu(QWidget* parent, const MenuEntries& items);
@@ -75,6 +75,6 @@ QMenu* BuildContextQMenu(QWidget* parent, const MenuEntries& items);
 // record.SelectionChain, shows the menu with source emphasis on them and sends the chosen id to
 // the client's command() once the menu has closed. Returns the chosen id, 0 for none.
 int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* record, QPoint globalPos,
-                    shell::WindowRecord& windowRecord);
+                    core::WindowRecord& windowRecord);
 
 }  // namespace files

@@ -4,7 +4,7 @@
 #include "files/OpenFileWindow.h"
 #include "resources/VDL.h"
 #include "shell/MainWindow.h"
-#include "shell/Program.h"
+#include "core/Program.h"
 #include "ui/ItemRecord.h"
 
 namespace files {
@@ -13,8 +13,8 @@ namespace {
 
 std::string CurrentWindowPath()
 {
-    const shell::MainWindow* main = shell::TheProgram().mainWindow;
-    const shell::WindowRecord* current = main ? main->currentWindow() : nullptr;
+    const shell::MainWindow* main = shell::MainWindow::instance();
+    const core::WindowRecord* current = main ? main->currentWindow() : nullptr;
     return current ? current->WindowPath : std::string();
 }
 
@@ -22,7 +22,7 @@ std::string CurrentWindowPath()
 // empty path too goes to OpenFileWindow, which reports it like any path that is not there.
 FileWindow* OpenDirectory(const std::string& path)
 {
-    shell::MainWindow* main = shell::TheProgram().mainWindow;
+    shell::MainWindow* main = shell::MainWindow::instance();
     if (!main) return nullptr;
     ui::ItemRecord entry;
     entry.setFullPath(path);
@@ -38,7 +38,7 @@ FileWindow* OpenDirectory(const std::string& path)
 
 FastpathDialog::FastpathDialog(QWidget* parent)
     : TextListDialog(parent, vdl::DLG_FASTPATH, tr("Fastpath"), ID_FASTPATH_ENTRY, ID_FASTPATH_LIST,
-                     tr("&Switch To"), shell::TheProgram().fastpaths, CurrentWindowPath(), nullptr)
+                     tr("&Switch To"), core::TheProgram().fastpaths, CurrentWindowPath(), nullptr)
 {
 }
 
@@ -53,20 +53,20 @@ void FastpathDialog::act(bool)
 
 int ShowFastpathDialog(QWidget* owner)
 {
-    FastpathDialog dialog(owner ? owner : shell::TheProgram().mainWindow.data());
+    FastpathDialog dialog(owner ? owner : shell::MainWindow::instance());
     return dialog.exec();
 }
 
 FileWindow* OpenFastpathEntry(int n)
 {
-    const shell::TextList& list = shell::TheProgram().fastpaths;
+    const core::TextList& list = core::TheProgram().fastpaths;
     if (n < 0 || size_t(n) >= list.size()) return nullptr;
     return OpenDirectory(list[size_t(n)]);
 }
 
 bool HandleMainWindowCommand(int id)
 {
-    shell::MainWindow* main = shell::TheProgram().mainWindow;
+    shell::MainWindow* main = shell::MainWindow::instance();
     if (id == vdl::CMD_FASTPATH_DIALOG) {
         ShowFastpathDialog(main);
         return true;
@@ -76,7 +76,7 @@ bool HandleMainWindowCommand(int id)
         return true;
     }
     if (id == vdl::CMD_FILTER) {
-        shell::WindowRecord* current = main ? main->currentWindow() : nullptr;
+        core::WindowRecord* current = main ? main->currentWindow() : nullptr;
         if (!current) return true;
         // The own client runs the dialog on its record and filters its container.
         if (auto* client = qobject_cast<shell::ChildWindow*>(current->Client.data());

@@ -8,11 +8,11 @@
 #include "platform/CurrentDirectory.h"
 #include "resources/ContextMenus.h"
 #include "platform/PathText.h"
-#include "shell/DataFile.h"
+#include "core/DataFile.h"
 #include "shell/MainWindow.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/SetupColors.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "ui/SetupColors.h"
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/StatusLine.h"
@@ -87,9 +87,9 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     container_->setObjectName(QString::number(vdl::ID_FILEBOX));
     container_->setEscapeCommitsEdit(true);
     setMinimumSize(120, 80);
-    applySetup(shell::TheProgram().setup);
-    container_->setDateText([](const ui::ContainerDate& d) { return ContainerDateText(d, shell::TheProgram().national); });
-    container_->setTimeText([](const ui::ContainerTime& t) { return ContainerTimeText(t, shell::TheProgram().national); });
+    applySetup(core::TheProgram().setup);
+    container_->setDateText([](const ui::ContainerDate& d) { return ContainerDateText(d, core::TheProgram().national); });
+    container_->setTimeText([](const ui::ContainerTime& t) { return ContainerTimeText(t, core::TheProgram().national); });
     // The container gives new columns its own default widths first.
     connect(container_->model(), &QAbstractItemModel::columnsInserted, this, [this] { fitDetailColumns(); },
             Qt::QueuedConnection);
@@ -98,12 +98,12 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     connect(container_, &ui::Container::contextMenuRequested, this,
             [this](ui::ItemRecord* r, const QPoint& at) {
                 // Like commands, menus wait until the running operation is over.
-                if (shell::OperationBusy.load()) return;
+                if (core::OperationBusy.load()) return;
                 ShowContextMenu(this, container_, r, at, record_);
             });
     connect(container_, &ui::Container::emphasisChanged, this, &FileWindow::onEmphasisChanged);
     connect(container_, &ui::Container::selectionSettled, this, [this] {
-        if (!shell::SelectionStatusFrozen.load()) ShowSelectionSummary(container_, 1);
+        if (!core::SelectionStatusFrozen.load()) ShowSelectionSummary(container_, 1);
     });
     connect(container_, &ui::Container::endEdit, this, [this] { ApplySort(container_, record_); });
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(container_->iconView()),
@@ -126,7 +126,7 @@ FileWindow::ListingTicket FileWindow::newListingTicket()
     return listingStale_;
 }
 
-void FileWindow::applySetup(const shell::SetupRecord& setup)
+void FileWindow::applySetup(const core::SetupRecord& setup)
 {
     // Initial settings: details view with titles, split bar at 140, line spacing 0.
     container_->setIconSize(ui::Container::menuBarHeight());
@@ -141,8 +141,8 @@ void FileWindow::applySetup(const shell::SetupRecord& setup)
     const std::string face = setup.MainFont.faceName();
     if (!face.empty())
         ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
-    container_->setColors(shell::ToQColor(setup.FileForeground), shell::ToQColor(setup.FileBackground));
-    status_->setColors(shell::ToQColor(setup.StatusForeground), shell::ToQColor(setup.StatusBackground));
+    container_->setColors(ui::ToQColor(setup.FileForeground), ui::ToQColor(setup.FileBackground));
+    status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
 }
 
 void FileWindow::applyPresentation(const QFont* font, const QColor* foreground, const QColor* background)
@@ -156,15 +156,15 @@ void FileWindow::applyPresentation(const QFont* font, const QColor* foreground, 
         container_->setColors(foreground ? *foreground : p.color(QPalette::Text),
                               background ? *background : p.color(QPalette::Base));
         // The main window has put the same colours into the setup's status colours.
-        const shell::SetupRecord& setup = shell::TheProgram().setup;
-        status_->setColors(shell::ToQColor(setup.StatusForeground), shell::ToQColor(setup.StatusBackground));
+        const core::SetupRecord& setup = core::TheProgram().setup;
+        status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
     }
 }
 
 void FileWindow::fitDetailColumns()
 {
     const std::vector<ui::ColumnSpec>& columns = container_->columns();
-    const platform::NationalSettings& national = shell::TheProgram().national;
+    const platform::NationalSettings& national = core::TheProgram().national;
     for (QTreeView* view : {container_->detailsLeft(), container_->detailsRight()}) {
         if (view->model() != container_->model()) continue;
         const QFontMetrics fm(view->font());
@@ -185,7 +185,7 @@ void FileWindow::fitDetailColumns()
     }
 }
 
-std::string FileWindow::spec() const { return MakeSpec(record_.WindowPath, shell::TheProgram().setup.DefaultMask); }
+std::string FileWindow::spec() const { return MakeSpec(record_.WindowPath, core::TheProgram().setup.DefaultMask); }
 
 void FileWindow::setTitleText(const std::string& text)
 {
@@ -225,10 +225,10 @@ std::vector<ui::ItemRecord*> FileWindow::selectionChain(int containerId)
     return containerId == vdl::ID_FILEBOX ? ui::GetSelectionChain(container_) : std::vector<ui::ItemRecord*>{};
 }
 
-void FileWindow::appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const
+void FileWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const
 {
     if (kind() != vdl::WK_FILE) return;
-    shell::DataFileBlock block;
+    core::DataFileBlock block;
     block.BlockType = vdl::FLEBOXRECORD;
     block.Text = record_.WindowPath;
     block.FilterPattern = record_.FilterPattern;
@@ -248,7 +248,7 @@ void FileWindow::resizeEvent(QResizeEvent* event)
     status_->show();
     container_->show();
     if (kind() == vdl::WK_FILE && frame() && !frame()->isMinimized() && !record_.WindowPath.empty() &&
-        frame()->windowTitle() != QLatin1String(shell::kEmptyWindowName))
+        frame()->windowTitle() != QLatin1String(core::kEmptyWindowName))
         setTitleText(spec());
 }
 
@@ -272,13 +272,13 @@ bool FileWindow::eventFilter(QObject* watched, QEvent* event)
 
 void FileWindow::postToMain(int id)
 {
-    QPointer<shell::MainWindow> main = shell::TheProgram().mainWindow;
+    QPointer<shell::MainWindow> main = shell::MainWindow::instance();
     QMetaObject::invokeMethod(this, [main, id] { if (main) main->command(id); }, Qt::QueuedConnection);
 }
 
 void FileWindow::onEnter(ui::ItemRecord* record)
 {
-    if (!record || shell::OperationBusy.load()) return;
+    if (!record || core::OperationBusy.load()) return;
     if (!record->isDirectory()) {
         QDesktopServices::openUrl(ui::UrlFromLocalPath(record->fullPath()));
         return;
@@ -296,7 +296,7 @@ void FileWindow::onEmphasisChanged(ui::ItemRecord* record, uint32_t bits)
 {
     if (!(bits & ui::Emphasis::Selected) || !record->isDirectory() || !record->has(ui::Emphasis::Selected)) return;
     // The up entry never stays selected; it keeps the cursor so Enter still opens the parent.
-    if (record->isUpDir() || shell::SelectionStatusFrozen.load())
+    if (record->isUpDir() || core::SelectionStatusFrozen.load())
         container_->setEmphasis(record, ui::Emphasis::Selected, false);
 }
 
@@ -337,7 +337,7 @@ void FileWindow::goToDirectory()
 
 void FileWindow::command(int id)
 {
-    if (shell::OperationBusy.load()) return;
+    if (core::OperationBusy.load()) return;
     if (HandleFilterCommand(this, container_, record_, id, ShowSelectionSummary)) return;
     if (id > vdl::SUB_ADD_FILE_COLUMN && id <= vdl::SUB_ADD_FILE_COLUMN + vdl::kFileColumnItems)
         return changeColumn(id - vdl::SUB_ADD_FILE_COLUMN, true);
@@ -385,27 +385,6 @@ QString ContainerTimeText(const ui::ContainerTime& time, const platform::Nationa
 {
     const QString sep = Separator(national.timeSeparator, u':');
     return TwoDigits(time.hours) + sep + TwoDigits(time.minutes) + sep + TwoDigits(time.seconds);
-}
-
-void CopyNamesToClipboard(const std::vector<ui::ItemRecord*>& chain)
-{
-    QClipboard* clipboard = QApplication::clipboard();
-    if (chain.empty()) {
-        clipboard->clear();
-        return;
-    }
-    QByteArray text;
-    QList<QUrl> urls;
-    for (const ui::ItemRecord* r : chain) {
-        text += QByteArray::fromStdString(r->fullPath());
-        text += '\n';
-        urls.push_back(ui::UrlFromLocalPath(r->fullPath()));
-    }
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    // The paths' own bytes: a name that is not UTF-8 must come out as it is.
-    mime->setData(QStringLiteral("text/plain"), text);
-    clipboard->setMimeData(mime);
 }
 
 }  // namespace files

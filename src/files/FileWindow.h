@@ -13,7 +13,7 @@ namespace platform {
 struct NationalSettings;
 }
 
-namespace shell {
+namespace core {
 struct SetupRecord;
 }
 
@@ -40,7 +40,7 @@ public:
     void command(int id) override;
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
-    void appendSaveBlocks(std::vector<shell::DataFileBlock>& blocks) const override;
+    void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
     void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background) override;
 
     // The search specification shown: WindowPath + "/" + DefaultMask.
@@ -68,7 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applySetup(const shell::SetupRecord& setup);
+    void applySetup(const core::SetupRecord& setup);
     void changeColumn(int id, bool add);
     // Widens the Size, Date and Time columns to what their texts need in the current font.
     void fitDetailColumns();
@@ -91,6 +91,5 @@ QString ContainerTimeText(const ui::ContainerTime& time, const platform::Nationa
 
 // Every item's full path followed by LF as text, and the items as text/uri-list. An empty
 // chain empties the clipboard.
-void CopyNamesToClipboard(const std::vector<ui::ItemRecord*>& chain);
 
 }  // namespace files

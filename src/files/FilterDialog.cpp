@@ -2,9 +2,9 @@
 
 #include "resources/VDL.h"
 #include "shell/MainWindow.h"
-#include "shell/Program.h"
-#include "shell/TextList.h"
-#include "shell/WindowRecord.h"
+#include "core/Program.h"
+#include "core/TextList.h"
+#include "core/WindowRecord.h"
 #include "ui/PmGeometry.h"
 #include "ui/WindowText.h"
 
@@ -38,7 +38,7 @@ QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, int id, const QString&
 }  // namespace
 
 TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& title, int entryId, int listId,
-                               const QString& actionText, shell::TextList& list, const std::string& initial,
+                               const QString& actionText, core::TextList& list, const std::string& initial,
                                QWidget* extra)
     : QDialog(parent), texts_(list), extra_(extra)
 {
@@ -123,19 +123,19 @@ void TextListDialog::refill()
 
 int TextListDialog::run()
 {
-    const shell::FontDialog& font = shell::TheProgram().setup.MainFont;
+    const core::FontDialog& font = core::TheProgram().setup.MainFont;
     if (!font.faceName().empty())
         ui::SetPresFont(this, QStringLiteral("%1.%2").arg(font.pointSize() >> 16).arg(QString::fromStdString(font.faceName())));
     adjustSize();
-    ui::CenterWindow(this, shell::TheProgram().mainWindow.data());
+    ui::CenterWindow(this, shell::MainWindow::instance());
     entry_->selectAll();
     entry_->setFocus();
     return QDialog::exec();
 }
 
-FilterDialog::FilterDialog(QWidget* parent, shell::WindowRecord& record)
+FilterDialog::FilterDialog(QWidget* parent, core::WindowRecord& record)
     : TextListDialog(parent, vdl::DLG_FILTER, tr("Filter"), ID_FILTER_ENTRY, ID_FILTER_LIST, tr("Set"),
-                     shell::TheProgram().filters, record.FilterPattern, new QWidget),
+                     core::TheProgram().filters, record.FilterPattern, new QWidget),
       record_(record)
 {
     QWidget* boxes = extraArea();
@@ -147,7 +147,7 @@ FilterDialog::FilterDialog(QWidget* parent, shell::WindowRecord& record)
     hidden_->setObjectName(QString::number(ID_FILTER_HIDDEN));
     row->addWidget(system_);
     row->addWidget(hidden_);
-    const uint32_t attributes = shell::TheProgram().setup.SearchAttributes;
+    const uint32_t attributes = core::TheProgram().setup.SearchAttributes;
     system_->setChecked(attributes & kSearchSystem);
     hidden_->setChecked(attributes & kSearchHidden);
 }
@@ -156,13 +156,13 @@ void FilterDialog::act(bool fromList)
 {
     // A double-clicked pattern is taken without the attribute boxes.
     if (!fromList)
-        shell::TheProgram().setup.SearchAttributes =
+        core::TheProgram().setup.SearchAttributes =
             (system_->isChecked() ? kSearchSystem : 0) | (hidden_->isChecked() ? kSearchHidden : 0);
     record_.FilterPattern = entryBytes();
     done(kDialogDone);
 }
 
-int ShowFilterDialog(QWidget* owner, shell::WindowRecord& record)
+int ShowFilterDialog(QWidget* owner, core::WindowRecord& record)
 {
     FilterDialog dialog(owner, record);
     return dialog.exec();

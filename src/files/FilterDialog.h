@@ -9,7 +9,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace shell {
+namespace core {
 class TextList;
 struct WindowRecord;
 }  // namespace shell
@@ -48,7 +48,7 @@ public:
 protected:
     // `extra` (may be null) goes between the list and the buttons.
     TextListDialog(QWidget* parent, int dialogId, const QString& title, int entryId, int listId,
-                   const QString& actionText, shell::TextList& list, const std::string& initial, QWidget* extra);
+                   const QString& actionText, core::TextList& list, const std::string& initial, QWidget* extra);
     // Action button pressed, or an item double-clicked (`fromList`).
     virtual void act(bool fromList) = 0;
     // Main font, placed over the main window, focus in the entry field; then runs modally.
@@ -59,7 +59,7 @@ private:
     void setEntry(const std::string& bytes);
     void refill();
 
-    shell::TextList& texts_;
+    core::TextList& texts_;
     QWidget* extra_;
     QLineEdit* entry_;
     QListWidget* list_;
@@ -73,7 +73,7 @@ class FilterDialog : public TextListDialog {
     Q_OBJECT
 public:
     // Edits record.FilterPattern, the program's filter list and SearchAttributes.
-    FilterDialog(QWidget* parent, shell::WindowRecord& record);
+    FilterDialog(QWidget* parent, core::WindowRecord& record);
     QCheckBox* systemBox() const { return system_; }
     QCheckBox* hiddenBox() const { return hidden_; }
     int exec() override { return run(); }
@@ -82,12 +82,12 @@ protected:
     void act(bool fromList) override;
 
 private:
-    shell::WindowRecord& record_;
+    core::WindowRecord& record_;
     QCheckBox* system_;
     QCheckBox* hidden_;
 };
 
 // Runs the dialog modally over the main window; kDialogDone or kDialogClosed.
-int ShowFilterDialog(QWidget* owner, shell::WindowRecord& record);
+int ShowFilterDialog(QWidget* owner, core::WindowRecord& record);
 
 }  // namespace files

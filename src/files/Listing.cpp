@@ -7,10 +7,10 @@
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
 #include "shell/ChildWindow.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/ServiceThread.h"
-#include "shell/TextHelpers.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "core/ServiceThread.h"
+#include "core/TextHelpers.h"
 #include "ui/Container.h"
 #include "ui/FileIcons.h"
 #include "ui/StatusLine.h"
@@ -26,15 +26,14 @@ namespace files {
 
 namespace {
 
-constexpr int kDefaultSplitBar = 140;
 
 QString Local(const std::string& text) { return QString::fromStdString(text); }
 
 // Sets SelectionStatusFrozen for a scope and restores what was there.
 class Frozen {
 public:
-    Frozen() : was_(shell::SelectionStatusFrozen.exchange(true)) {}
-    ~Frozen() { shell::SelectionStatusFrozen = was_; }
+    Frozen() : was_(core::SelectionStatusFrozen.exchange(true)) {}
+    ~Frozen() { core::SelectionStatusFrozen = was_; }
     Frozen(const Frozen&) = delete;
     Frozen& operator=(const Frozen&) = delete;
 
@@ -74,15 +73,15 @@ void WriteSummary(shell::ChildWindow* window, const std::string& text, int where
 
 std::string ListingSummaryText(const ListingCounts& c)
 {
-    return shell::FormatThousands(c.directories) + " Dir(s)  " + shell::FormatThousands(c.files) + " File(s)   " +
-           shell::FormatThousands(c.bytes) + " bytes occupied";
+    return core::FormatThousands(c.directories) + " Dir(s)  " + core::FormatThousands(c.files) + " File(s)   " +
+           core::FormatThousands(c.bytes) + " bytes occupied";
 }
 
 std::string SelectionSummaryText(const ListingCounts& c, bool selection)
 {
     if (!selection && c.files == 0) return " ";
-    return shell::FormatThousands(c.directories) + " Dir(s)  " + shell::FormatThousands(c.files) +
-           (selection ? " File(s) Selected   " : " File(s) ") + shell::FormatThousands(c.bytes) + " bytes occupied";
+    return core::FormatThousands(c.directories) + " Dir(s)  " + core::FormatThousands(c.files) +
+           (selection ? " File(s) Selected   " : " File(s) ") + core::FormatThousands(c.bytes) + " bytes occupied";
 }
 
 std::string SpecDirectory(const std::string& spec)
@@ -98,7 +97,7 @@ std::string MakeSpec(const std::string& directory, const std::string& mask)
     return spec + mask;
 }
 
-bool WantsIcons(const shell::WindowRecord& record)
+bool WantsIcons(const core::WindowRecord& record)
 {
     return std::find(record.ColumnLayout.begin(), record.ColumnLayout.begin() + kFileWindowColumns, kIconColumn) !=
            record.ColumnLayout.begin() + kFileWindowColumns;
@@ -234,7 +233,7 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     Frozen frozen;
     const ListingOrder order = BeginListing(window, spec);
     ListingBatch all;
-    const int rc = ReadListing(spec, shell::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
+    const int rc = ReadListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
                                SIZE_MAX, [&](ListingBatch&& batch) { all = std::move(batch); });
     ResolveListingIcons(all);
     if (!all.records.empty()) {
@@ -247,7 +246,7 @@ int ListDirectory(FileWindow* window, const std::string& spec)
 
 bool PostListDirectory(FileWindow* window, const std::string& spec)
 {
-    shell::Program& program = shell::TheProgram();
+    core::Program& program = core::TheProgram();
     if (!window || !program.service) return false;
     ui::StockIcons::get();  // loaded here, on the GUI thread, before the reader copies them
     const bool icons = WantsIcons(window->record());
@@ -256,7 +255,7 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
     // Set on the GUI thread when a later listing of the window begins or the window goes: this
     // one then stops at its next batch, and what it read is never inserted.
     const FileWindow::ListingTicket stale = window->newListingTicket();
-    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes, stale](shell::ServiceContext& context) {
+    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes, stale](core::ServiceContext& context) {
         if (stale->load()) return;
         ListingOrder order;
         if (!context.call([&] { if (target && !stale->load()) order = BeginListing(target, spec); })) return;
@@ -296,11 +295,6 @@ void ClearContainer(ui::Container* container)
     container->invalidate();
 }
 
-void ClearChildren(ui::Container* container, ui::ItemRecord* record)
-{
-    if (container) container->clearChildren(record);
-}
-
 bool BuildDetailColumns(ui::Container* container)
 {
     shell::ChildWindow* window = WindowOf(container);
@@ -326,34 +320,6 @@ bool BuildDetailColumns(ui::Container* container)
     }
     container->setColumns(std::move(columns), lastLeft);
     return true;
-}
-
-void RemoveDetailColumns(ui::Container* container)
-{
-    if (container) container->removeColumns();
-}
-
-void SetTextView(ui::Container* container)
-{
-    if (container) container->setView(ui::Container::View::Text);
-}
-
-void SetIconView(ui::Container* container)
-{
-    if (!container) return;
-    container->setIconSize(ui::Container::menuBarHeight());
-    container->setView(ui::Container::View::Icon);
-}
-
-void SetDetailsView(ui::Container* container)
-{
-    if (!container) return;
-    container->setIconSize(ui::Container::menuBarHeight());
-    container->setLineSpacing(0);
-    if (container->splitBarPosition() == -1) container->setSplitBarPosition(kDefaultSplitBar);
-    container->setView(ui::Container::View::Details);
-    container->setDetailsTitles(true);
-    container->invalidate();
 }
 
 void ShowSelectionSummary(ui::Container* container, int where)

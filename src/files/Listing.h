@@ -1,7 +1,8 @@
 // Filling, clearing, laying out and summarising the container of a file window.
 #pragma once
-#include "shell/WindowRecord.h"
+#include "core/WindowRecord.h"
 #include "ui/ContainerModel.h"
+#include "ui/ContainerCommands.h"
 #include "ui/ItemRecord.h"
 
 #include <QHash>
@@ -46,11 +47,11 @@ std::string MakeSpec(const std::string& directory, const std::string& mask);
 
 // Column ids of a window's ColumnLayout; file windows use its first six positions.
 inline constexpr uint16_t kIconColumn = 1;
-using shell::kEmptyColumn;
+using core::kEmptyColumn;
 inline constexpr size_t kFileWindowColumns = 6;
 
 // Icons are loaded only while the window's details layout holds the Icon column (id 1).
-bool WantsIcons(const shell::WindowRecord& record);
+bool WantsIcons(const core::WindowRecord& record);
 
 // One batch of a listing as the reading side hands it over.
 struct ListingBatch {
@@ -98,15 +99,10 @@ void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecor
 void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts);
 
 void ClearContainer(ui::Container* container);
-void ClearChildren(ui::Container* container, ui::ItemRecord* record);
 
 // The details columns from the ColumnLayout of the container's window, in position order.
 bool BuildDetailColumns(ui::Container* container);
-void RemoveDetailColumns(ui::Container* container);
 
-void SetTextView(ui::Container* container);
-void SetIconView(ui::Container* container);
-void SetDetailsView(ui::Container* container);
 
 // where = 1: the status line of the container's window; otherwise control 5402 of that window.
 void ShowSelectionSummary(ui::Container* container, int where);

@@ -1,6 +1,5 @@
 #include "files/OpenFileWindow.h"
 
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/Sorting.h"
@@ -9,7 +8,7 @@
 #include "platform/ReturnCodes.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
-#include "shell/Program.h"
+#include "core/Program.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Container.h"
 
@@ -34,9 +33,9 @@ public:
     WaitPointer& operator=(const WaitPointer&) = delete;
 };
 
-shell::Swp SwpFromRect(const ui::PmRect& r)
+core::Swp SwpFromRect(const ui::PmRect& r)
 {
-    shell::Swp swp;
+    core::Swp swp;
     swp.x = r.x;
     swp.y = r.y;
     swp.cx = r.cx;
@@ -108,8 +107,8 @@ void StartListing(FileWindow* window, const ui::ItemRecord& entry, const std::st
 
 void ArrangeIfAsked(shell::MainWindow& main, uint16_t flags)
 {
-    if (flags & shell::OPT_AUTO_CASCADE) shell::Cascade(main.mdiArea());
-    if (flags & shell::OPT_AUTO_TILE) shell::Tile(main.mdiArea());
+    if (flags & core::OPT_AUTO_CASCADE) shell::Cascade(main.mdiArea());
+    if (flags & core::OPT_AUTO_TILE) shell::Tile(main.mdiArea());
 }
 
 ui::PmRect DefaultRect(shell::MainWindow& main)
@@ -120,7 +119,7 @@ ui::PmRect DefaultRect(shell::MainWindow& main)
     return {0, 0, viewport->width(), viewport->height()};
 }
 
-FileWindow* NewFileWindow(shell::Program& program, shell::MainWindow& main, const std::string& directory,
+FileWindow* NewFileWindow(core::Program& program, shell::MainWindow& main, const std::string& directory,
                           const std::string& name)
 {
     auto* window = new FileWindow(vdl::WK_FILE);
@@ -132,7 +131,7 @@ FileWindow* NewFileWindow(shell::Program& program, shell::MainWindow& main, cons
     return window;
 }
 
-void Place(shell::Program& program, shell::MainWindow& main, FileWindow* window, const ui::PmRect& rect)
+void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, const ui::PmRect& rect)
 {
     QMdiSubWindow* frame = window->frame();
     main.placeChildFrame(frame, rect);
@@ -168,12 +167,12 @@ std::string LogicalDirectory(const std::string& path)
 
 void MarkOpenDirectoriesInTrees()
 {
-    shell::MainWindow* main = shell::TheProgram().mainWindow;
+    shell::MainWindow* main = shell::MainWindow::instance();
     if (!main || !main->dirsFrame()) return;
-    if (auto* dirs = qobject_cast<drives::DirsWindow*>(main->dirsFrame()->widget())) dirs->markOpenDirectoriesInAllTrees();
+    if (auto* dirs = qobject_cast<shell::ChildWindow*>(main->dirsFrame()->widget())) dirs->openDirectoriesChanged();
 }
 
-void InitFileWindowRecord(shell::WindowRecord& record, const shell::SetupRecord& setup, const std::string& directory)
+void InitFileWindowRecord(core::WindowRecord& record, const core::SetupRecord& setup, const std::string& directory)
 {
     record.WindowKind = vdl::WK_FILE;
     record.SortKey = setup.FileSortKey;
@@ -194,8 +193,8 @@ ui::PmRect RectBesideDirsWindow(const ui::PmRect& dirsFrame, int clientWidth, in
 
 FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry)
 {
-    shell::Program& program = shell::TheProgram();
-    shell::MainWindow* main = program.mainWindow;
+    core::Program& program = core::TheProgram();
+    shell::MainWindow* main = shell::MainWindow::instance();
     if (!main) return nullptr;
     const std::string path = entry.fullPath();
     std::string directory;
@@ -208,7 +207,7 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
 
     // The window showing it already, else the window to reuse at the limit.
     FileWindow* lastFileWindow = nullptr;
-    for (shell::WindowListNode* node : program.windows.newestFirst()) {
+    for (core::WindowListNode* node : program.windows.newestFirst()) {
         auto* client = node->record ? qobject_cast<FileWindow*>(node->record->Client.data()) : nullptr;
         if (!client) continue;
         if (node->name == spec) {
@@ -233,7 +232,7 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
 
     FileWindow* window = NewFileWindow(program, *main, directory, spec);
     // Stacked on the window activated last; when that one is gone, on its saved position.
-    const shell::Swp& ref = program.setup.FileWindowRefPos;
+    const core::Swp& ref = program.setup.FileWindowRefPos;
     ui::PmRect rect = DefaultRect(*main);
     if (FileWindow* last = FileWindow::lastActivated(); last && last != window && last->frame())
         rect = main->childFrameRect(last->frame());
@@ -245,15 +244,15 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
     return window;
 }
 
-void RestoreFileWindows(shell::Program& program, shell::MainWindow& main)
+void RestoreFileWindows(core::Program& program, shell::MainWindow& main)
 {
-    const bool withContents = program.setup.OptionFlags & shell::OPT_SAVE_WINDOWS_CONTENTS;
-    for (const shell::DataFileBlock& block : program.fileWindowBlocks) {
+    const bool withContents = program.setup.OptionFlags & core::OPT_SAVE_WINDOWS_CONTENTS;
+    for (const core::DataFileBlock& block : program.fileWindowBlocks) {
         const std::string spec = MakeSpec(block.Text, program.setup.DefaultMask);
-        FileWindow* window = NewFileWindow(program, main, block.Text, withContents ? spec : shell::kEmptyWindowName);
+        FileWindow* window = NewFileWindow(program, main, block.Text, withContents ? spec : core::kEmptyWindowName);
         window->record().FilterPattern = block.FilterPattern.empty() ? "*" : block.FilterPattern;
         window->record().ColumnLayout = block.ColumnLayout;
-        const shell::Swp& pos = block.FramePos;
+        const core::Swp& pos = block.FramePos;
         Place(program, main, window, pos.cx > 0 && pos.cy > 0 ? ui::PmRect{pos.x, pos.y, pos.cx, pos.cy} : DefaultRect(main));
 
         ui::Container* container = window->container();
@@ -266,7 +265,7 @@ void RestoreFileWindows(shell::Program& program, shell::MainWindow& main)
         ApplySort(container, window->record());
         container->invalidate();
         if (withContents) ListDirectory(window, spec);
-        else window->setTitleText(shell::kEmptyWindowName);
+        else window->setTitleText(core::kEmptyWindowName);
     }
 }
 

@@ -6,10 +6,13 @@
 
 class QWidget;
 
-namespace shell {
+namespace core {
 struct Program;
 struct SetupRecord;
 struct WindowRecord;
+}
+
+namespace shell {
 class MainWindow;
 }  // namespace shell
 
@@ -38,7 +41,7 @@ void MarkOpenDirectoriesInTrees();
 std::string LogicalDirectory(const std::string& path);
 
 // A new file window's record: the setup's sort and column defaults, filter "*", the directory.
-void InitFileWindowRecord(shell::WindowRecord& record, const shell::SetupRecord& setup, const std::string& directory);
+void InitFileWindowRecord(core::WindowRecord& record, const core::SetupRecord& setup, const std::string& directory);
 
 // Where a new file window goes when no reference position is known: right of the Drives and
 // Directory frame, as high as the main client (system coordinates of the client area).
@@ -46,6 +49,6 @@ ui::PmRect RectBesideDirsWindow(const ui::PmRect& dirsFrame, int clientWidth, in
 
 // Re-creates the file windows of the FLEBOXRECORD blocks read at start-up; with
 // SaveWindowsContents each is listed, otherwise titled and named "Empty Window".
-void RestoreFileWindows(shell::Program& program, shell::MainWindow& main);
+void RestoreFileWindows(core::Program& program, shell::MainWindow& main);
 
 }  // namespace files

@@ -4,7 +4,7 @@
 #include "files/FilterDialog.h"
 #include "resources/ContextMenus.h"
 #include "shell/ChildWindow.h"
-#include "shell/ProgramState.h"
+#include "core/OperationState.h"
 #include "ui/Container.h"
 
 #include <QGuiApplication>
@@ -37,14 +37,14 @@ void DeselectAll(ui::Container* container)
 void SelectByFilter(ui::Container* container, const std::string& pattern)
 {
     if (!container) return;
-    shell::SelectionStatusFrozen = true;
+    core::SelectionStatusFrozen = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // selectWhere leaves filtered records alone. The up entry names the parent: selecting it would hand the parent to the next command.
     container->selectWhere(
         [&pattern](const ui::ItemRecord& r) { return !r.isUpDir() && FilterByPattern(&r, pattern); },
         true);
     QGuiApplication::restoreOverrideCursor();
-    shell::SelectionStatusFrozen = false;
+    core::SelectionStatusFrozen = false;
     container->invalidate();
 }
 
@@ -62,7 +62,7 @@ void ResetFilter(ui::Container* container)
     container->invalidate();
 }
 
-bool HandleFilterCommand(shell::ChildWindow* client, ui::Container* container, shell::WindowRecord& record, int id,
+bool HandleFilterCommand(shell::ChildWindow* client, ui::Container* container, core::WindowRecord& record, int id,
                          const std::function<void(ui::Container*, int)>& summary)
 {
     switch (id) {

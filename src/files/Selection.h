@@ -3,9 +3,12 @@
 #include <functional>
 #include <string>
 
+namespace core {
+struct WindowRecord;
+}
+
 namespace shell {
 class ChildWindow;
-struct WindowRecord;
 }  // namespace shell
 
 namespace ui {
@@ -28,7 +31,7 @@ void ResetFilter(ui::Container* container);
 // The filter and selection commands of a file-class window: Use/Set/Reset Filter (1015, 3507,
 // 1016), Select All Files (3510), Deselect All (3511), Select by Filter Use/Set (5993, 5994).
 // `summary` refreshes the counts afterwards (ShowSelectionSummary). False for other ids.
-bool HandleFilterCommand(shell::ChildWindow* client, ui::Container* container, shell::WindowRecord& record, int id,
+bool HandleFilterCommand(shell::ChildWindow* client, ui::Container* container, core::WindowRecord& record, int id,
                          const std::function<void(ui::Container*, int)>& summary);
 
 }  // namespace files

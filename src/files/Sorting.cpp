@@ -22,7 +22,7 @@ struct Order {
     bool caseSensitive = false;
 };
 
-Order orderOf(const shell::WindowRecord& w, Key key)
+Order orderOf(const core::WindowRecord& w, Key key)
 {
     return {key, w.SortDescending == kSortDescending, w.DirectoryPlacement == kDirectoriesLast,
             w.CaseSensitiveSort == kCaseSensitive};
@@ -171,22 +171,22 @@ void install(ui::Container* container, const Order& o)
 
 }  // namespace
 
-int CompareByName(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+int CompareByName(const ItemRecord& a, const ItemRecord& b, const core::WindowRecord& settings)
 {
     return compareRecords(a, b, orderOf(settings, Key::Name));
 }
 
-int CompareByExtension(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+int CompareByExtension(const ItemRecord& a, const ItemRecord& b, const core::WindowRecord& settings)
 {
     return compareRecords(a, b, orderOf(settings, Key::Extension));
 }
 
-int CompareByDate(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+int CompareByDate(const ItemRecord& a, const ItemRecord& b, const core::WindowRecord& settings)
 {
     return compareRecords(a, b, orderOf(settings, Key::Date));
 }
 
-int CompareBySize(const ItemRecord& a, const ItemRecord& b, const shell::WindowRecord& settings)
+int CompareBySize(const ItemRecord& a, const ItemRecord& b, const core::WindowRecord& settings)
 {
     return compareRecords(a, b, orderOf(settings, Key::Size));
 }
@@ -204,12 +204,12 @@ RecordComparator ComparatorFor(int sortKey)
 
 RecordComparator TreeComparatorFor(int sortKey) { return sortKey == SortKeys::Date ? CompareByDate : CompareByName; }
 
-void ApplySort(ui::Container* container, const shell::WindowRecord& record)
+void ApplySort(ui::Container* container, const core::WindowRecord& record)
 {
     install(container, orderOf(record, keyOf(record.SortKey)));
 }
 
-void ApplyTreeSort(ui::Container* container, const shell::WindowRecord& record)
+void ApplyTreeSort(ui::Container* container, const core::WindowRecord& record)
 {
     install(container, orderOf(record, record.SortKey == SortKeys::Date ? Key::Date : Key::Name));
 }

@@ -5,9 +5,9 @@
 namespace vdl {
 
 // The entries built when a menu opens (macros, windows, fastpath entries) are not listed here.
-const std::vector<ui::SubmenuSpec>& MainMenu()
+const std::vector<SubmenuSpec>& MainMenu()
 {
-    static const std::vector<ui::SubmenuSpec> menu{
+    static const std::vector<SubmenuSpec> menu{
         {MENU_FILE, "~File", {{CMD_EXIT, "Exit \tF3"}, {CMD_COMMAND, "C~ommand... \tF12"}}},
         {MENU_SETUP,
          "~Setup",
@@ -32,9 +32,9 @@ const std::vector<ui::SubmenuSpec>& MainMenu()
     return menu;
 }
 
-const std::vector<ui::AcceleratorSpec>& MainAccelerators()
+const std::vector<AcceleratorSpec>& MainAccelerators()
 {
-    static const std::vector<ui::AcceleratorSpec> table{
+    static const std::vector<AcceleratorSpec> table{
         {"Ctrl+B", CMD_CHANGE_ATTRIBUTES}, {"Ctrl+C", CMD_CASCADE},     {"Ctrl+D", CMD_SORT_DATE},
         {"Ctrl+E", CMD_FIND},              {"Ctrl+F", CMD_MACROS},      {"Ctrl+I", CMD_TILE},
         {"Ctrl+K", CMD_CREATE_DIRECTORY},  {"Ctrl+N", CMD_SORT_NAME},   {"Ctrl+P", CMD_FASTPATH_DIALOG},

@@ -1,13 +1,13 @@
 // The main menu (menu 1) and the main frame's accelerator table (table 1).
 #pragma once
-#include "ui/MenuBuilder.h"
+#include "resources/MenuTables.h"
 
 #include <vector>
 
 namespace vdl {
 
-const std::vector<ui::SubmenuSpec>& MainMenu();
-const std::vector<ui::AcceleratorSpec>& MainAccelerators();
+const std::vector<vdl::SubmenuSpec>& MainMenu();
+const std::vector<vdl::AcceleratorSpec>& MainAccelerators();
 
 inline constexpr const char* kShowToolbarText = "Show ~Toolbar";
 inline constexpr const char* kHideToolbarText = "Hide ~Toolbar";

@@ -29,7 +29,7 @@ std::vector<ui::ItemRecord*> ChildWindow::selectionChain(int) { return {}; }
 
 void ChildWindow::applyPresentation(const QFont*, const QColor*, const QColor*) {}
 
-void ChildWindow::appendSaveBlocks(std::vector<DataFileBlock>&) const {}
+void ChildWindow::appendSaveBlocks(std::vector<core::DataFileBlock>&) const {}
 
 ChildWindow* ChildWindowOf(QWidget* widget)
 {

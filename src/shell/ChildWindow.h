@@ -1,7 +1,7 @@
 // The client of a child window of the main window. Each window class derives from it; the
 // main window routes commands to it by id and reads its record.
 #pragma once
-#include "shell/WindowRecord.h"
+#include "core/WindowRecord.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,9 +11,11 @@
 
 class QMdiSubWindow;
 
-namespace shell {
-
+namespace core {
 struct DataFileBlock;
+}
+
+namespace shell {
 
 class ChildWindow : public QWidget {
     Q_OBJECT
@@ -21,8 +23,8 @@ public:
     explicit ChildWindow(vdl::WindowKind kind, QWidget* parent = nullptr);
     ~ChildWindow() override;
 
-    WindowRecord& record() { return record_; }
-    const WindowRecord& record() const { return record_; }
+    core::WindowRecord& record() { return record_; }
+    const core::WindowRecord& record() const { return record_; }
     vdl::WindowKind kind() const { return record_.WindowKind; }
 
     // The frame that holds this client inside the main window's MDI area (nullptr before it
@@ -39,7 +41,7 @@ public:
     virtual std::vector<ui::ItemRecord*> selectionChain(int containerId);
 
     // Blocks this window contributes to VDL.VDL when windows are saved.
-    virtual void appendSaveBlocks(std::vector<DataFileBlock>& blocks) const;
+    virtual void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const;
 
     // A font or colour given to the main window's presentation reaches the window's containers;
     // null arguments are left as they are.
@@ -51,11 +53,15 @@ public:
     // The icon of the window's frame.
     virtual QIcon frameIcon() const;
 
+    // A file window opened, closed or changed its directory: windows that mark open
+    // directories (the directory trees) mark them again.
+    virtual void openDirectoriesChanged() {}
+
 signals:
     void closeRequested(shell::ChildWindow* window);
 
 protected:
-    WindowRecord record_;
+    core::WindowRecord record_;
 };
 
 // The child window whose client is `widget` or one of its ancestors, or nullptr.

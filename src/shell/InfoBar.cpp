@@ -11,10 +11,10 @@
 
 #include "platform/NationalSettings.h"
 #include "resources/VDL.h"
-#include "shell/ServiceThread.h"
-#include "shell/TextHelpers.h"
-#include "shell/TimeOfDay.h"
-#include "ui/GuiInbox.h"
+#include "core/ServiceThread.h"
+#include "core/TextHelpers.h"
+#include "core/TimeOfDay.h"
+#include "core/GuiInbox.h"
 
 namespace shell {
 namespace {
@@ -26,7 +26,7 @@ const QColor kDarkGrey(128, 128, 128);
 
 QString GroupThousands(uint64_t value)
 {
-    return QString::fromStdString(FormatThousands(value));
+    return QString::fromStdString(core::FormatThousands(value));
 }
 
 void RowLayout(QWidget* panel)
@@ -198,8 +198,8 @@ void InfoBar::refreshTimeOfDay(bool clock24, const platform::NationalSettings& n
     const QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.date();
     const QTime time = now.time();
-    showTimeOfDay(FormatTimeOfDay(time.hour(), time.minute(), clock24, national),
-                  FormatDate(today.day(), today.month(), today.year(), national,
+    showTimeOfDay(core::FormatTimeOfDay(time.hour(), time.minute(), clock24, national),
+                  core::FormatDate(today.day(), today.month(), today.year(), national,
                              field(IB_DATE_VALUE).toStdString()));
 }
 
@@ -221,7 +221,7 @@ bool InfoBar::isMessageMode() const
 
 void InfoBar::setInstance(InfoBar* bar)
 {
-    ui::GuiInbox::program();  // exists before any worker wants to write a message
+    core::GuiInbox::program();  // exists before any worker wants to write a message
     g_instance = bar;
 }
 
@@ -239,7 +239,7 @@ void SetInfoBarMessage(const QString& text)
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr && QThread::currentThread() == app->thread())
         show();
-    else if (ui::GuiInbox* inbox = ui::GuiInbox::program())
+    else if (core::GuiInbox* inbox = core::GuiInbox::program())
         inbox->post(std::move(show));
 }
 

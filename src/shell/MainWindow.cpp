@@ -9,9 +9,9 @@
 #include "shell/InfoBar.h"
 #include "shell/OperationMessages.h"
 #include "shell/ProductInfoDialog.h"
-#include "shell/ProgramState.h"
-#include "shell/SetupColors.h"
-#include "shell/TextHelpers.h"
+#include "core/OperationState.h"
+#include "ui/SetupColors.h"
+#include "core/TextHelpers.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Beep.h"
 #include "ui/MenuBuilder.h"
@@ -35,6 +35,8 @@ namespace shell {
 
 namespace {
 
+QPointer<MainWindow> g_instance;
+
 constexpr int kToolbarSlotHeight = 28;
 constexpr int kTimeOfDayTimerMs = 60000;
 // Pixels of the main window that must lie on the screen for its saved place to be used.
@@ -49,9 +51,9 @@ bool IsOneOf(vdl::WindowKind kind, std::initializer_list<vdl::WindowKind> kinds)
     return false;
 }
 
-Swp SwpFromRect(const ui::PmRect& r)
+core::Swp SwpFromRect(const ui::PmRect& r)
 {
-    Swp swp;
+    core::Swp swp;
     swp.x = r.x;
     swp.y = r.y;
     swp.cx = r.cx;
@@ -62,7 +64,7 @@ Swp SwpFromRect(const ui::PmRect& r)
 
 // The client whose record this is: the tree client for the Drives and Directory window (its
 // Client field names the file window activated last), the own client otherwise.
-ChildWindow* OwnerOf(const WindowRecord& record)
+ChildWindow* OwnerOf(const core::WindowRecord& record)
 {
     return qobject_cast<ChildWindow*>((record.WindowKind == vdl::WK_TREE ? record.TreeClient : record.Client).data());
 }
@@ -85,7 +87,7 @@ int DesktopHeight()
 
 }  // namespace
 
-MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent), program_(program)
+MainWindow::MainWindow(core::Program& program, QWidget* parent) : QMainWindow(parent), program_(program)
 {
     setObjectName(QString::number(vdl::ID_MAINFRAME));
     setWindowTitle(QStringLiteral("Vandrel"));
@@ -107,29 +109,33 @@ MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent),
     layout->addWidget(infoBar_);
     setCentralWidget(central);
 
-    toolbarSlot_->setVisible(!(program_.setup.OptionFlags & OPT_TOOLBAR_HIDDEN));
-    infoBar_->setVisible(!(program_.setup.OptionFlags & OPT_INFOBAR_HIDDEN));
+    toolbarSlot_->setVisible(!(program_.setup.OptionFlags & core::OPT_TOOLBAR_HIDDEN));
+    infoBar_->setVisible(!(program_.setup.OptionFlags & core::OPT_INFOBAR_HIDDEN));
     InfoBar::setInstance(infoBar_);
     connect(infoBar_, &InfoBar::commandRequested, this, &MainWindow::command);
 
     buildMenus();
     ui::InstallAccelerators(this, vdl::MainAccelerators(), [this](int id) { command(id); });
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
-    program_.mainWindow = this;
+    g_instance = this;
 
     clock_ = new QTimer(this);
     clock_->setObjectName(QStringLiteral("timer2"));
     clock_->setInterval(kTimeOfDayTimerMs);
     connect(clock_, &QTimer::timeout, this, &MainWindow::showTimeOfDay);
-    if (program_.setup.OptionFlags & OPT_DISPLAY_TIME) {
+    if (program_.setup.OptionFlags & core::OPT_DISPLAY_TIME) {
         showTimeOfDay();
         clock_->start();
     }
 }
 
+MainWindow* MainWindow::instance() { return g_instance; }
+
+void MainWindow::setHelp(std::unique_ptr<HelpInstance> help) { help_ = std::move(help); }
+
 void MainWindow::showTimeOfDay()
 {
-    infoBar_->refreshTimeOfDay(program_.setup.ClockFlags & CLOCK_24_HOUR, program_.national);
+    infoBar_->refreshTimeOfDay(program_.setup.ClockFlags & core::CLOCK_24_HOUR, program_.national);
 }
 
 MainWindow::~MainWindow()
@@ -137,7 +143,8 @@ MainWindow::~MainWindow()
     // The MDI area announces activations while its children are destroyed, after this
     // object's own part is gone.
     disconnect(mdi_, nullptr, this, nullptr);
-    if (program_.mainWindow == this) program_.mainWindow = nullptr;
+    if (g_instance == this) g_instance = nullptr;
+    help_.reset();
     if (InfoBar::instance() == infoBar_) InfoBar::setInstance(nullptr);
 }
 
@@ -188,7 +195,7 @@ void ReplaceGeneratedEntries(QMenu* menu, int first, int last,
 void MainWindow::buildWindowMenu()
 {
     ReplaceGeneratedEntries(windowMenu_, vdl::CMD_WINDOW_FIRST, vdl::CMD_WINDOW_LAST,
-                            BuildWindowMenuEntries(program_.windows));
+                            core::BuildWindowMenuEntries(program_.windows));
 }
 
 void MainWindow::buildFastpathMenu()
@@ -197,7 +204,7 @@ void MainWindow::buildFastpathMenu()
     for (size_t i = 0; i < program_.fastpaths.size(); ++i) {
         int id = vdl::CMD_FASTPATH_FIRST + static_cast<int>(i);
         if (id > vdl::CMD_FASTPATH_LAST) break;
-        entries.emplace_back(id, AbbreviatePath(std::to_string(i + 1) + "." + program_.fastpaths[i], 30));
+        entries.emplace_back(id, core::AbbreviatePath(std::to_string(i + 1) + "." + program_.fastpaths[i], 30));
     }
     ReplaceGeneratedEntries(fastpathMenu_, vdl::CMD_FASTPATH_FIRST, vdl::CMD_FASTPATH_LAST, entries);
 }
@@ -221,9 +228,9 @@ void MainWindow::updateSetupMenuTexts()
 {
     uint16_t flags = program_.setup.OptionFlags;
     if (QAction* a = ui::FindAction(this, vdl::CMD_TOOLBAR_TOGGLE))
-        a->setText(ui::ToQtMenuText((flags & OPT_TOOLBAR_HIDDEN) ? vdl::kShowToolbarText : vdl::kHideToolbarText));
+        a->setText(ui::ToQtMenuText((flags & core::OPT_TOOLBAR_HIDDEN) ? vdl::kShowToolbarText : vdl::kHideToolbarText));
     if (QAction* a = ui::FindAction(this, vdl::CMD_INFOBAR_TOGGLE))
-        a->setText(ui::ToQtMenuText((flags & OPT_INFOBAR_HIDDEN) ? vdl::kShowInfobarText : vdl::kHideInfobarText));
+        a->setText(ui::ToQtMenuText((flags & core::OPT_INFOBAR_HIDDEN) ? vdl::kShowInfobarText : vdl::kHideInfobarText));
 }
 
 ChildWindow* MainWindow::ownClient() const
@@ -257,7 +264,7 @@ bool MainWindow::requireSelection(ChildWindow* client, int containerId)
 
 void MainWindow::command(int id)
 {
-    if (OperationBusy.load() || !current_) return;
+    if (core::OperationBusy.load() || !current_) return;
     using namespace vdl;
     const WindowKind kind = current_->WindowKind;
     const bool fileClass = IsOneOf(kind, {WK_FILE, WK_DELETED, WK_ARCHIVE, WK_FIND});
@@ -281,14 +288,14 @@ void MainWindow::command(int id)
 
     switch (id) {
     case CMD_CLOSEALL:
-        for (WindowListNode* node : program_.windows.newestFirst())
+        for (core::WindowListNode* node : program_.windows.newestFirst())
             if (node->record && node->record->WindowKind == WK_FILE)
                 if (auto* client = qobject_cast<ChildWindow*>(node->record->Client.data()))
                     if (QMdiSubWindow* frame = client->frame())
                         QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
         return;
     case CMD_CLOCK_TOGGLE:
-        program_.setup.ClockFlags ^= CLOCK_24_HOUR;
+        program_.setup.ClockFlags ^= core::CLOCK_24_HOUR;
         showTimeOfDay();
         return;
     case CMD_EXIT: exitCommand(); return;
@@ -305,23 +312,23 @@ void MainWindow::command(int id)
         QMetaObject::invokeMethod(this, [this] { saveApplication(); }, Qt::QueuedConnection);
         return;
     case CMD_HELP_FOR_HELP:
-        if (program_.help) program_.help->showPanel(0);
+        if (help_) help_->showPanel(0);
         return;
     case CMD_HELP_EXTENDED:
-        if (program_.help) program_.help->showHelpFor(QApplication::focusWidget() ? QApplication::focusWidget() : this);
+        if (help_) help_->showHelpFor(QApplication::focusWidget() ? QApplication::focusWidget() : this);
         return;
     case CMD_HELP_KEYS:
-        if (program_.help) program_.help->showKeysHelp();
+        if (help_) help_->showKeysHelp();
         return;
     case CMD_HELP_INDEX:
-        if (program_.help) program_.help->showIndex();
+        if (help_) help_->showIndex();
         return;
     case CMD_PRODUCT_INFO: ProductInfoDialog::showModeless(this); return;
     case CMD_INFORMATION:
-        if (program_.help) program_.help->showPanel(1);
+        if (help_) help_->showPanel(1);
         return;
     case CMD_SUPPORT_INFO:
-        if (program_.help) program_.help->showPanel(5700);
+        if (help_) help_->showPanel(5700);
         return;
     case CMD_MOVE:
     case CMD_COPY:
@@ -401,8 +408,8 @@ void MainWindow::command(int id)
         if (!requireSelection(ownClient(), ID_FILEBOX)) return;
         if (commandHook) commandHook(id);
         return;
-    case CMD_TOOLBAR_TOGGLE: toggleBar(OPT_TOOLBAR_HIDDEN); return;
-    case CMD_INFOBAR_TOGGLE: toggleBar(OPT_INFOBAR_HIDDEN); return;
+    case CMD_TOOLBAR_TOGGLE: toggleBar(core::OPT_TOOLBAR_HIDDEN); return;
+    case CMD_INFOBAR_TOGGLE: toggleBar(core::OPT_INFOBAR_HIDDEN); return;
     default: return;  // 2071, 2072, 4100 and unknown ids are not the main window's
     }
 }
@@ -416,8 +423,8 @@ void MainWindow::exitCommand()
 
 void MainWindow::toggleBar(uint16_t bit)
 {
-    QWidget* bar = bit == OPT_TOOLBAR_HIDDEN ? toolbarSlot_ : static_cast<QWidget*>(infoBar_);
-    const char* name = bit == OPT_TOOLBAR_HIDDEN ? "TOOLBAR" : "INFOBAR";
+    QWidget* bar = bit == core::OPT_TOOLBAR_HIDDEN ? toolbarSlot_ : static_cast<QWidget*>(infoBar_);
+    const char* name = bit == core::OPT_TOOLBAR_HIDDEN ? "TOOLBAR" : "INFOBAR";
     if (program_.setup.OptionFlags & bit) {
         platform::Trace("SHOW%s\n", name);
         program_.setup.OptionFlags &= static_cast<uint16_t>(~bit);
@@ -439,7 +446,7 @@ void MainWindow::toggleBar(uint16_t bit)
     }
 }
 
-void MainWindow::activateListNode(WindowListNode* node, bool focusContainer)
+void MainWindow::activateListNode(core::WindowListNode* node, bool focusContainer)
 {
     if (!node || !node->record) return;
     ChildWindow* client = OwnerOf(*node->record);
@@ -532,7 +539,7 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
     auto* client = qobject_cast<ChildWindow*>(frame->widget());
     if (!client) return true;
     if (!client->closable()) return false;
-    WindowRecord* neighbour = nullptr;
+    core::WindowRecord* neighbour = nullptr;
     if (!program_.windows.RemoveWindow(&client->record(), &neighbour)) return false;
     const vdl::WindowKind kind = client->kind();
     if (kind == vdl::WK_FILE) --program_.fileWindowCount;
@@ -553,9 +560,9 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
     }
     if (kind == vdl::WK_FILE) {
         const uint16_t flags = program_.setup.OptionFlags;
-        if (flags & (OPT_AUTO_CASCADE | OPT_AUTO_TILE)) {
+        if (flags & (core::OPT_AUTO_CASCADE | core::OPT_AUTO_TILE)) {
             QMetaObject::invokeMethod(this, [this, flags] {
-                if (flags & OPT_AUTO_CASCADE) Cascade(mdi_);
+                if (flags & core::OPT_AUTO_CASCADE) Cascade(mdi_);
                 else Tile(mdi_);
             }, Qt::QueuedConnection);
         }
@@ -565,7 +572,7 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
 
 void MainWindow::applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background)
 {
-    for (WindowListNode* node : program_.windows.newestFirst()) {
+    for (core::WindowListNode* node : program_.windows.newestFirst()) {
         if (!node->record) continue;
         for (QWidget* w : {node->record->Client.data(), node->record->TreeClient.data()})
             if (auto* child = qobject_cast<ChildWindow*>(w)) child->applyPresentation(font, foreground, background);
@@ -592,9 +599,9 @@ void MainWindow::changeEvent(QEvent* event)
         const bool hasForeground = mask & (QPalette::ResolveMask(1) << QPalette::WindowText);
         const QColor bg = palette().color(QPalette::Window);
         const QColor fg = palette().color(QPalette::WindowText);
-        SetupRecord& s = program_.setup;
-        if (hasBackground) s.FileBackground = s.TreeBackground = s.StatusBackground = ToRgb2(bg);
-        if (hasForeground) s.FileForeground = s.TreeForeground = s.StatusForeground = ToRgb2(fg);
+        core::SetupRecord& s = program_.setup;
+        if (hasBackground) s.FileBackground = s.TreeBackground = s.StatusBackground = ui::ToRgb2(bg);
+        if (hasForeground) s.FileForeground = s.TreeForeground = s.StatusForeground = ui::ToRgb2(fg);
         applyPresentationToWindows(nullptr, hasForeground ? &fg : nullptr, hasBackground ? &bg : nullptr);
         presentationChanging_ = false;
     }
@@ -617,12 +624,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // mixing frame and frame-less figures moves the window a little on every restart.
 void MainWindow::recordMainFrame()
 {
-    SetupRecord& s = program_.setup;
+    core::SetupRecord& s = program_.setup;
     const int desktop = DesktopHeight();
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     s.MainRestoreX = static_cast<int16_t>(normal.x());
     s.MainRestoreY = static_cast<int16_t>(desktop - (normal.y() + normal.height()));
-    s.MainFrameState = (isMaximized() ? FRAME_MAXIMIZED : 0u) | (isMinimized() ? FRAME_MINIMIZED : 0u);
+    s.MainFrameState = (isMaximized() ? core::FRAME_MAXIMIZED : 0u) | (isMinimized() ? core::FRAME_MINIMIZED : 0u);
     if (!isMaximized() && !isMinimized()) {
         const QRect now = geometry();
         s.MainX = static_cast<int16_t>(now.x());
@@ -634,7 +641,7 @@ void MainWindow::recordMainFrame()
 
 void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
 {
-    SetupRecord& s = program_.setup;
+    core::SetupRecord& s = program_.setup;
     const int desktop = DesktopHeight();
     if (!dataFileRead) {
         s.MainWidth = static_cast<int16_t>(infoBarWidth);
@@ -646,7 +653,7 @@ void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
     platform::Trace("Main Window = %d %d %d %d\n", s.MainX, s.MainY, s.MainWidth, s.MainHeight);
     const int w = s.MainWidth > 0 ? s.MainWidth : infoBarWidth;
     const int h = s.MainHeight > 0 ? s.MainHeight : 474;
-    if (s.MainFrameState & FRAME_MAXIMIZED) {
+    if (s.MainFrameState & core::FRAME_MAXIMIZED) {
         // The restore position and the saved size are where the window returns from maximized.
         setGeometry(s.MainRestoreX, desktop - s.MainRestoreY - h, w, h);
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -661,15 +668,15 @@ void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
         placeFromSetup(false, infoBarWidth);
 }
 
-void MainWindow::appendWindowBlocks(std::vector<DataFileBlock>& blocks)
+void MainWindow::appendWindowBlocks(std::vector<core::DataFileBlock>& blocks)
 {
-    for (WindowListNode* node : program_.windows.oldestFirst()) {
+    for (core::WindowListNode* node : program_.windows.oldestFirst()) {
         if (!node->record) continue;
         ChildWindow* client = OwnerOf(*node->record);
         if (!client) continue;
-        std::vector<DataFileBlock> own;
+        std::vector<core::DataFileBlock> own;
         client->appendSaveBlocks(own);
-        for (DataFileBlock& block : own) {
+        for (core::DataFileBlock& block : own) {
             if (QMdiSubWindow* frame = client->frame()) block.FramePos = SwpFromRect(childFrameRect(frame));
             platform::Trace("%s = %s\n", BlockTypeName(block.BlockType), block.Text.c_str());
             blocks.push_back(std::move(block));
@@ -680,14 +687,14 @@ void MainWindow::appendWindowBlocks(std::vector<DataFileBlock>& blocks)
 bool MainWindow::saveApplication()
 {
     if (!current_) return true;
-    SetupRecord& s = program_.setup;
-    const bool saveWindows = s.OptionFlags & (OPT_SAVE_WINDOWS_CONTENTS | OPT_SAVE_WINDOWS);
+    core::SetupRecord& s = program_.setup;
+    const bool saveWindows = s.OptionFlags & (core::OPT_SAVE_WINDOWS_CONTENTS | core::OPT_SAVE_WINDOWS);
     if (!forceSave_ && !saveWindows) return true;
     forceSave_ = false;
     recordMainFrame();
     if (QMdiSubWindow* dirs = dirsFrame()) s.DirsWindowPos = SwpFromRect(childFrameRect(dirs));
 
-    DataFileSave save;
+    core::DataFileSave save;
     save.fastpaths = program_.fastpaths.entries();
     save.macros = program_.macros;
     save.filters = program_.filters.entries();
@@ -695,11 +702,11 @@ bool MainWindow::saveApplication()
     save.setup = s;
     std::string error;
     platform::EnsureDirectory(program_.paths.dataDirectory);
-    if (!WriteDataFile(program_.paths.dataFilePath, BuildDataFile(save), &error)) {
+    if (!core::WriteDataFile(program_.paths.dataFilePath, core::BuildDataFile(save), &error)) {
         ShowDirectMessage(this, kDataFileNotSaved);
         return false;
     }
-    s.FormatMark = kFormatMark;
+    s.FormatMark = core::kFormatMark;
     platform::Profile::user().writeString("VDL", "Path", program_.paths.dataDirectory);
     return true;
 }

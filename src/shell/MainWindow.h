@@ -3,12 +3,13 @@
 // handlers or to the client of the current window.
 #pragma once
 #include "shell/ChildWindow.h"
-#include "shell/Program.h"
+#include "core/Program.h"
 #include "ui/PmGeometry.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -17,20 +18,29 @@ class QMenu;
 namespace shell {
 
 class InfoBar;
+class HelpInstance;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(Program& program, QWidget* parent = nullptr);
+    explicit MainWindow(core::Program& program, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The program's main window while it exists (GUI thread).
+    static MainWindow* instance();
+
+    // The help instance of the program, owned by the main window; nullptr before start-up
+    // installs it.
+    HelpInstance* help() const { return help_.get(); }
+    void setHelp(std::unique_ptr<HelpInstance> help);
 
     QMdiArea* mdiArea() const { return mdi_; }
     InfoBar* infoBar() const { return infoBar_; }
     QWidget* toolbarSlot() const { return toolbarSlot_; }
 
     // The record of the child window created or activated last.
-    WindowRecord* currentWindow() const { return current_; }
-    void setCurrentWindow(WindowRecord* record) { current_ = record; }
+    core::WindowRecord* currentWindow() const { return current_; }
+    void setCurrentWindow(core::WindowRecord* record) { current_ = record; }
 
     // Every menu item, accelerator and toolbar item arrives here as its command id.
     void command(int id);
@@ -71,7 +81,7 @@ private:
     void updateSetupMenuTexts();
     void onSubWindowActivated(QMdiSubWindow* frame);
     bool closeChildWindow(QMdiSubWindow* frame);
-    void activateListNode(WindowListNode* node, bool focusContainer);
+    void activateListNode(core::WindowListNode* node, bool focusContainer);
     void toggleBar(uint16_t bit);
     void exitCommand();
     void forwardCommand(int id, bool toOwnClient);
@@ -79,10 +89,11 @@ private:
     ChildWindow* treeClient() const;
     bool requireSelection(ChildWindow* client, int containerId);
     void recordMainFrame();
-    void appendWindowBlocks(std::vector<DataFileBlock>& blocks);
+    void appendWindowBlocks(std::vector<core::DataFileBlock>& blocks);
     void applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background);
 
-    Program& program_;
+    core::Program& program_;
+    std::unique_ptr<HelpInstance> help_;
     QMdiArea* mdi_ = nullptr;
     InfoBar* infoBar_ = nullptr;
     QWidget* toolbarSlot_ = nullptr;
@@ -90,7 +101,7 @@ private:
     QMenu* fastpathMenu_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     class QTimer* clock_ = nullptr;
-    WindowRecord* current_ = nullptr;
+    core::WindowRecord* current_ = nullptr;
     bool forceSave_ = false;
     bool closing_ = false;
     bool presentationChanging_ = false;

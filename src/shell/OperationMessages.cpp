@@ -1,6 +1,6 @@
 #include "shell/OperationMessages.h"
 
-#include "shell/TextHelpers.h"
+#include "core/TextHelpers.h"
 
 #include <QFile>
 #include <QString>
@@ -27,7 +27,7 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
 {
     std::string p;
     if (pathOrText && code != MSG_ARCHIVER_COMMAND && code != MSG_ARCHIVER_TEXT)
-        p = AbbreviatePath(*pathOrText, kMessagePathMaximum);
+        p = core::AbbreviatePath(*pathOrText, kMessagePathMaximum);
     const std::string rc = std::to_string(number);
 
     switch (code) {

@@ -1,5 +1,7 @@
 #include "shell/ProductInfoDialog.h"
 
+#include "core/ServiceThread.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,6 +80,17 @@ ProductInfoDialog* ProductInfoDialog::showLogo(int milliseconds, QWidget* center
         });
     }
     return dialog;
+}
+
+bool PostShowLogo(core::ServiceThread& service, int milliseconds, QWidget* center)
+{
+    // The dialog is a widget, so the service thread only asks the GUI thread to show it.
+    return service.post(vdl::SM_SHOWLOGO, nullptr,
+                        [milliseconds, center = QPointer<QWidget>(center)](core::ServiceContext& context) {
+                            context.deliver([milliseconds, center] {
+                                ProductInfoDialog::showLogo(milliseconds, center.data());
+                            });
+                        });
 }
 
 }  // namespace shell

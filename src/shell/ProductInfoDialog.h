@@ -2,6 +2,10 @@
 #pragma once
 #include <QDialog>
 
+namespace core {
+class ServiceThread;
+}
+
 namespace shell {
 
 class ProductInfoDialog : public QDialog {
@@ -16,5 +20,9 @@ public:
     // until OK.
     static ProductInfoDialog* showLogo(int milliseconds, QWidget* center);
 };
+
+// SM_SHOWLOGO: the service thread asks the GUI thread to show the dialog as the logo, closed
+// after `milliseconds`.
+bool PostShowLogo(core::ServiceThread& service, int milliseconds, QWidget* center);
 
 }  // namespace shell

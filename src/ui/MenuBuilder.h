@@ -1,6 +1,8 @@
 // Menus and accelerator tables built from resource tables. Every action carries its command id
 // as data and as objectName, so commands arrive as ids and tests find items by id.
 #pragma once
+#include "resources/MenuTables.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -15,21 +17,9 @@ class QShortcut;
 
 namespace ui {
 
-struct MenuItemSpec {
-    int id;            // command id; 0 for a separator
-    const char* text;  // the system's text: '~' marks the mnemonic, '\t' starts the key text
-};
-
-struct SubmenuSpec {
-    int id;
-    const char* text;
-    std::vector<MenuItemSpec> items;
-};
-
-struct AcceleratorSpec {
-    const char* key;  // QKeySequence portable text, e.g. "Ctrl+S"
-    int command;
-};
+using MenuItemSpec = vdl::MenuItemSpec;
+using SubmenuSpec = vdl::SubmenuSpec;
+using AcceleratorSpec = vdl::AcceleratorSpec;
 
 // "~Save Setup \tCtrl+S" -> "&Save Setup\tCtrl+S": '~' becomes the mnemonic, a literal '&' is doubled.
 QString ToQtMenuText(const char* text);

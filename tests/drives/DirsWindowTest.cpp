@@ -16,10 +16,10 @@
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/ServiceThread.h"
-#include "shell/Startup.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "core/ServiceThread.h"
+#include "app/Startup.h"
 #include "ui/Container.h"
 #include "ui/MessageBox.h"
 #include "ui/StockIcons.h"
@@ -38,7 +38,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+using namespace core;
 using namespace shell;
+using namespace app;
 using drives::DirsWindow;
 using ui::ItemRecord;
 
@@ -465,7 +467,7 @@ TEST_F(DirsFixture, ExpansionsPendingTogetherEachReachTheirNode)
     ASSERT_NE(sub3, nullptr);
     ASSERT_EQ(sub3->children().size(), 1u) << "placeholder";
     dirs->treeContainer()->expand(sub3);
-    files::ClearChildren(dirs->treeContainer(), alpha);
+    ui::ClearChildren(dirs->treeContainer(), alpha);
     settle();
     EXPECT_TRUE(alpha->children().empty());
 }

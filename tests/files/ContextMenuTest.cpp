@@ -3,8 +3,8 @@
 #include "files/ContextMenu.h"
 #include "resources/ContextMenus.h"
 #include "shell/ChildWindow.h"
-#include "shell/DataFile.h"
-#include "shell/Program.h"
+#include "core/DataFile.h"
+#include "core/Program.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,8 +46,8 @@ std::unique_ptr<ui::ItemRecord> Drive(uint16_t kind)
 }
 
 struct ContextMenuPlans : ::testing::Test {
-    void SetUp() override { shell::ResetProgram(); }
-    void TearDown() override { shell::ResetProgram(); }
+    void SetUp() override { core::ResetProgram(); }
+    void TearDown() override { core::ResetProgram(); }
 };
 
 TEST(FileInfo, LineOfAReadOnlyFile)
@@ -127,7 +127,7 @@ TEST_F(ContextMenuPlans, ItemsForEachRequest)
     auto up = ui::MakeFileRecord("/d", "..", ui::FileAttr::Directory);
     for (Case c : cases) {
         if (c.menu == 0) c.request.record = up.get();
-        const files::ContextMenuPlan plan = files::BuildContextMenu(c.request, shell::TheProgram());
+        const files::ContextMenuPlan plan = files::BuildContextMenu(c.request, core::TheProgram());
         EXPECT_EQ(plan.menuId, c.menu) << c.name;
         const std::set<int> ids = Ids(plan.items);
         for (int id : c.present) EXPECT_TRUE(ids.count(id)) << c.name << " lacks " << id;
@@ -137,12 +137,12 @@ TEST_F(ContextMenuPlans, ItemsForEachRequest)
 
 TEST_F(ContextMenuPlans, DefaultsInfoLinesAndMacros)
 {
-    shell::Program& program = shell::TheProgram();
+    core::Program& program = core::TheProgram();
     program.setup.FileSortKey = 4;
     program.setup.FileSortOrder = 2;
     program.setup.FileView = 2;
     program.setup.DefaultSelection = vdl::EXTRACT_TO_SELECTED;
-    program.setup.OptionFlags |= shell::OPT_DISPLAY_DIRECTORY_INFO;
+    program.setup.OptionFlags |= core::OPT_DISPLAY_DIRECTORY_INFO;
     for (int i = 1; i <= 11; ++i) program.macros.push_back({});
     program.macros[0].Description = "Edit";
     program.macros[9].Description = "Tenth";
@@ -199,7 +199,7 @@ struct ShownMenu : ::testing::Test {
 
     void SetUp() override
     {
-        shell::ResetProgram();
+        core::ResetProgram();
         container = new ui::Container(vdl::ID_FILEBOX, &window);
         container->setSelectionStyle(ui::Container::SelectionStyle::Extended);
         for (const char* n : {"a.txt", "b.txt", "c.txt"}) container->insertRecord(ui::MakeFileRecord("/d", n, 0));
@@ -209,7 +209,7 @@ struct ShownMenu : ::testing::Test {
         container->resize(400, 300);
         window.show();
     }
-    void TearDown() override { shell::ResetProgram(); }
+    void TearDown() override { core::ResetProgram(); }
 
     // While the menu is open: what `inspect` sees, then `act` on the popup.
     int show(ui::ItemRecord* record, const std::function<void(QMenu*)>& act, std::function<void()> inspect = {})
@@ -312,7 +312,7 @@ TEST_F(ShownMenu, UpEntryOpensNoMenu)
 
 TEST_F(ShownMenu, ClickOnACascadeChoosesItsDefault)
 {
-    MenuEntries items = files::BuildContextMenu({vdl::WK_FILE, vdl::ID_FILEBOX}, shell::TheProgram()).items;
+    MenuEntries items = files::BuildContextMenu({vdl::WK_FILE, vdl::ID_FILEBOX}, core::TheProgram()).items;
     QMenu* menu = files::BuildContextQMenu(&window, items);
     menu->popup(window.mapToGlobal(QPoint(10, 10)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));

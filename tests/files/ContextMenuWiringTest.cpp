@@ -104,7 +104,7 @@ TEST_F(ContextMenuWiring, EachRecordAndBackgroundOpensItsMenu)
     std::ofstream(dir + "/note.txt") << "x";
     files::FileWindow* window = startWithWindowOn(dir, 500);
     ASSERT_NE(window, nullptr);
-    shell::MainWindow& main = *shell::TheProgram().mainWindow;
+    shell::MainWindow& main = *shell::MainWindow::instance();
     ui::Container* files = window->container();
     ui::ItemRecord* file = nullptr;
     ui::ItemRecord* sub = nullptr;
@@ -136,7 +136,7 @@ TEST_F(ContextMenuWiring, ColumnTitlesOpenTheColumnMenusLeftOfTheSplitBar)
     std::ofstream(dir + "/note.txt") << "x";
     files::FileWindow* window = startWithWindowOn(dir, 600);
     ASSERT_NE(window, nullptr);
-    shell::MainWindow& main = *shell::TheProgram().mainWindow;
+    shell::MainWindow& main = *shell::MainWindow::instance();
     ui::Container* files = window->container();
     ASSERT_EQ(files->view(), ui::Container::View::Details);
     const auto hasSize = [files] {

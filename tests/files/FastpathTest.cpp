@@ -3,8 +3,8 @@
 #include "files/FileWindow.h"
 #include "resources/VDL.h"
 #include "shell/MainWindow.h"
-#include "shell/Program.h"
-#include "shell/Startup.h"
+#include "core/Program.h"
+#include "app/Startup.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -18,13 +18,13 @@
 
 namespace {
 
-using shell::TheProgram;
+using core::TheProgram;
 
 struct FastpathFixture : ::testing::Test {
     QTemporaryDir home;
     std::string temp, os2;  // two directories to jump to
     std::unique_ptr<ui::ScopedMessageBoxResponder> boxes;
-    shell::StartupResult started;
+    app::StartupResult started;
 
     void SetUp() override
     {
@@ -36,16 +36,16 @@ struct FastpathFixture : ::testing::Test {
         temp = root + "/d/TEMP";
         os2 = root + "/c/OS2";
         for (const std::string& p : {root + "/d", temp, root + "/c", os2}) mkdir(p.c_str(), 0755);
-        shell::ResetProgram();
+        core::ResetProgram();
         boxes = std::make_unique<ui::ScopedMessageBoxResponder>(vdl::MBID_OK);
-        started = shell::StartProgram(TheProgram(), false);
+        started = app::StartProgram(TheProgram(), false);
         settle();
     }
     void TearDown() override
     {
         started.mainWindow.reset();
         boxes.reset();
-        shell::ResetProgram();
+        core::ResetProgram();
     }
     static void settle()
     {
@@ -53,15 +53,15 @@ struct FastpathFixture : ::testing::Test {
     }
     static std::string shownPath()
     {
-        const shell::WindowRecord* current = TheProgram().mainWindow->currentWindow();
+        const core::WindowRecord* current = shell::MainWindow::instance()->currentWindow();
         return current ? current->WindowPath : "";
     }
 };
 
 TEST_F(FastpathFixture, EntriesAreSortedAndAddStopsAtEighteen)
 {
-    TheProgram().mainWindow->currentWindow()->WindowPath = temp;
-    files::FastpathDialog d(TheProgram().mainWindow);
+    shell::MainWindow::instance()->currentWindow()->WindowPath = temp;
+    files::FastpathDialog d(shell::MainWindow::instance());
     EXPECT_EQ(d.objectName(), "5860");
     EXPECT_EQ(d.entryField()->objectName(), "5861");
     EXPECT_EQ(d.listBox()->objectName(), "1051");
@@ -90,7 +90,7 @@ TEST_F(FastpathFixture, DoubleClickOpensTheEntryAndClosesTheDialog)
         ASSERT_NE(d, nullptr);
         emit d->listBox()->itemActivated(d->listBox()->item(1));
     });
-    result = files::ShowFastpathDialog(TheProgram().mainWindow);
+    result = files::ShowFastpathDialog(shell::MainWindow::instance());
     settle();
     EXPECT_EQ(result, files::kDialogDone);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

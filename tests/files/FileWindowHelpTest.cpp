@@ -20,7 +20,7 @@ TEST_F(FileWindowHelp, FocusInsideTheWindowShowsItsPanel)
     start();
     files::FileWindow* window = openFileWindow(dir);
     ASSERT_NE(window, nullptr);
-    shell::HelpInstance* help = shell::TheProgram().help.get();
+    shell::HelpInstance* help = shell::MainWindow::instance()->help();
     ASSERT_TRUE(help && help->available());
     EXPECT_EQ(help->panelFor(window->container()->currentView()->viewport()), vdl::ID_FILEFRAME);
     EXPECT_EQ(help->panelFor(window->statusLine()), vdl::ID_FILEFRAME);

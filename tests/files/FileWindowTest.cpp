@@ -10,14 +10,14 @@
 #include "platform/Drives.h"
 #include "resources/ContextMenus.h"
 #include "platform/FileAttributes.h"
-#include "shell/BusyPointer.h"
-#include "shell/DataFile.h"
+#include "ui/BusyPointer.h"
+#include "core/DataFile.h"
 #include "shell/MainWindow.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/ServiceThread.h"
-#include "shell/Startup.h"
-#include "shell/TextHelpers.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "core/ServiceThread.h"
+#include "app/Startup.h"
+#include "core/TextHelpers.h"
 #include "ui/Container.h"
 #include "ui/FileIcons.h"
 #include "ui/MessageBox.h"
@@ -51,7 +51,7 @@
 #include <utime.h>
 
 using files::FileWindow;
-using shell::TheProgram;
+using core::TheProgram;
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(FileWindowFixture, ListsTreeWithCountsSortedAndNothingSelected)
     EXPECT_TRUE(find(w, "<UP_DIR>")->has(ui::Emphasis::ReadOnlyText));
 
     // Registered under its spec, after the Drives and Directory window, and current.
-    EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, root + "/*"}));
+    EXPECT_EQ(windowNames(), (std::vector<std::string>{core::kDirectoryWindowName, root + "/*"}));
     EXPECT_EQ(main.currentWindow(), &w->record());
     EXPECT_EQ(TheProgram().fileWindowCount, 1);
     EXPECT_EQ(w->record().WindowPath, root);
@@ -348,7 +348,7 @@ TEST_F(FileWindowFixture, AtTheLimitTheLastActivatedWindowIsReused)
     EXPECT_EQ(TheProgram().fileWindowCount, 2);
     EXPECT_EQ(a->record().WindowPath, root + "/c");
     EXPECT_EQ(a->record().ListNode->name, root + "/c/*");
-    EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, root + "/c/*", root + "/b/*"}));
+    EXPECT_EQ(windowNames(), (std::vector<std::string>{core::kDirectoryWindowName, root + "/c/*", root + "/b/*"}));
     (void)b;
 
     // Closing a window lets a new one open again.
@@ -394,7 +394,7 @@ TEST_F(FileWindowFixture, ViewsColumnsAndIconColumnRelists)
     // Commands are ignored while the listing request is still open, so wait for it to end.
     ASSERT_TRUE(WaitUntil([&] {
         auto* f = find(w, "f.txt");
-        return f && !f->Icon.isNull() && shell::TheProgram().service->idle();
+        return f && !f->Icon.isNull() && core::TheProgram().service->idle();
     }));
     EXPECT_FALSE(find(w, "<UP_DIR>")->Icon.isNull());
     EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
@@ -423,7 +423,7 @@ TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
     });
     probe.start();
     bool finished = false;
-    QObject::connect(TheProgram().service.get(), &shell::ServiceThread::requestFinished, [&](int kind) {
+    QObject::connect(TheProgram().service.get(), &core::ServiceThread::requestFinished, [&](int kind) {
         finished = finished || kind == vdl::SM_LISTDIR;
     });
     ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
@@ -438,16 +438,16 @@ TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
     EXPECT_TRUE(std::is_sorted(records.begin() + 1, records.end(), [&](const ui::ItemRecord* a, const ui::ItemRecord* b) {
         return files::CompareByName(*a, *b, w->record()) < 0;
     }));
-    EXPECT_EQ(status(w), QString::fromStdString("1 Dir(s)  " + shell::FormatThousands(count) + " File(s)   0 bytes occupied"));
+    EXPECT_EQ(status(w), QString::fromStdString("1 Dir(s)  " + core::FormatThousands(count) + " File(s)   0 bytes occupied"));
     EXPECT_EQ(w->container()->records().front()->displayText(), "<UP_DIR>");
-    EXPECT_FALSE(shell::SelectionStatusFrozen.load());
+    EXPECT_FALSE(core::SelectionStatusFrozen.load());
 
     // A window closed while its listing runs takes the rest of the listing with it.
     ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
     w->frame()->close();
-    ASSERT_TRUE(WaitUntil([&] { return shell::TheProgram().service->idle(); }));
+    ASSERT_TRUE(WaitUntil([&] { return core::TheProgram().service->idle(); }));
     settle();
-    EXPECT_FALSE(shell::SelectionStatusFrozen.load());
+    EXPECT_FALSE(core::SelectionStatusFrozen.load());
 }
 
 TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
@@ -548,7 +548,7 @@ TEST_F(FileWindowFixture, RestoreFromDataFileWithAndWithoutContents)
     WriteFile(root + "/kept.txt", 12);
     const std::string dataDir = (home.path() + "/data/vandrel/").toStdString();
     mkdir((home.path() + "/data").toLocal8Bit().constData(), 0755);
-    for (const uint16_t options : {shell::OPT_SAVE_WINDOWS_CONTENTS, uint16_t(0)}) {
+    for (const uint16_t options : {core::OPT_SAVE_WINDOWS_CONTENTS, uint16_t(0)}) {
         SCOPED_TRACE(options);
         WriteDataFile(dataDir, root, options);
         shell::MainWindow& main = start();
@@ -563,28 +563,28 @@ TEST_F(FileWindowFixture, RestoreFromDataFileWithAndWithoutContents)
         for (const auto& col : w->container()->columns()) titles.push_back(col.title.toStdString());
         EXPECT_EQ(titles, (std::vector<std::string>{"File Name", "Size", "Attr"}));
         if (options) {
-            EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, root + "/*"}));
+            EXPECT_EQ(windowNames(), (std::vector<std::string>{core::kDirectoryWindowName, root + "/*"}));
             EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   12 bytes occupied");
         } else {
-            EXPECT_EQ(windowNames(), (std::vector<std::string>{shell::kDirectoryWindowName, shell::kEmptyWindowName}));
-            EXPECT_EQ(w->frame()->windowTitle(), shell::kEmptyWindowName);
+            EXPECT_EQ(windowNames(), (std::vector<std::string>{core::kDirectoryWindowName, core::kEmptyWindowName}));
+            EXPECT_EQ(w->frame()->windowTitle(), core::kEmptyWindowName);
             EXPECT_EQ(w->container()->recordCount(), 0u);
             // Refresh lists the saved directory.
             w->command(vdl::CMD_REFRESH_FILES);
             EXPECT_TRUE(WaitUntil([&] { return w->container()->recordCount() == 2; }));
         }
         // The window saves itself the way it was restored.
-        std::vector<shell::DataFileBlock> blocks;
+        std::vector<core::DataFileBlock> blocks;
         w->appendSaveBlocks(blocks);
         ASSERT_EQ(blocks.size(), 1u);
         EXPECT_EQ(blocks[0].BlockType, vdl::FLEBOXRECORD);
         EXPECT_EQ(blocks[0].Text, root);
         EXPECT_EQ(blocks[0].FilterPattern, "*");
-        EXPECT_EQ(blocks[0].ColumnLayout, (shell::ColumnLayoutWords{0, 2, 5, 6, 6, 6, 6, 6, 6, 6}));
+        EXPECT_EQ(blocks[0].ColumnLayout, (core::ColumnLayoutWords{0, 2, 5, 6, 6, 6, 6, 6, 6, 6}));
         EXPECT_EQ(blocks[0].ContainerInfo.xVertSplitbar(), 180);
         EXPECT_TRUE(blocks[0].ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_DETAIL);
         started.mainWindow.reset();
-        shell::ResetProgram();
+        core::ResetProgram();
     }
 }
 
@@ -694,7 +694,7 @@ TEST_F(FileWindowFixture, MainWindowFontAndColoursReachTheFileWindow)
     FileWindow* w = open(root);
     ASSERT_NE(w, nullptr);
     ui::Container* c = w->container();
-    const shell::SetupRecord& setup = TheProgram().setup;
+    const core::SetupRecord& setup = TheProgram().setup;
     EXPECT_EQ(c->palette().color(QPalette::Base),
               QColor(setup.FileBackground.red, setup.FileBackground.green, setup.FileBackground.blue));
     EXPECT_EQ(w->statusLine()->background(),
@@ -754,10 +754,10 @@ TEST_F(FileWindowFixture, ContextMenuRequestsWaitWhileAnOperationRuns)
     closer.start(10);
     for (const bool busy : {true, false}) {
         SCOPED_TRACE(busy);
-        shell::SetOperationBusy(busy);
+        core::SetOperationBusy(busy);
         emit w->container()->contextMenuRequested(find(w, "a.txt"), QPoint(10, 10));
         settle();
-        shell::SetOperationBusy(false);
+        core::SetOperationBusy(false);
         EXPECT_EQ(menus, busy ? 0 : 1);
         EXPECT_EQ(ui::GetSelectionChain(w->container()).size(), busy ? 0u : 1u);
     }
@@ -821,7 +821,7 @@ TEST_F(FileWindowFixture, ALaterListingSupersedesOneStillOnTheServiceThread)
         settle();
         EXPECT_EQ(Names(w->container()), smallNames);
         EXPECT_EQ(status(w), "1 Dir(s)  3 File(s)   6 bytes occupied");
-        EXPECT_FALSE(shell::SelectionStatusFrozen.load());
+        EXPECT_FALSE(core::SelectionStatusFrozen.load());
     }
     // A listing posted after one made here goes ahead as usual.
     ASSERT_TRUE(files::PostListDirectory(w, big + "/*"));

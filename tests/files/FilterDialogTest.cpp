@@ -1,7 +1,7 @@
 // The Filter dialog: the remembered patterns, its buttons and what it writes back.
 #include "files/FilterDialog.h"
-#include "shell/Program.h"
-#include "shell/WindowRecord.h"
+#include "core/Program.h"
+#include "core/WindowRecord.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,13 +13,13 @@
 namespace {
 
 struct FilterDialogFixture : ::testing::Test {
-    shell::WindowRecord record;
+    core::WindowRecord record;
     void SetUp() override
     {
-        shell::ResetProgram();
+        core::ResetProgram();
         record.FilterPattern = "*.c";
     }
-    void TearDown() override { shell::ResetProgram(); }
+    void TearDown() override { core::ResetProgram(); }
 
     static std::vector<std::string> Listed(const files::FilterDialog& d)
     {
@@ -36,8 +36,8 @@ struct FilterDialogFixture : ::testing::Test {
 
 TEST_F(FilterDialogFixture, OpensWithThePatternTheAttributesAndTheList)
 {
-    shell::TheProgram().setup.SearchAttributes = 0x16;
-    shell::TheProgram().filters.InsertSorted("*.h");
+    core::TheProgram().setup.SearchAttributes = 0x16;
+    core::TheProgram().filters.InsertSorted("*.h");
     files::FilterDialog d(nullptr, record);
     EXPECT_EQ(d.objectName(), "5990");
     EXPECT_EQ(d.windowTitle(), "Filter");
@@ -55,21 +55,21 @@ TEST_F(FilterDialogFixture, AddedPatternsAreListedInOrderAndTheNineteenthIsRefus
     files::FilterDialog d(nullptr, record);
     for (const char* p : {"b", "a", "c"}) addPattern(d, p);
     EXPECT_EQ(Listed(d), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(shell::TheProgram().filters.entries(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(core::TheProgram().filters.entries(), (std::vector<std::string>{"a", "b", "c"}));
     for (int i = 3; i < 18; ++i) {
         EXPECT_TRUE(d.addButton()->isEnabled());
         addPattern(d, ("p" + std::to_string(i)).c_str());
     }
-    EXPECT_EQ(shell::TheProgram().filters.size(), 18u);
+    EXPECT_EQ(core::TheProgram().filters.size(), 18u);
     EXPECT_FALSE(d.addButton()->isEnabled());
     addPattern(d, "nineteenth");
-    EXPECT_EQ(shell::TheProgram().filters.size(), 18u);
+    EXPECT_EQ(core::TheProgram().filters.size(), 18u);
     EXPECT_EQ(d.listBox()->count(), 18);
 }
 
 TEST_F(FilterDialogFixture, SelectingCopiesTheItemAndDeleteRemovesIt)
 {
-    for (const char* p : {"*.a", "*.b"}) shell::TheProgram().filters.InsertSorted(p);
+    for (const char* p : {"*.a", "*.b"}) core::TheProgram().filters.InsertSorted(p);
     files::FilterDialog d(nullptr, record);
     d.listBox()->item(1)->setSelected(true);
     EXPECT_TRUE(d.deleteButton()->isEnabled());
@@ -82,7 +82,7 @@ TEST_F(FilterDialogFixture, SelectingCopiesTheItemAndDeleteRemovesIt)
 
 TEST_F(FilterDialogFixture, SetWritesPatternAndAttributesDoubleClickOnlyThePattern)
 {
-    shell::TheProgram().setup.SearchAttributes = 0x21;
+    core::TheProgram().setup.SearchAttributes = 0x21;
     {
         files::FilterDialog d(nullptr, record);
         d.systemBox()->setChecked(true);
@@ -90,16 +90,16 @@ TEST_F(FilterDialogFixture, SetWritesPatternAndAttributesDoubleClickOnlyThePatte
         d.findChild<QPushButton*>("1")->click();
         EXPECT_EQ(d.result(), files::kDialogDone);
         EXPECT_EQ(record.FilterPattern, "*.txt");
-        EXPECT_EQ(shell::TheProgram().setup.SearchAttributes, 4u);  // other bits cleared
+        EXPECT_EQ(core::TheProgram().setup.SearchAttributes, 4u);  // other bits cleared
     }
-    shell::TheProgram().filters.InsertSorted("*.md");
+    core::TheProgram().filters.InsertSorted("*.md");
     {
         files::FilterDialog d(nullptr, record);
         d.hiddenBox()->setChecked(true);
         emit d.listBox()->itemActivated(d.listBox()->item(0));
         EXPECT_EQ(d.result(), files::kDialogDone);
         EXPECT_EQ(record.FilterPattern, "*.md");
-        EXPECT_EQ(shell::TheProgram().setup.SearchAttributes, 4u);
+        EXPECT_EQ(core::TheProgram().setup.SearchAttributes, 4u);
     }
     {
         files::FilterDialog d(nullptr, record);

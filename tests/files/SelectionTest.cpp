@@ -3,7 +3,7 @@
 #include "files/Selection.h"
 #include "resources/ContextMenus.h"
 #include "shell/ChildWindow.h"
-#include "shell/Program.h"
+#include "core/Program.h"
 #include "ui/Container.h"
 
 #include <QApplication>
@@ -21,14 +21,14 @@ struct SelectionFixture : ::testing::Test {
 
     void SetUp() override
     {
-        shell::ResetProgram();
+        core::ResetProgram();
         container = new ui::Container(vdl::ID_FILEBOX, &window);
         container->setSelectionStyle(ui::Container::SelectionStyle::Extended);
         container->insertRecord(ui::MakeFileRecord("/d", "..", ui::FileAttr::Directory));
         container->insertRecord(ui::MakeFileRecord("/d", "sub", ui::FileAttr::Directory));
         for (const char* n : {"a.txt", "b.doc", "c.txt"}) container->insertRecord(ui::MakeFileRecord("/d", n, 0));
     }
-    void TearDown() override { shell::ResetProgram(); }
+    void TearDown() override { core::ResetProgram(); }
 
     ui::ItemRecord* rec(const char* name) const
     {

@@ -24,9 +24,9 @@ std::unique_ptr<ItemRecord> record(std::string name, uint64_t size = 0, ui::Cont
     return r;
 }
 
-shell::WindowRecord settings(int key, bool descending = false, bool directoriesLast = false, bool caseSensitive = false)
+core::WindowRecord settings(int key, bool descending = false, bool directoriesLast = false, bool caseSensitive = false)
 {
-    shell::WindowRecord w;
+    core::WindowRecord w;
     w.SortKey = key;
     w.SortDescending = descending ? 2 : 0;
     w.DirectoryPlacement = directoriesLast ? 2 : 0;
@@ -41,7 +41,7 @@ std::string order(const Container& c)
     return out;
 }
 
-std::string sorted(std::vector<std::unique_ptr<ItemRecord>> records, const shell::WindowRecord& w)
+std::string sorted(std::vector<std::unique_ptr<ItemRecord>> records, const core::WindowRecord& w)
 {
     Container c(1052);
     c.insertRecords(std::move(records));
@@ -61,7 +61,7 @@ TEST(Sorting, NameAndExtensionOrders)
 {
     struct Case {
         const char* what;
-        shell::WindowRecord settings;
+        core::WindowRecord settings;
         std::vector<std::string> input;
         const char* expected;
     };

@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/DataFile.h"
+#include "core/DataFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto contents = shell::ParseDataFile(std::span(data, size));
-    shell::DataFileSave save{contents.setup, contents.fastpaths.entries(), contents.macros,
+    const auto contents = core::ParseDataFile(std::span(data, size));
+    core::DataFileSave save{contents.setup, contents.fastpaths.entries(), contents.macros,
                              contents.filters.entries(), contents.blocks};
-    shell::UnfittedFields unfitted;
-    const auto bytes = shell::BuildDataFile(save, &unfitted);
-    if (bytes.size() < shell::kSetupRecordSize) __builtin_trap();
+    core::UnfittedFields unfitted;
+    const auto bytes = core::BuildDataFile(save, &unfitted);
+    if (bytes.size() < core::kSetupRecordSize) __builtin_trap();
     // What was built reads back to the same lists.
-    const auto again = shell::ParseDataFile(bytes);
+    const auto again = core::ParseDataFile(bytes);
     if (unfitted.empty() && (again.fastpaths.entries() != contents.fastpaths.entries() ||
                              again.filters.entries() != contents.filters.entries() ||
                              again.macros.size() != contents.macros.size()))

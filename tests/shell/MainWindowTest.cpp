@@ -3,14 +3,14 @@
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
 #include "resources/VDL.h"
-#include "shell/BusyPointer.h"
+#include "ui/BusyPointer.h"
 #include "shell/ChildWindow.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
-#include "shell/Program.h"
-#include "shell/ProgramState.h"
-#include "shell/ServiceThread.h"
-#include "shell/Startup.h"
+#include "core/Program.h"
+#include "core/OperationState.h"
+#include "core/ServiceThread.h"
+#include "app/Startup.h"
 #include "ui/Beep.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MessageBox.h"
@@ -29,6 +29,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+using namespace core;
 using namespace shell;
 
 namespace {

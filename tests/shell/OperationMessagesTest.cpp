@@ -1,6 +1,6 @@
 #include "resources/VDL.h"
 #include "shell/OperationMessages.h"
-#include "shell/TextHelpers.h"
+#include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(OperationMessagesTest, EveryRowOfTheTable)
 TEST(OperationMessagesTest, PathsAreAbbreviatedExceptForTheArchiverTexts)
 {
     const std::string longPath = "/home/user/some/deeply/nested/directory/file-name.txt";
-    const std::string shortened = shell::AbbreviatePath(longPath, 32);
+    const std::string shortened = core::AbbreviatePath(longPath, 32);
     ASSERT_EQ(shortened, "/.../file-name.txt");
     EXPECT_EQ(BuildOperationMessage(6006, longPath, 5)->text,
               "I/O error during file operation on " + shortened + ".  RC = 5");

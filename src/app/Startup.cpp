@@ -1,0 +1,158 @@
+#include "app/Startup.h"
+
+#include "drives/DirsWindow.h"
+#include "files/Fastpath.h"
+#include "files/OpenFileWindow.h"
+#include "platform/DataPaths.h"
+#include "platform/Profile.h"
+#include "platform/Trace.h"
+#include "shell/Help.h"
+#include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
+#include "shell/ProductInfoDialog.h"
+#include "ui/BusyPointer.h"
+#include "core/ServiceThread.h"
+#include "core/Program.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMdiArea>
+#include <QScreen>
+#include <algorithm>
+#include <QMdiSubWindow>
+#include <sys/resource.h>
+
+namespace app {
+
+using namespace core;
+using namespace shell;
+
+StartupResult::StartupResult() = default;
+StartupResult::StartupResult(StartupResult&&) noexcept = default;
+StartupResult& StartupResult::operator=(StartupResult&&) noexcept = default;
+StartupResult::~StartupResult() = default;
+
+namespace {
+
+// The process may hold many open directories and archives at once.
+void RaiseFileHandleLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    rlim_t wanted = limit.rlim_cur + 300;
+    if (limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max) wanted = limit.rlim_max;
+    limit.rlim_cur = wanted;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void ApplyListBlocks(Program& program, DataFileContents& contents)
+{
+    program.fastpaths = contents.fastpaths;
+    program.filters = contents.filters;
+    program.macros = contents.macros;
+    for (DataFileBlock& block : contents.blocks) {
+        switch (block.BlockType) {
+        case vdl::DRVBOXRECORD:
+            program.drivesPaneStartupBlock = block;
+            program.drivesPaneStartupBlock->ContainerInfo.setCyLineSpacing(0);
+            break;
+        case vdl::DIRBOXRECORD:
+            program.treeStartupBlock = block;
+            platform::Trace("Startup Directory = %s\n", block.Text.c_str());
+            break;
+        case vdl::FLEBOXRECORD: program.fileWindowBlocks.push_back(block); break;
+        default: break;
+        }
+    }
+}
+
+void CreateDirsWindow(Program& program, MainWindow& main, bool show)
+{
+    auto* dirs = new drives::DirsWindow;
+    QMdiSubWindow* frame = main.addChildWindow(dirs, kDirectoryWindowName);
+    dirs->record().TreeClient = dirs;
+    frame->setWindowTitle(QStringLiteral("/"));
+    dirs->restoreFromStartupBlocks(program);
+    // "Label", "Total Space", "Free Space" and "Used Space" read the current drive again.
+    QObject::connect(main.infoBar(), &InfoBar::driveInfoRequested, dirs,
+                     [dirs] { dirs->showDriveInfo(dirs->currentDrive()); });
+    // A tree block's handle field is whatever the window had when it was saved; only the
+    // setup's copy uses a zero handle to say that no position was ever stored.
+    const Swp& saved = program.treeStartupBlock ? program.treeStartupBlock->FramePos : program.setup.DirsWindowPos;
+    const bool stored = program.treeStartupBlock || saved.hwnd != 0;
+    const int clientHeight = main.mdiArea()->viewport()->height();
+    ui::PmRect rect{0, 0, 243, clientHeight};
+    if (stored && saved.cx > 0 && saved.cy > 0) rect = ui::PmRect{saved.x, saved.y, saved.cx, saved.cy};
+    main.placeChildFrame(frame, rect);
+    if (program.treeStartupBlock)
+        platform::Trace("DBox Window = %d %d %d %d\n", rect.x, rect.y, rect.cx, rect.cy);
+    if (show) frame->show();
+    const ui::PmRect placed = main.childFrameRect(frame);
+    Swp& pos = program.setup.DirsWindowPos;
+    pos.x = placed.x;
+    pos.y = placed.y;
+    pos.cx = placed.cx;
+    pos.cy = placed.cy;
+    pos.hwnd = 1;
+}
+
+}  // namespace
+
+StartupResult StartProgram(Program& program, bool show)
+{
+    StartupResult result;
+    platform::Profile profile = platform::Profile::user();
+    program.national = platform::ReadNationalSettings(profile);
+    RaiseFileHandleLimit();
+    program.paths = platform::ResolveDataPaths(profile);
+    if (!program.service) program.service = std::make_unique<ServiceThread>();
+    result.busyPointer = std::make_unique<ui::BusyPointer>();
+
+    DataFileContents contents = ReadDataFile(program.paths.dataFilePath);
+    result.dataFileRead = contents.fromFile;
+    program.setup = contents.setup;
+
+    result.mainWindow = std::make_unique<MainWindow>(program);
+    MainWindow& main = *result.mainWindow;
+    main.commandHook = [](int id) { files::HandleMainWindowCommand(id); };
+    main.setHelp(std::make_unique<HelpInstance>(platform::HelpSearchPath(program.paths), &main));
+    main.help()->install(&main);
+
+    // Lay the window out once so the info bar's width and the client's height are known.
+    main.ensurePolished();
+    // The first-start width is the info bar's, kept within the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int infoBarWidth = std::clamp(main.infoBar()->sizeHint().width(), 604, std::max(604, screenWidth - 20));
+    main.placeFromSetup(result.dataFileRead, infoBarWidth);
+    main.centralWidget()->layout()->activate();
+
+    const int logo = profile.queryInt("PM_ControlPanel", "LogoDisplayTime", -1);
+    program.logoTime = logo == -1 ? 2000 : logo;
+
+    ApplyListBlocks(program, contents);
+    if (show) {
+        if (program.setup.OptionFlags & OPT_START_MINIMIZED) main.showMinimized();
+        else main.show();
+    } else {
+        main.setAttribute(Qt::WA_DontShowOnScreen);
+        main.show();
+    }
+    // The Drives and Directory window must be the oldest node of the window list.
+    CreateDirsWindow(program, main, true);
+    files::RestoreFileWindows(program, main);
+    if (show && program.logoTime > 0) PostShowLogo(*program.service, program.logoTime, &main);
+    return result;
+}
+
+int RunVandrel(QApplication& app)
+{
+    Program& program = TheProgram();
+    StartupResult started = StartProgram(program);
+    const int status = app.exec();
+    program.service->shutdown();
+    started.mainWindow.reset();
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+// The program-wide state that lives for the whole run: the one setup record, the data paths,
+// the national settings, the window list and the lists kept in VDL.VDL.
+#pragma once
+#include "platform/DataPaths.h"
+#include "platform/NationalSettings.h"
+#include "core/DataFile.h"
+#include "core/SetupRecord.h"
+#include "core/TextList.h"
+#include "core/WindowList.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace core {
+
+class ServiceThread;
+
+struct Program {
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    SetupRecord setup;
+    platform::DataPaths paths;
+    platform::NationalSettings national;
+    WindowList windows;
+    TextList fastpaths;  // sorted, at most 18
+    TextList filters;    // sorted, at most 18
+    std::vector<MacroRecord> macros;     // in the user's order; every macro the file holds
+    // Window blocks read at start-up and kept for the windows that apply them later.
+    std::optional<DataFileBlock> drivesPaneStartupBlock;
+    std::optional<DataFileBlock> treeStartupBlock;
+    // File window blocks read at start-up, re-created by the file windows.
+    std::vector<DataFileBlock> fileWindowBlocks;
+    int fileWindowCount = 0;
+    int logoTime = 2000;  // milliseconds; 0 = no logo
+    // The service thread runs listings, tree builds, drops and compares one at a time.
+    std::unique_ptr<ServiceThread> service;
+};
+
+// The one program state; tests reset it with ResetProgram().
+Program& TheProgram();
+void ResetProgram();
+
+}  // namespace core

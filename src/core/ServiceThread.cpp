@@ -1,0 +1,137 @@
+#include "core/ServiceThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include "core/OperationState.h"
+
+namespace core {
+
+
+bool ServiceContext::stopping() const
+{
+    return service_.stopping();
+}
+
+void ServiceContext::deliver(std::function<void()> apply)
+{
+    service_.deliver(request_, std::move(apply));
+}
+
+bool ServiceContext::call(std::function<void()> apply)
+{
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    const uint64_t ticket = service_.deliver(request_, [apply = std::move(apply), ran] {
+        apply();
+        ran->store(true);
+    });
+    return ticket != 0 && service_.inbox_.waitDone(ticket) && ran->load();
+}
+
+ServiceThread::ServiceThread(QObject* parent) : QObject(parent)
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+ServiceThread::~ServiceThread()
+{
+    shutdown();
+}
+
+bool ServiceThread::SetsBusy(vdl::ServiceMessage kind)
+{
+    return kind >= vdl::SM_BUILDTREE && kind <= vdl::SM_APPLYATTRIBUTES;
+}
+
+bool ServiceThread::post(ServiceRequest request)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!accepting_) return false;
+        queue_.push_back(std::move(request));
+        ++unfinished_;
+    }
+    requestReady_.notify_one();
+    return true;
+}
+
+bool ServiceThread::idle() const
+{
+    std::lock_guard lock(mutex_);
+    return unfinished_ == 0;
+}
+
+bool ServiceThread::post(vdl::ServiceMessage kind, QObject* window,
+                         std::function<void(ServiceContext&)> work)
+{
+    return post(ServiceRequest{kind, window, window != nullptr, std::move(work)});
+}
+
+void ServiceThread::shutdown()
+{
+    std::deque<ServiceRequest> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        accepting_ = false;
+        stopping_ = true;
+        unfinished_ -= queue_.size();  // dropped: they never run
+        dropped.swap(queue_);
+    }
+    requestReady_.notify_all();
+    inbox_.close();  // also releases a routine waiting in call()
+    if (thread_.joinable()) thread_.join();
+    NotifyOperationBusyListener();  // the pointer follows the flag as the stopped request left it
+}
+
+bool ServiceThread::stopping() const
+{
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+uint64_t ServiceThread::deliver(const ServiceRequest& request, std::function<void()> apply)
+{
+    const uint64_t ticket =
+        inbox_.post([window = request.window, hasWindow = request.hasWindow,
+                     apply = std::move(apply)] {
+            if (!hasWindow || window) apply();
+        });
+    if (ticket != 0) lastDelivery_ = ticket;
+    return ticket;
+}
+
+void ServiceThread::run()
+{
+    for (;;) {
+        ServiceRequest request;
+        {
+            std::unique_lock lock(mutex_);
+            requestReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            request = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        const bool busy = SetsBusy(request.kind);
+        if (busy) SetOperationBusy(true);
+        ServiceContext context(*this, request);
+        try {
+            if (request.work) request.work(context);
+        } catch (...) {
+            // A failing routine reports its own errors; the service goes on with the next.
+        }
+        // Everything the routine delivered is applied before the next request starts.
+        inbox_.waitDone(lastDelivery_);
+        if (busy) SetOperationBusy(false);
+        {
+            std::lock_guard lock(mutex_);
+            --unfinished_;
+        }
+        const int kind = request.kind;
+        request = ServiceRequest{};
+        inbox_.post([this, kind] { emit requestFinished(kind); });
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,17 @@
+// Text helpers shared by menus, titles and messages.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+// Shortens a path of `maximum` or more bytes to at most maximum - 1 by replacing the middle
+// with "/.../" and keeping the last component (or its end). Shorter paths come back as they
+// are. For an absolute path the first component is empty, so the result reads "/.../name".
+std::string AbbreviatePath(std::string source, size_t maximum);
+
+// Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
+std::string FormatThousands(uint64_t value);
+
+}  // namespace core

@@ -1,0 +1,56 @@
+// The state of one child window of the main window, and the window kinds.
+#pragma once
+#include "resources/VDL.h"
+#include "core/SetupRecord.h"
+
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QWidget;  // the clients are widgets; the record only keeps guarded pointers to them
+
+namespace ui {
+struct ItemRecord;
+}
+
+namespace core {
+
+struct WindowListNode;
+
+// A column id that marks an empty position of a column layout.
+inline constexpr uint16_t kEmptyColumn = 6;
+inline constexpr ColumnLayoutWords kEmptyColumnLayout = [] {
+    ColumnLayoutWords words{};
+    words.fill(kEmptyColumn);
+    return words;
+}();
+
+// Owned by the window's client; the window list and the current-window slot only point at it.
+struct WindowRecord {
+    int DirectoryPlacement = 0;  // 0 directories before files, 2 after
+    int SortKey = 0;             // 0 name, 2 date, 4 size, 8 extension
+    int SortDescending = 0;      // 0 ascending, 2 descending
+    int CaseSensitiveSort = 0;   // 2 case-sensitive
+    vdl::WindowKind WindowKind = vdl::WK_NONE;
+    // The Drives and Directory client, through which commands reach the tree and drives panes.
+    QPointer<QWidget> TreeClient;
+    // The window's own client; in the WK_TREE record, the client of the file window activated last.
+    QPointer<QWidget> Client;
+    std::string WindowPath;
+    std::string ExistingPath;
+    std::string TargetPath;
+    std::string DestinationPath;
+    std::string ArchivePath;
+    std::string LongNameBuffer;
+    std::string FilterPattern = "*";
+    int OperationCode = 0;
+    uint32_t ArchiverIndex = 0;
+    WindowListNode* ListNode = nullptr;
+    std::vector<ui::ItemRecord*> SelectionChain;
+    ui::ItemRecord* TreeRecord = nullptr;
+    ColumnLayoutWords ColumnLayout = kEmptyColumnLayout;
+};
+
+}  // namespace core

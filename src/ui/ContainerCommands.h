@@ -1,0 +1,22 @@
+// Commands that every window with a container gives it alike: the views, the details columns,
+// emptying a branch, the clipboard.
+#pragma once
+#include <vector>
+
+namespace ui {
+
+class Container;
+struct ItemRecord;
+
+void ClearChildren(Container* container, ItemRecord* record);
+void RemoveDetailColumns(Container* container);
+
+void SetTextView(Container* container);
+void SetIconView(Container* container);
+void SetDetailsView(Container* container);
+
+// The full paths of the chain as text (one per line, LF, the names' own bytes) and as
+// text/uri-list.
+void CopyNamesToClipboard(const std::vector<ItemRecord*>& chain);
+
+}  // namespace ui

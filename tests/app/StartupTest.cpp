@@ -1,0 +1,307 @@
+// The program brought up for real (offscreen) on temporary profile and data directories.
+#include "drives/DirsWindow.h"
+#include "fixtures/DataFileBuilder.h"
+#include "fixtures/ProgramFixture.h"
+#include "platform/Profile.h"
+#include "resources/MainMenu.h"
+#include "core/DataFile.h"
+#include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
+#include "core/Program.h"
+#include "app/Startup.h"
+#include "ui/MenuBuilder.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace core;
+using namespace core;
+using namespace shell;
+using namespace app;
+
+namespace {
+
+// Each test starts the program as often as it needs; a message box nobody expected fails it.
+struct StartupFixture : fixtures::ProgramFixture {
+    std::string dataDir;
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        dataDir = path("data/vandrel/");
+    }
+    void TearDown() override
+    {
+        ui::MessageBox::setResponder(nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        ProgramFixture::TearDown();
+    }
+    StartupResult launch() { return StartProgram(TheProgram(), false); }
+};
+
+QRect DesktopRect() { return QGuiApplication::primaryScreen()->geometry(); }
+
+std::array<int, 4> Figures(const ui::PmRect& r) { return {r.x, r.y, r.cx, r.cy}; }
+
+}  // namespace
+
+TEST_F(StartupFixture, FirstStartLayout)
+{
+    StartupResult r = launch();
+    ASSERT_FALSE(r.dataFileRead);
+    MainWindow& main = *r.mainWindow;
+    settle();
+    EXPECT_EQ(main.windowTitle(), "Vandrel");
+    EXPECT_EQ(main.height(), 474);
+    const QRect desk = DesktopRect();
+    EXPECT_NEAR(main.x() + main.width() / 2, desk.width() / 2, 2);
+    EXPECT_NEAR(main.y() + main.height() / 2, desk.height() / 2, 2);
+
+    // The Drives and Directory window: left edge, 243 wide, as high as the client, oldest node.
+    QMdiSubWindow* dirs = main.dirsFrame();
+    ASSERT_NE(dirs, nullptr);
+    EXPECT_EQ(dirs->geometry().x(), 0);
+    EXPECT_EQ(dirs->geometry().y(), 0);
+    EXPECT_EQ(dirs->width(), 243);
+    EXPECT_EQ(dirs->height(), main.mdiArea()->viewport()->height());
+    EXPECT_EQ(TheProgram().windows.size(), 1u);
+    EXPECT_EQ(TheProgram().windows.oldest()->name, kDirectoryWindowName);
+    EXPECT_EQ(main.currentWindow()->WindowKind, vdl::WK_TREE);
+}
+
+TEST_F(StartupFixture, MenuAndAcceleratorsCarryTheirIds)
+{
+    StartupResult r = launch();
+    MainWindow& main = *r.mainWindow;
+    for (const auto& sub : vdl::MainMenu()) {
+        auto* menu = main.menuBar()->findChild<QMenu*>(QString::number(sub.id));
+        ASSERT_NE(menu, nullptr) << sub.id;
+        EXPECT_EQ(menu->title(), ui::ToQtMenuText(sub.text));
+        for (const auto& item : sub.items) {
+            if (!item.id) continue;
+            QAction* action = ui::FindAction(&main, item.id);
+            ASSERT_NE(action, nullptr) << item.id;
+        }
+    }
+    EXPECT_EQ(ui::FindAction(&main, vdl::CMD_SAVESETUP)->text(), "&Save Setup\tCtrl+S");
+    EXPECT_EQ(ui::FindAction(&main, vdl::CMD_TOOLBAR_TOGGLE)->text(), "Hide &Toolbar");
+    for (const auto& acc : vdl::MainAccelerators()) {
+        auto* sc = main.findChild<QShortcut*>(QStringLiteral("acc-%1").arg(acc.command));
+        ASSERT_NE(sc, nullptr) << acc.key;
+    }
+}
+
+TEST_F(StartupFixture, ExitAnsweredNoKeepsRunningYesCloses)
+{
+    StartupResult r = launch();
+    MainWindow& main = *r.mainWindow;
+    settle();
+    std::vector<ui::MessageBoxRequest> asked;
+    int answer = vdl::MBID_NO;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        asked.push_back(q);
+        return answer;
+    });
+
+    main.command(vdl::CMD_EXIT);
+    settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Do want to EXIT Vandrel now?");
+    EXPECT_EQ(asked[0].title, "Vandrel - EXIT");
+    EXPECT_TRUE(main.isVisible());
+    answer = vdl::MBID_YES;
+    main.command(vdl::CMD_EXIT);
+    settle();
+    EXPECT_FALSE(main.isVisible());
+}
+
+// Exit and every other way of closing the main window end the event loop, even while a
+// parentless window (here the product information) is still open.
+TEST_F(StartupFixture, ClosingTheMainWindowEndsTheProgramWithDialogsOpen)
+{
+    const std::vector<std::pair<const char*, std::function<void(MainWindow&)>>> ways = {
+        {"Exit answered Yes", [](MainWindow& m) { m.command(vdl::CMD_EXIT); }},
+        {"window closed", [](MainWindow& m) { m.close(); }},
+    };
+    for (const auto& [how, closeMain] : ways) {
+        SCOPED_TRACE(how);
+        ResetProgram();
+        StartupResult r = launch();
+        MainWindow& main = *r.mainWindow;
+        settle();
+        ui::MessageBox::setResponder([](const ui::MessageBoxRequest&) { return vdl::MBID_YES; });
+        main.command(vdl::CMD_PRODUCT_INFO);
+        settle();
+        QPointer<QWidget> info;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QString::number(vdl::DLG_PRODUCT_INFO) && w->isVisible()) info = w;
+        ASSERT_TRUE(info);
+
+        QTimer::singleShot(0, &main, [&main, &closeMain] { closeMain(main); });
+        // Only a program that keeps running waits for this.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(30000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(main.windowTitle(), "Vandrel - Closing");
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_TRUE(!info || !info->isVisible());
+    }
+}
+
+// A tree block's window handle is a value from the last run: its position is used whatever the
+// handle; the setup's copy of the position counts only when its handle says it was saved.
+TEST_F(StartupFixture, DrivesAndDirectoryWindowComesBackWhereItWas)
+{
+    namespace at = fixtures::setup_at;
+    namespace blk = fixtures::block_at;
+    QDir().mkpath(QString::fromStdString(path("tree")));
+    struct Case {
+        const char* name;
+        bool block;
+        uint32_t setupHandle;
+        ui::PmRect expected;  // a height of 0 stands for the client's height
+    };
+    const Case cases[] = {
+        {"tree block with handle 0", true, 0, {30, 40, 260, 300}},
+        {"setup position saved", false, 1, {30, 40, 260, 300}},
+        {"setup position never saved", false, 0, {0, 0, 243, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgram();
+        fixtures::DataFileBuilder b;
+        b.setup().u32(at::MaxOpenWindows, 20).u32(at::DrivesPaneHeight, 70).text(at::DefaultMask, "*");
+        b.setup().u16(at::MainX, 20).u16(at::MainY, 20).u16(at::MainWidth, 700).u16(at::MainHeight, 560);
+        b.setup().swp(at::DirsWindowPos, {0, 300, 260, 40, 30, 0, c.setupHandle, 0, 0});
+        if (c.block) {
+            b.addBlock(vdl::DRVBOXRECORD).text(blk::Text, path("tree"));
+            b.addBlock(vdl::DIRBOXRECORD).text(blk::Text, path("tree")).swp(blk::FramePos, {0, 300, 260, 40, 30, 0, 0, 0, 0});
+        }
+        QDir().mkpath(QString::fromStdString(dataDir));
+        b.writeTo(dataDir + "VDL.VDL");
+        StartupResult r = launch();
+        ASSERT_TRUE(r.dataFileRead);
+        settle();
+        ui::PmRect expected = c.expected;
+        if (expected.cy == 0) expected.cy = r.mainWindow->mdiArea()->viewport()->height();
+        EXPECT_EQ(Figures(r.mainWindow->childFrameRect(r.mainWindow->dirsFrame())), Figures(expected));
+        // The place it got is the one the next save writes.
+        const Swp& pos = TheProgram().setup.DirsWindowPos;
+        EXPECT_EQ(Figures({pos.x, pos.y, pos.cx, pos.cy}), Figures(expected));
+    }
+}
+
+TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
+{
+    const std::string file = dataDir + "VDL.VDL";
+    {
+        StartupResult r = launch();
+        r.mainWindow->close();  // save mode "None": nothing written
+        settle();
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    }
+    ResetProgram();
+    {
+        StartupResult r = launch();
+        settle();
+        r.mainWindow->command(vdl::CMD_SAVESETUP);
+        settle();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(file)));
+        EXPECT_EQ(QFileInfo(QString::fromStdString(file)).size(), 3660);  // no window blocks
+        EXPECT_EQ(platform::Profile::user().queryString("VDL", "Path").value_or(""), dataDir);
+    }
+    ResetProgram();
+    {
+        StartupResult r = launch();
+        ASSERT_TRUE(r.dataFileRead);
+        MainWindow& main = *r.mainWindow;
+        settle();
+        TheProgram().setup.OptionFlags |= OPT_SAVE_WINDOWS;
+        main.move(37, 41);
+        main.resize(700, 520);
+        settle();
+        main.close();
+        settle();
+        DataFileContents saved = ReadDataFile(file);
+        ASSERT_TRUE(saved.fromFile);
+        ASSERT_EQ(saved.blocks.size(), 1u);  // the drives pane; the tree has no path yet
+        EXPECT_EQ(saved.blocks[0].BlockType, vdl::DRVBOXRECORD);
+    }
+    ResetProgram();
+    {
+        StartupResult r = launch();
+        MainWindow& main = *r.mainWindow;
+        settle();
+        EXPECT_EQ(main.pos(), QPoint(37, 41));
+        EXPECT_EQ(main.size(), QSize(700, 520));
+    }
+}
+
+TEST_F(StartupFixture, SavedPlaceOffTheScreenIsNotUsed)
+{
+    namespace at = fixtures::setup_at;
+    fixtures::DataFileBuilder b;
+    b.setup().u32(at::MaxOpenWindows, 20).u32(at::DrivesPaneHeight, 70).text(at::DefaultMask, "*");
+    // Values as random bytes give them: far beyond any screen.
+    b.setup().u16(at::MainX, 10858).u16(at::MainY, 21630).u16(at::MainWidth, 500).u16(at::MainHeight, 400);
+    QDir().mkpath(QString::fromStdString(dataDir));
+    b.writeTo(dataDir + "VDL.VDL");
+    StartupResult r = launch();
+    ASSERT_TRUE(r.dataFileRead);
+    settle();
+    const QRect shown = DesktopRect().intersected(r.mainWindow->frameGeometry());
+    EXPECT_GE(shown.width(), 400);
+    EXPECT_GE(shown.height(), 400);
+
+    // A place on the screen is kept.
+    r.mainWindow.reset();
+    ResetProgram();
+    b.setup().u16(at::MainX, 30).u16(at::MainY, 20);
+    b.writeTo(dataDir + "VDL.VDL");
+    r = launch();
+    settle();
+    EXPECT_EQ(r.mainWindow->x(), 30);
+}
+
+TEST_F(StartupFixture, SaveIntoAnUncreatableDirectoryReportsPathError)
+{
+    // A plain file where the data directory should be.
+    QDir().mkpath(home.path() + "/data");
+    std::ofstream(home.path().toStdString() + "/data/vandrel") << "x";
+    StartupResult r = launch();
+    settle();
+    std::vector<ui::MessageBoxRequest> asked;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        asked.push_back(q);
+        return vdl::MBID_OK;
+    });
+    r.mainWindow->command(vdl::CMD_SAVESETUP);
+    settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Path not found. VDL.VDL file not saved.");
+    EXPECT_EQ(asked[0].title, "Vandrel - Path Error");
+    EXPECT_FALSE(platform::Profile::user().queryString("VDL", "Path").has_value());
+}
+
+TEST_F(StartupFixture, InfoBarFitsAnOrdinaryMainWindow)
+{
+    StartupResult r = launch();
+    settle();
+    EXPECT_LE(r.mainWindow->infoBar()->minimumSizeHint().width(), 800);
+    EXPECT_LE(r.mainWindow->minimumSizeHint().width(), 800);
+}
