@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench tsan clean
+.PHONY: all deps configure build run test bench tsan fuzz clean
 
 all: build
 
@@ -28,5 +28,12 @@ bench: build
 tsan:
 	$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DVDL_TSAN=ON"
 
+# Each fuzz target runs for FUZZ_SECONDS on a fresh corpus seeded from tests/fuzz/corpus.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDL_FUZZ=ON > /dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target vdl_fuzz_targets
+	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-tsan
+	rm -rf $(BUILD) build-tsan build-fuzz
