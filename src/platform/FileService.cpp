@@ -1,0 +1,518 @@
+#include "platform/FileService.h"
+
+#include "platform/ReturnCodes.h"
+#include "platform/Trace.h"
+#include "platform/Xdg.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// ---- the test seam -------------------------------------------------------------------------
+
+std::atomic<bool> g_watching{false};
+std::atomic<int> g_calls{0};
+std::atomic<int> g_failAt{0};
+std::atomic<int> g_failErrno{0};
+
+bool FailSlow()
+{
+    const int call = g_calls.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (call != g_failAt.load(std::memory_order_relaxed)) return false;
+    errno = g_failErrno.load(std::memory_order_relaxed);
+    return true;
+}
+
+// Every system call of the service goes through here, so a test can make any one of them fail.
+template <class Call>
+auto Sys(Call&& call) -> decltype(call())
+{
+    if (g_watching.load(std::memory_order_relaxed) && FailSlow()) return decltype(call())(-1);
+    return call();
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& dir, const std::string& name)
+{
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+int Rc(int err, const std::string& path)
+{
+    errno = err;
+    return ReturnCodeForPath(err, path);
+}
+
+// Closes without losing the errno of the failure being reported.
+void CloseQuietly(int fd)
+{
+    const int saved = errno;
+    if (fd >= 0) ::close(fd);
+    errno = saved;
+}
+
+void UnlinkQuietly(const std::string& path)
+{
+    const int saved = errno;
+    ::unlink(path.c_str());
+    errno = saved;
+}
+
+// A temporary name beside the target, short enough for any file system that holds the target.
+int CreateTemporary(const std::string& directory, std::string& temp)
+{
+    std::string pattern = Join(directory, ".vdl-copy-XXXXXX");
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = Sys([&] { return ::mkostemp(buffer.data(), O_CLOEXEC); });
+    if (fd >= 0) temp.assign(buffer.data());
+    return fd;
+}
+
+// The data of [from, to) with copy_file_range, falling back to pread/pwrite where the kernel
+// cannot copy between these file systems.
+int CopyRange(int in, int out, off_t from, off_t to, uint64_t& copied, uint64_t total, const CopyProgress& progress)
+{
+    constexpr size_t kChunk = 8u << 20;  // progress and cancellation between chunks
+    bool plain = false;
+    std::vector<char> buffer;
+    off_t at = from;
+    while (at < to) {
+        const size_t want = size_t(std::min<off_t>(to - at, off_t(kChunk)));
+        ssize_t done = -1;
+        if (!plain) {
+            loff_t inOff = at, outOff = at;
+            done = Sys([&] { return ::copy_file_range(in, &inOff, out, &outOff, want, 0); });
+            if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                plain = true;
+                continue;
+            }
+        } else {
+            if (buffer.empty()) buffer.resize(1u << 20);
+            const size_t piece = std::min(want, buffer.size());
+            done = Sys([&] { return ::pread(in, buffer.data(), piece, at); });
+            if (done > 0) {
+                ssize_t written = 0;
+                while (written < done) {
+                    const ssize_t w = Sys([&] { return ::pwrite(out, buffer.data() + written, size_t(done - written), at + written); });
+                    if (w < 0) {
+                        if (errno == EINTR) continue;
+                        return -1;
+                    }
+                    written += w;
+                }
+            }
+        }
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (done == 0) break;  // the file shrank while it was copied
+        at += done;
+        copied += uint64_t(done);
+        if (progress && !progress(copied, total)) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// The file's data, holes kept as holes; a reflink first where the file system offers one.
+int CopyData(int in, int out, off_t size, const CopyProgress& progress)
+{
+    if (size > 0 && Sys([&] { return ::ioctl(out, FICLONE, in); }) == 0) {
+        if (progress) progress(uint64_t(size), uint64_t(size));
+        return 0;
+    }
+    uint64_t copied = 0;
+    off_t pos = 0;
+    while (pos < size) {
+        off_t data = Sys([&] { return ::lseek(in, pos, SEEK_DATA); });
+        if (data < 0) {
+            if (errno == ENXIO) break;  // only a hole is left
+            if (errno != EINVAL && errno != EOPNOTSUPP) return -1;
+            data = pos;  // no hole support: everything is data
+        }
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size) hole = size;
+        if (CopyRange(in, out, data, hole, copied, uint64_t(size), progress) != 0) return -1;
+        pos = hole;
+    }
+    // A trailing hole, or a file with no data at all, still has its length.
+    if (Sys([&] { return ::ftruncate(out, size); }) != 0) return -1;
+    return 0;
+}
+
+bool IsUserAttribute(std::string_view name) { return name.substr(0, 5) == "user."; }
+
+// Every user. attribute of `in` onto `out`. A target file system that keeps none is not an
+// error (the data is what the user asked for); any other failure is.
+int CopyUserAttributes(int in, int out, const std::string& source)
+{
+    ssize_t length = ::flistxattr(in, nullptr, 0);
+    if (length <= 0) return 0;  // none, or the source file system keeps none
+    std::vector<char> names(size_t(length) + 1);
+    length = ::flistxattr(in, names.data(), names.size());
+    if (length < 0) return 0;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
+        if (!IsUserAttribute(name)) continue;
+        ssize_t size = ::fgetxattr(in, name, nullptr, 0);
+        if (size < 0) continue;
+        value.resize(size_t(size) + 1);
+        size = ::fgetxattr(in, name, value.data(), value.size());
+        if (size < 0) continue;
+        if (Sys([&] { return ::fsetxattr(out, name, value.data(), size_t(size), 0); }) != 0) {
+            if (errno == ENOTSUP || errno == EOPNOTSUPP) {
+                Trace("CopyFile: the target keeps no extended attributes, %s left behind\n", source.c_str());
+                return 0;
+            }
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// Gives the finished temporary file the target's name.
+int PlaceTemporary(const std::string& temp, const std::string& target, Replace replace)
+{
+    if (replace == Replace::Yes) return Sys([&] { return ::rename(temp.c_str(), target.c_str()); });
+    int rc = Sys([&] { return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); });
+    if (rc == 0 || (errno != EINVAL && errno != ENOSYS)) return rc;
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name as well.
+    if (Sys([&] { return ::link(temp.c_str(), target.c_str()); }) == 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return -1;
+    // No hard links either (FAT): look, then rename. A race with another writer is possible
+    // here and only here.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return Sys([&] { return ::rename(temp.c_str(), target.c_str()); });
+}
+
+int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
+{
+    std::vector<char> text(size_t(st.st_size) + 2 > 4096 ? size_t(st.st_size) + 2 : 4096);
+    const ssize_t length = Sys([&] { return ::readlink(source.c_str(), text.data(), text.size() - 1); });
+    if (length < 0) return Rc(errno, source);
+    text[size_t(length)] = '\0';
+    const std::string directory = DirectoryOf(target);
+    std::string temp;
+    for (unsigned attempt = 0;; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".vdl-link-%u-%u", unsigned(getpid()), attempt);
+        temp = Join(directory, suffix);
+        if (Sys([&] { return ::symlink(text.data(), temp.c_str()); }) == 0) break;
+        if (errno != EEXIST || attempt > 100) return Rc(errno, target);
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (PlaceTemporary(temp, target, replace) != 0) {
+        const int err = errno;
+        UnlinkQuietly(temp);
+        return Rc(err, target);
+    }
+    return NO_ERROR;
+}
+
+// ---- trash ---------------------------------------------------------------------------------
+
+bool MakeOwnDirectory(const std::string& path)
+{
+    if (Sys([&] { return ::mkdir(path.c_str(), 0700); }) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        errno = EACCES;  // a link or someone else's directory: not a trash of ours
+        return false;
+    }
+    return true;
+}
+
+bool MakeTrash(const std::string& trash)
+{
+    return MakeOwnDirectory(trash) && MakeOwnDirectory(trash + "/files") && MakeOwnDirectory(trash + "/info");
+}
+
+// Creates `path` and its missing parents (the data home may not exist yet on a new account).
+bool MakeParents(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (path.empty() || path == "/") return false;
+    if (!MakeParents(DirectoryOf(path))) return false;
+    return Sys([&] { return ::mkdir(path.c_str(), 0700); }) == 0 || errno == EEXIST;
+}
+
+// The top directory of the file system holding `path` (whose device is `device`).
+std::string TopDirectory(const std::string& path, dev_t device)
+{
+    std::string top = DirectoryOf(path);
+    while (top != "/") {
+        struct stat st;
+        const std::string up = DirectoryOf(top);
+        if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
+        top = up;
+    }
+    return top;
+}
+
+std::string LocalTimeNow()
+{
+    const time_t now = ::time(nullptr);
+    tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/') return path;
+    std::vector<char> cwd(4096);
+    if (::getcwd(cwd.data(), cwd.size()) == nullptr) return path;
+    return Join(cwd.data(), path);
+}
+
+}  // namespace
+
+void FailFileServiceCall(int nth, int error)
+{
+    g_calls.store(0, std::memory_order_relaxed);
+    g_failAt.store(nth, std::memory_order_relaxed);
+    g_failErrno.store(error, std::memory_order_relaxed);
+    g_watching.store(true, std::memory_order_relaxed);
+}
+
+int FileServiceCallsMade() { return g_calls.load(std::memory_order_relaxed); }
+
+int CopyFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
+{
+    struct stat st;
+    if (Sys([&] { return ::lstat(source.c_str(), &st); }) != 0) return Rc(errno, source);
+    if (replace == Replace::No) {
+        struct stat existing;
+        if (::lstat(target.c_str(), &existing) == 0) return Rc(EEXIST, target);
+    }
+    if (S_ISLNK(st.st_mode)) return CopyLink(source, target, st, replace);
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;  // no devices or pipes
+    }
+    const int in = Sys([&] { return ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
+    if (in < 0) return Rc(errno, source);
+    std::string temp;
+    const int out = CreateTemporary(DirectoryOf(target), temp);
+    if (out < 0) {
+        const int err = errno;
+        CloseQuietly(in);
+        return Rc(err, target);
+    }
+    const auto fail = [&](const std::string& about) {
+        const int err = errno;
+        CloseQuietly(in);
+        CloseQuietly(out);
+        UnlinkQuietly(temp);
+        return Rc(err, about);
+    };
+    if (CopyData(in, out, st.st_size, progress) != 0) return fail(target);
+    mode_t mode = st.st_mode & 07777;
+    if (::fchown(out, st.st_uid, st.st_gid) != 0) mode &= ~mode_t(S_ISUID | S_ISGID);  // as cp does
+    if (Sys([&] { return ::fchmod(out, mode); }) != 0) return fail(target);
+    if (CopyUserAttributes(in, out, source) != 0) return fail(target);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (Sys([&] { return ::futimens(out, times); }) != 0) return fail(target);
+    CloseQuietly(in);
+    // Network file systems report late write errors at close.
+    if (Sys([&] { return ::close(out); }) != 0) {
+        const int err = errno;
+        UnlinkQuietly(temp);
+        return Rc(err, target);
+    }
+    if (PlaceTemporary(temp, target, replace) != 0) {
+        const int err = errno;
+        UnlinkQuietly(temp);
+        return Rc(err, target);
+    }
+    return NO_ERROR;
+}
+
+int RenameNoReplace(const std::string& source, const std::string& target)
+{
+    if (Sys([&] { return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); }) == 0)
+        return NO_ERROR;
+    if (errno != EINVAL && errno != ENOSYS) return Rc(errno, errno == ENOENT ? source : target);
+    // RENAME_NOREPLACE unsupported by this file system: look first (the only racy form).
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) return Rc(EEXIST, target);
+    if (Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0) return NO_ERROR;
+    return Rc(errno, errno == ENOENT ? source : target);
+}
+
+int MoveFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
+{
+    int rc = NO_ERROR;
+    if (replace == Replace::No) {
+        rc = RenameNoReplace(source, target);
+    } else {
+        rc = Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0 ? NO_ERROR : Rc(errno, target);
+    }
+    if (rc != ERROR_NOT_SAME_DEVICE) return rc;
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return Rc(errno, source);
+    if (S_ISDIR(st.st_mode)) return Rc(EXDEV, source);  // directories are moved by their walker
+    rc = CopyFile(source, target, replace, progress);
+    if (rc != NO_ERROR) return rc;
+    return RemoveForGood(source);  // the copy stays if this fails: nothing is lost either way
+}
+
+int MakeDirectory(const std::string& path)
+{
+    if (Sys([&] { return ::mkdir(path.c_str(), 0777); }) == 0) return NO_ERROR;
+    return Rc(errno, path);
+}
+
+int RemoveForGood(const std::string& path)
+{
+    struct stat st;
+    if (Sys([&] { return ::lstat(path.c_str(), &st); }) != 0) return Rc(errno, path);
+    const int result = S_ISDIR(st.st_mode) ? Sys([&] { return ::rmdir(path.c_str()); })
+                                           : Sys([&] { return ::unlink(path.c_str()); });
+    if (result == 0) return NO_ERROR;
+    if (errno == EBUSY && S_ISDIR(st.st_mode)) return Rc(EBUSY, path);  // a mount point or in use
+    return Rc(errno, path);
+}
+
+bool SameFileSystem(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+std::string PercentEncodePath(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const unsigned char c : path) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_' || c == '.' || c == '~' || c == '/';
+        if (keep) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string TrashDirectoryFor(const std::string& path)
+{
+    struct stat item;
+    if (::lstat(path.c_str(), &item) != 0) return {};
+    const std::string dataHome = XdgDataHome();
+    struct stat home;
+    if (MakeParents(dataHome) && ::stat(dataHome.c_str(), &home) == 0 && home.st_dev == item.st_dev) {
+        const std::string trash = dataHome + "/Trash";
+        return MakeTrash(trash) ? trash : std::string();
+    }
+    const std::string top = TopDirectory(AbsolutePath(path), item.st_dev);
+    const std::string uid = std::to_string(::getuid());
+    // An administrator's shared .Trash (sticky, not a link) holds a directory per user.
+    struct stat shared;
+    const std::string sharedTrash = Join(top, ".Trash");
+    if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
+        const std::string trash = sharedTrash + "/" + uid;
+        if (MakeTrash(trash)) return trash;
+    }
+    const std::string trash = Join(top, ".Trash-" + uid);
+    return MakeTrash(trash) ? trash : std::string();
+}
+
+int MoveToTrash(const std::string& path)
+{
+    struct stat item;
+    if (Sys([&] { return ::lstat(path.c_str(), &item); }) != 0) return Rc(errno, path);
+    const std::string absolute = AbsolutePath(path);
+    const std::string trash = TrashDirectoryFor(absolute);
+    if (trash.empty()) {
+        Trace("MoveToTrash: no trash for %s (errno %d)\n", path.c_str(), errno);
+        return ERROR_NO_TRASH;
+    }
+    // The home trash records absolute paths; a volume's trash records them from its top, so
+    // that they still hold when the volume is mounted elsewhere.
+    std::string recorded = absolute;
+    const std::string dataHome = XdgDataHome();
+    if (trash.compare(0, dataHome.size(), dataHome) != 0) {
+        const std::string top = TopDirectory(absolute, item.st_dev);
+        if (top != "/" && absolute.compare(0, top.size() + 1, top + "/") == 0) recorded = absolute.substr(top.size() + 1);
+    }
+    // Info name plus ".trashinfo" must fit a file name.
+    std::string base = LeafOf(absolute);
+    if (base.size() > 200) base.resize(200);
+    const std::string body = "[Trash Info]\nPath=" + PercentEncodePath(recorded) + "\nDeletionDate=" + LocalTimeNow() + "\n";
+    for (int n = 1; n < 10000; ++n) {
+        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        const std::string info = trash + "/info/" + name + ".trashinfo";
+        const std::string stored = trash + "/files/" + name;
+        const int fd = Sys([&] { return ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return Rc(errno, info);
+        }
+        const ssize_t written = Sys([&] { return ::write(fd, body.data(), body.size()); });
+        if (written != ssize_t(body.size()) || Sys([&] { return ::close(fd); }) != 0) {
+            const int err = written < 0 ? errno : (errno ? errno : EIO);
+            if (written != ssize_t(body.size())) CloseQuietly(fd);
+            UnlinkQuietly(info);
+            return Rc(err, info);
+        }
+        if (Sys([&] { return ::renameat2(AT_FDCWD, absolute.c_str(), AT_FDCWD, stored.c_str(), RENAME_NOREPLACE); }) == 0)
+            return NO_ERROR;
+        const int err = errno;
+        UnlinkQuietly(info);
+        if (err == EEXIST) continue;  // a stray file without its info: take the next name
+        return Rc(err, path);
+    }
+    return Rc(EEXIST, path);
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The file service: copy, rename, delete and create the way the operations need them, with
+// results as the system's return codes. A copy carries the data (a reflink where the file
+// system offers one, holes kept), mode, owner where permitted, access and write times with
+// nanoseconds and every user. extended attribute. Nothing is lost on a failure: a copy is
+// written under a temporary name beside its target and takes the target's name only when it is
+// complete; a failed copy leaves the target as it was and no temporary file behind.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The freedesktop Trash cannot hold the item: no trash directory could be made on its file
+// system (read-only, no permission for .Trash-$uid). Callers ask before deleting for good.
+inline constexpr int ERROR_NO_TRASH = 0x7F01;
+
+enum class Replace { No, Yes };
+
+// Called between pieces of a copy with the bytes copied so far and the file's size; false
+// stops the copy (ERROR_INTERRUPT, the target untouched).
+using CopyProgress = std::function<bool(uint64_t copied, uint64_t total)>;
+
+// Copies one file (or a symbolic link as a link) to `target`. With Replace::No an existing
+// target is refused with ERROR_FILE_EXISTS; with Replace::Yes it is replaced in one step once
+// the copy is complete. Returns NO_ERROR or the system's return code; errno tells the cause.
+int CopyFile(const std::string& source, const std::string& target, Replace replace,
+             const CopyProgress& progress = {});
+
+// Renames within one file system without replacing anything: an existing target gives
+// ERROR_FILE_EXISTS, another file system ERROR_NOT_SAME_DEVICE.
+int RenameNoReplace(const std::string& source, const std::string& target);
+
+// Moves a file: a rename on the same file system, else a copy followed by removing the source
+// for good (the source stays when the copy fails).
+int MoveFile(const std::string& source, const std::string& target, Replace replace,
+             const CopyProgress& progress = {});
+
+// Creates one directory (mode 0777 less the umask).
+int MakeDirectory(const std::string& path);
+
+// Removes a file or symbolic link (unlink) or an empty directory (rmdir) for good.
+int RemoveForGood(const std::string& path);
+
+// Moves a file or directory to the freedesktop Trash: the home trash when the item is on the
+// file system of $XDG_DATA_HOME, else the trash at the top of the item's own file system
+// ($topdir/.Trash/$uid when an administrator made .Trash, else $topdir/.Trash-$uid), with a
+// .trashinfo that records its former path (percent-encoded) and the local deletion time.
+// ERROR_NO_TRASH when no trash can be made there; the item is then left in place.
+int MoveToTrash(const std::string& path);
+
+// The trash directory (holding files/ and info/) that MoveToTrash would use for `path`,
+// created if needed; empty when there is none (errno tells why).
+std::string TrashDirectoryFor(const std::string& path);
+
+// True when both paths exist and lie on the same file system (same st_dev).
+bool SameFileSystem(const std::string& a, const std::string& b);
+
+// The former-path form of a .trashinfo: every byte but unreserved characters and '/'
+// percent-encoded.
+std::string PercentEncodePath(const std::string& path);
+
+// Test seam: the `nth` system call the file service makes from now on (1 = the next) fails
+// with `error` instead of running; 0 disarms. One relaxed atomic load per call when unarmed.
+void FailFileServiceCall(int nth, int error);
+// System calls made since the last FailFileServiceCall (armed or not), for tests that look
+// for the call to fail.
+int FileServiceCallsMade();
+
+}  // namespace platform

@@ -1,0 +1,289 @@
+#include "platform/FileService.h"
+#include "platform/ReturnCodes.h"
+#include "ScopedEnv.h"
+#include "fixtures/RemoveTree.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Names(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+std::string Pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 131 + i / 7) & 0xFF);
+    return bytes;
+}
+
+class FileService : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        FailFileServiceCall(0, 0);
+        fixtures::RemoveTree(dir.path().toStdString());  // names that are not UTF-8 included
+    }
+    std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileService, CopyCarriesDataModeTimesAndUserAttributesOfAnOddName)
+{
+    const std::string source = path("a b\n\xff quote'.txt");
+    const std::string target = path("copy \xfe.txt");
+    const std::string data = Pattern(300000);
+    WriteAll(source, data);
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    const timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    const std::string ea("\xFD\xFF\x05\x00hello", 9);
+    const bool xattrs = ::setxattr(source.c_str(), "user..LONGNAME", ea.data(), ea.size(), 0) == 0;
+
+    ASSERT_EQ(CopyFile(source, target, Replace::No), NO_ERROR);
+    struct stat s, t;
+    ASSERT_EQ(::stat(source.c_str(), &s), 0);
+    ASSERT_EQ(::stat(target.c_str(), &t), 0);  // before reading it moves the access time
+    EXPECT_EQ(ReadAll(target), data);
+    EXPECT_EQ(t.st_mode & 07777, 0640u);
+    EXPECT_EQ(t.st_mtim.tv_sec, s.st_mtim.tv_sec);
+    EXPECT_EQ(t.st_mtim.tv_nsec, 987654321);
+    EXPECT_EQ(t.st_atim.tv_nsec, 123456789);
+    if (xattrs) {
+        char value[64];
+        const ssize_t n = ::getxattr(target.c_str(), "user..LONGNAME", value, sizeof value);
+        ASSERT_EQ(n, ssize_t(ea.size()));
+        EXPECT_EQ(std::string(value, size_t(n)), ea);
+    }
+    EXPECT_EQ(Names(dir.path().toStdString()).size(), 2u);  // no temporary left
+}
+
+TEST_F(FileService, CopyKeepsHolesAndLength)
+{
+    const std::string source = path("sparse.img");
+    const int fd = ::open(source.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 64 << 20), 0);
+    const std::string middle = Pattern(4096);
+    ASSERT_EQ(::pwrite(fd, middle.data(), middle.size(), 32 << 20), ssize_t(middle.size()));
+    ::close(fd);
+    struct stat s;
+    ASSERT_EQ(::stat(source.c_str(), &s), 0);
+    if (s.st_blocks * 512 > (4 << 20)) GTEST_SKIP() << "this file system does not keep holes";
+
+    ASSERT_EQ(CopyFile(source, path("sparse copy.img"), Replace::No), NO_ERROR);
+    struct stat t;
+    ASSERT_EQ(::stat(path("sparse copy.img").c_str(), &t), 0);
+    EXPECT_EQ(t.st_size, 64 << 20);
+    EXPECT_LT(t.st_blocks * 512, 4 << 20);  // not 64 MiB of zeros
+    const std::string copy = ReadAll(path("sparse copy.img"));
+    EXPECT_EQ(copy.substr(32 << 20, 4096), middle);
+    EXPECT_EQ(copy.substr(0, 32 << 20).find_first_not_of('\0'), std::string::npos);
+}
+
+TEST_F(FileService, ExistingTargetsAreReplacedOnlyWhenAsked)
+{
+    WriteAll(path("new"), "new");
+    struct Case {
+        Replace replace;
+        int expected;
+        const char* left;
+    };
+    for (const Case c : {Case{Replace::No, ERROR_FILE_EXISTS, "old"}, Case{Replace::Yes, NO_ERROR, "new"}}) {
+        WriteAll(path("old"), "old");
+        EXPECT_EQ(CopyFile(path("new"), path("old"), c.replace), c.expected);
+        EXPECT_EQ(ReadAll(path("old")), c.left);
+        WriteAll(path("moved"), "new");
+        WriteAll(path("old"), "old");
+        EXPECT_EQ(MoveFile(path("moved"), path("old"), c.replace), c.expected);
+        EXPECT_EQ(ReadAll(path("old")), c.left);
+        EXPECT_EQ(Exists(path("moved")), c.replace == Replace::No);
+    }
+    EXPECT_EQ(RenameNoReplace(path("new"), path("old")), ERROR_FILE_EXISTS);
+}
+
+TEST_F(FileService, ALinkIsCopiedAsALink)
+{
+    ASSERT_EQ(::symlink("../somewhere else", path("link").c_str()), 0);
+    ASSERT_EQ(CopyFile(path("link"), path("link copy"), Replace::No), NO_ERROR);
+    char text[64] = {};
+    ASSERT_EQ(::readlink(path("link copy").c_str(), text, sizeof text - 1), 17);
+    EXPECT_STREQ(text, "../somewhere else");
+}
+
+// Whichever system call fails, the target holds either its old content or the whole copy, the
+// source is untouched and no temporary file remains.
+TEST_F(FileService, AFailureAtAnyCallLosesNothing)
+{
+    const std::string data = Pattern(1 << 20);
+    WriteAll(path("source"), data);
+    WriteAll(path("target"), "old");
+    FailFileServiceCall(0, 0);
+    ASSERT_EQ(CopyFile(path("source"), path("target"), Replace::Yes), NO_ERROR);
+    const int calls = FileServiceCallsMade();
+    ASSERT_GT(calls, 5);
+    int failures = 0;
+    for (int errorNumber : {ENOSPC, EIO}) {
+        for (int n = 1; n <= calls; ++n) {
+            WriteAll(path("target"), "old");
+            FailFileServiceCall(n, errorNumber);
+            const int rc = CopyFile(path("source"), path("target"), Replace::Yes);
+            FailFileServiceCall(0, 0);
+            SCOPED_TRACE("call " + std::to_string(n));
+            EXPECT_EQ(ReadAll(path("target")), rc == NO_ERROR ? data : "old");
+            EXPECT_EQ(ReadAll(path("source")), data);
+            EXPECT_EQ(Names(dir.path().toStdString()).size(), 2u);
+            if (rc != NO_ERROR) ++failures;
+        }
+    }
+    EXPECT_GT(failures, calls);  // most calls cannot be worked around
+}
+
+TEST_F(FileService, ErrorsComeBackAsTheSystemsCodes)
+{
+    WriteAll(path("source"), "x");
+    const std::pair<int, int> table[] = {{ENOSPC, ERROR_DISK_FULL},  {EIO, ERROR_GEN_FAILURE},
+                                         {EACCES, ERROR_ACCESS_DENIED}, {EROFS, ERROR_WRITE_PROTECT},
+                                         {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE}, {EINVAL, ERROR_INVALID_NAME}};
+    for (const auto& [errorNumber, code] : table) {
+        FailFileServiceCall(1, errorNumber);
+        EXPECT_EQ(CopyFile(path("source"), path("target"), Replace::No), code) << errorNumber;
+        FailFileServiceCall(1, errorNumber);
+        EXPECT_EQ(MakeDirectory(path("dir")), code) << errorNumber;
+        EXPECT_EQ(errno, errorNumber);
+    }
+    FailFileServiceCall(0, 0);
+    EXPECT_FALSE(Exists(path("target")));
+    EXPECT_EQ(RemoveForGood(path("missing")), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FileService, AMoveAcrossFileSystemsCopiesThenRemovesTheSource)
+{
+    WriteAll(path("source"), "moving");
+    FailFileServiceCall(1, EXDEV);  // the rename, as between two file systems
+    EXPECT_EQ(MoveFile(path("source"), path("target"), Replace::No), NO_ERROR);
+    EXPECT_EQ(ReadAll(path("target")), "moving");
+    EXPECT_FALSE(Exists(path("source")));
+
+    // The source stays when the copy fails.
+    WriteAll(path("source"), "staying");
+    FailFileServiceCall(1, EXDEV);
+    EXPECT_NE(MoveFile(path("source"), path("no such dir/target"), Replace::No), NO_ERROR);
+    EXPECT_EQ(ReadAll(path("source")), "staying");
+}
+
+TEST(FileServicePaths, TrashPathsArePercentEncoded)
+{
+    EXPECT_EQ(PercentEncodePath("/home/u/a b/\xC3\xBC\n%x~_-.txt"), "/home/u/a%20b/%C3%BC%0A%25x~_-.txt");
+    EXPECT_EQ(PercentEncodePath("/\xFF"), "/%FF");
+}
+
+TEST_F(FileService, AnOrdinaryDeleteMovesToTheHomeTrashWithItsInfo)
+{
+    ScopedEnv env;
+    const std::string data = path("data");
+    env.set("XDG_DATA_HOME", data.c_str());
+    const std::string victim = path("a b%.txt");
+    for (int round = 1; round <= 2; ++round) {
+        WriteAll(victim, "round " + std::to_string(round));
+        ASSERT_EQ(MoveToTrash(victim), NO_ERROR);
+        EXPECT_FALSE(Exists(victim));
+    }
+    EXPECT_EQ(ReadAll(data + "/Trash/files/a b%.txt"), "round 1");
+    EXPECT_EQ(ReadAll(data + "/Trash/files/a b%.txt.2"), "round 2");
+    const std::string info = ReadAll(data + "/Trash/info/a b%.txt.2.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + PercentEncodePath(victim) + "\n"), std::string::npos) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")));
+
+    // A directory goes whole.
+    ASSERT_EQ(::mkdir(path("tree").c_str(), 0755), 0);
+    WriteAll(path("tree/inner"), "x");
+    ASSERT_EQ(MoveToTrash(path("tree")), NO_ERROR);
+    EXPECT_EQ(ReadAll(data + "/Trash/files/tree/inner"), "x");
+}
+
+TEST_F(FileService, WithoutATrashNothingIsDeleted)
+{
+    ScopedEnv env;
+    const std::string data = path("data");
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    WriteAll(data + "/Trash", "a file where the trash should be");
+    env.set("XDG_DATA_HOME", data.c_str());
+    WriteAll(path("keep"), "keep");
+    EXPECT_EQ(MoveToTrash(path("keep")), ERROR_NO_TRASH);
+    EXPECT_EQ(ReadAll(path("keep")), "keep");
+}
+
+TEST_F(FileService, AnotherFileSystemUsesTheTrashAtItsTop)
+{
+    struct stat shm, tmp;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().toLocal8Bit().constData(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at /dev/shm";
+    ScopedEnv env;
+    env.set("XDG_DATA_HOME", path("data").c_str());
+    QTemporaryDir volume("/dev/shm/vdl-trash-test-XXXXXX");
+    ASSERT_TRUE(volume.isValid());
+    const std::string trash = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    const bool trashExisted = Exists(trash);
+    const std::string victim = volume.path().toStdString() + "/file";
+    WriteAll(victim, "on tmpfs");
+    ASSERT_EQ(MoveToTrash(victim), NO_ERROR);
+    const std::string leaf = volume.path().toStdString().substr(std::string("/dev/shm/").size());
+    EXPECT_EQ(ReadAll(trash + "/files/file"), "on tmpfs");
+    // Recorded from the volume's top, so the entry still holds when it is mounted elsewhere.
+    EXPECT_NE(ReadAll(trash + "/info/file.trashinfo").find("Path=" + PercentEncodePath(leaf) + "/file\n"),
+              std::string::npos);
+    ::unlink((trash + "/files/file").c_str());
+    ::unlink((trash + "/info/file.trashinfo").c_str());
+    if (!trashExisted) {
+        ::rmdir((trash + "/files").c_str());
+        ::rmdir((trash + "/info").c_str());
+        ::rmdir(trash.c_str());
+    }
+}
+
+}  // namespace
