@@ -1,0 +1,440 @@
+#include "ops/Walker.h"
+
+#include "core/TextHelpers.h"
+#include "platform/DirectorySearch.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileService.h"
+#include "platform/ReturnCodes.h"
+#include "platform/Trace.h"
+#include "resources/VDL.h"
+
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <vector>
+
+namespace ops {
+namespace {
+
+using namespace platform;
+
+constexpr size_t kDisplayMaximum = 32;
+constexpr int kMessageCurrentDirectory = 16;
+constexpr int kMessageDeleteFailed = 6002;
+constexpr int kMessageCreateDirectoryFailed = 6004;
+constexpr int kMessageDiskFull = 112;
+constexpr int kMessageIoError = 6009;
+constexpr int kMessageConfirmDeleteTree = 6010;
+
+struct Found {
+    std::string name;
+    bool directory = false;
+};
+
+bool HasWildcard(const std::string& spec)
+{
+    const size_t slash = spec.find_last_of('/');
+    return spec.find_first_of("*?", slash == std::string::npos ? 0 : slash) != std::string::npos;
+}
+
+std::string DirectoryPart(const std::string& spec)
+{
+    const size_t slash = spec.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : spec.substr(0, slash);
+}
+
+std::string LeafPart(const std::string& spec)
+{
+    const size_t slash = spec.find_last_of('/');
+    return slash == std::string::npos ? spec : spec.substr(slash + 1);
+}
+
+std::string WithSlash(const std::string& path) { return !path.empty() && path.back() == '/' ? path : path + "/"; }
+
+std::string Display(const std::string& path) { return core::AbbreviatePath(path, kDisplayMaximum); }
+
+// The entries of a search, in the order the directory gives them. Dot-names are found too:
+// on this system they are ordinary hidden files and directories (".git", ".config"), and a
+// copy that left them out would be incomplete without a word.
+std::vector<Found> Search(const std::string& spec, uint32_t mask)
+{
+    std::vector<Found> found;
+    SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
+        for (DirEntry& e : batch) {
+            if (e.name == "." || e.name == "..") continue;
+            found.push_back({std::move(e.name), (e.attributes & FILE_DIRECTORY) != 0});
+        }
+    });
+    return found;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The one way a file is deleted: to the trash, or for good when forced or when the user
+// allowed it where no trash can be made.
+int DeleteOne(Walk& walk, const std::string& path)
+{
+    if (walk.state.forceDelete) return RemoveForGood(path);
+    const int rc = MoveToTrash(path);
+    if (rc != ERROR_NO_TRASH) return rc;
+    if (walk.state.noTrashAnswer == 0)
+        walk.state.noTrashAnswer = walk.host.deleteWithoutTrash(path) ? vdl::MBID_YES : vdl::MBID_NO;
+    if (walk.state.noTrashAnswer != vdl::MBID_YES) return ERROR_NO_TRASH;
+    return RemoveForGood(path);
+}
+
+// A directory that could not be removed: message 16 when something holds it, else 6002.
+void ReportDirectoryNotRemoved(Walk& walk, const std::string& directory, int rc)
+{
+    const int code = rc == ERROR_SHARING_VIOLATION ? kMessageCurrentDirectory : kMessageDeleteFailed;
+    const int answer = walk.host.message(code, directory, rc);
+    walk.state.lastAnswer = answer;
+    if (answer == vdl::MBID_CANCEL) walk.state.abort();
+    walk.state.itemSucceeded = false;
+}
+
+int Transfer(Operation operation, const std::string& source, const std::string& target, bool targetExisted)
+{
+    const Replace replace = targetExisted ? Replace::Yes : Replace::No;
+    if (operation == Operation::Move) return MoveFile(source, target, replace);
+    return CopyFile(source, target, replace);
+}
+
+void ReportTransferred(Walk& walk, Operation operation, const std::string& display, const std::string& target)
+{
+    const char* verb = operation == Operation::Move ? "MOVED " : walk.state.filesInSearch == 1 ? "Copied " : "COPIED ";
+    walk.host.info(verb + display + " to " + Display(target));
+}
+
+// The name does not fit the target file system: ask for another (or try the name itself when
+// it is already short) until the transfer succeeds, then keep the former name in .LONGNAME.
+void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source, const std::string& foundName,
+                      const std::string& targetBase, const std::string& longName, const std::string& display)
+{
+    WalkState& state = walk.state;
+    state.existingPath = source;
+    const bool shortAlready = FitsEightDotThree(foundName);
+    for (bool triedShort = false;;) {
+        const size_t dot = foundName.find_last_of('.');
+        Trace("FNAME = %s  EXT = %s\n", foundName.substr(0, dot).c_str(),
+              dot == std::string::npos ? "" : foundName.substr(dot).c_str());
+        if (!shortAlready) {
+            if (!walk.host.invalidName(source, state.targetPath)) {
+                state.itemSucceeded = false;
+                state.abort();
+                return;
+            }
+        } else {
+            if (triedShort) {
+                // The short name fails as well: report it and go on with the next file.
+                if (walk.host.message(kMessageIoError, display, ERROR_INVALID_NAME) == vdl::MBID_CANCEL) state.abort();
+                state.itemSucceeded = false;
+                return;
+            }
+            state.targetPath = targetBase + foundName;
+            triedShort = true;
+        }
+        const int rc = Transfer(operation, source, state.targetPath, Exists(state.targetPath));
+        if (rc == NO_ERROR) {
+            SetEA(state.targetPath, ".LONGNAME", longName);
+            ReportTransferred(walk, operation, display, state.targetPath);
+            return;
+        }
+        if (rc != ERROR_INVALID_NAME && rc != ERROR_FILENAME_EXCED_RANGE) {
+            if (walk.host.message(kMessageIoError, display, rc) == vdl::MBID_CANCEL) state.abort();
+            state.itemSucceeded = false;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool FitsEightDotThree(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t base = dot == std::string::npos ? name.size() : dot;
+    const size_t extension = dot == std::string::npos ? 0 : name.size() - dot;
+    return base <= 8 && extension <= 4;
+}
+
+std::string EncodeAsciiEa(const std::string& text)
+{
+    std::string value("\xFD\xFF", 2);
+    value += char(text.size() & 0xFF);
+    value += char((text.size() >> 8) & 0xFF);
+    return value + text;
+}
+
+bool DecodeAsciiEa(const std::string& value, std::string& text)
+{
+    if (value.size() < 4 || uint8_t(value[0]) != 0xFD || uint8_t(value[1]) != 0xFF) return false;
+    const size_t length = uint8_t(value[2]) | (size_t(uint8_t(value[3])) << 8);
+    if (length > value.size() - 4) return false;
+    text = value.substr(4, length);
+    return true;
+}
+
+int GetEA(const std::string& attributeName, const std::string& path, std::string& buffer)
+{
+    buffer.clear();
+    Trace("DosEnumAttribute\n");
+    std::vector<char> names(4096);
+    ssize_t length = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (length < 0 && errno == ERANGE) {
+        const ssize_t needed = ::llistxattr(path.c_str(), nullptr, 0);
+        if (needed > 0) {
+            names.resize(size_t(needed));
+            length = ::llistxattr(path.c_str(), names.data(), names.size());
+        }
+    }
+    if (length <= 0) {
+        Trace("DosEnumAttribute  RC = %d\n", length < 0 ? ReturnCodeFromErrno(errno, ErrnoContext::ExtendedAttribute) : 0);
+        return 0;
+    }
+    const std::string wanted = "user." + attributeName;
+    for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
+        if (strcasecmp(name, wanted.c_str()) != 0) continue;
+        std::vector<char> value(65536 + 4);
+        const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+        if (size < 0) return 0;
+        std::string text;
+        if (!DecodeAsciiEa(std::string(value.data(), size_t(size)), text)) return 0;
+        if (text.size() > 259) text.resize(259);
+        buffer = text;
+        Trace("GetEA = %d\n", int(text.size()));
+        return int(text.size());
+    }
+    Trace("Return 1\n");
+    return 0;
+}
+
+int SetEA(const std::string& path, const std::string& attributeName, const std::string& text)
+{
+    const std::string value = EncodeAsciiEa(text);
+    const std::string name = "user." + attributeName;
+    if (::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) return NO_ERROR;
+    return ReturnCodeFromErrno(errno, ErrnoContext::ExtendedAttribute);
+}
+
+void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& targetDir,
+                   const std::string& newName)
+{
+    WalkState& state = walk.state;
+    state.lastAnswer = vdl::MBID_YES;
+    Trace("Level = %d\n", state.recursionLevel);
+    Trace("DelCpyMovFile LEVEL = %d\n", state.recursionLevel);
+
+    if (!HasWildcard(sourceSpec)) {
+        struct stat st;
+        if (::stat(sourceSpec.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            // The selected directory itself: enter it with the same target.
+            ++state.recursionLevel;
+            DelCpyMovFile(walk, WithSlash(sourceSpec) + "*", operation, targetDir, newName);
+            if (state.aborted()) {
+                state.recursionLevel = 0;
+                return;
+            }
+            --state.recursionLevel;
+            return;
+        }
+    }
+
+    const std::string directory = DirectoryPart(sourceSpec);
+    if (HasWildcard(sourceSpec)) {
+        for (const Found& entry : Search(sourceSpec, FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM)) {
+            if (!entry.directory) continue;
+            const std::string subSource = WithSlash(directory) + entry.name + "/" + LeafPart(sourceSpec);
+            ++state.recursionLevel;
+            if (operation == Operation::Delete) {
+                DelCpyMovFile(walk, subSource, operation, targetDir, newName);
+            } else {
+                const std::string subTarget = WithSlash(targetDir) + entry.name;
+                const int rc = MakeDirectory(subTarget);
+                if (rc != NO_ERROR) {
+                    Trace("MakeDirProc\n");
+                    Trace("DosCreateDir %s RC = %d\n", subTarget.c_str(), rc);
+                    walk.host.message(kMessageCreateDirectoryFailed, subTarget, rc);
+                    state.itemSucceeded = false;
+                    state.abort();
+                    state.recursionLevel = 0;
+                    return;
+                }
+                walk.host.info("CREATED directory " + subTarget);
+                DelCpyMovFile(walk, subSource, operation, WithSlash(subTarget), newName);
+            }
+            if (state.aborted()) {
+                state.recursionLevel = 0;
+                return;
+            }
+            --state.recursionLevel;
+        }
+    }
+
+    bool processFiles = true;
+    if (state.recursionLevel > 0 && operation == Operation::Delete && walk.options.confirmSubdirectoryDelete) {
+        state.lastAnswer = walk.host.message(kMessageConfirmDeleteTree, directory, 0);
+        if (state.lastAnswer != vdl::MBID_YES) {
+            state.itemSucceeded = false;
+            processFiles = false;
+        }
+    }
+    if (processFiles) DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
+    if (state.aborted()) {
+        state.recursionLevel = 0;
+        return;
+    }
+    if (state.recursionLevel > 0 && operation == Operation::Delete && state.lastAnswer == vdl::MBID_YES) {
+        // The emptied directory itself goes for good: its files went to the trash one by one.
+        const int rc = RemoveForGood(directory);
+        if (rc == NO_ERROR) {
+            walk.host.info("DELETED directory " + directory);
+        } else {
+            ReportDirectoryNotRemoved(walk, directory, rc);
+        }
+    }
+}
+
+void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& subPath,
+                         const std::string& targetDir, const std::string& newName)
+{
+    WalkState& state = walk.state;
+    if (state.aborted()) return;
+    Trace("DelCpyMovFileSearch\n");
+    const std::string directory = DirectoryPart(sourceSpec);
+    state.filesInSearch = 0;
+    for (const Found& file : Search(sourceSpec, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN)) {
+        if (state.aborted()) return;
+        if (file.directory) continue;
+        ++state.filesInSearch;
+        const std::string source = WithSlash(directory) + file.name;
+        const std::string display = Display(source);
+
+        if (operation == Operation::Delete) {
+            const int rc = DeleteOne(walk, source);
+            if (rc == ERROR_NO_TRASH) {
+                state.itemSucceeded = false;  // the user kept it
+            } else if (rc != NO_ERROR) {
+                state.lastAnswer = walk.host.message(kMessageDeleteFailed, display, rc);
+                if (state.lastAnswer == vdl::MBID_CANCEL) state.abort();
+                state.itemSucceeded = false;
+            } else {
+                walk.host.info("DELETED " + display);
+            }
+            continue;
+        }
+
+        const bool hasLongName = GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
+        const std::string targetName =
+            hasLongName && walk.options.saveLongNames ? state.longNameBuffer : !newName.empty() ? newName : file.name;
+        const std::string targetBase = targetDir + subPath;
+        const std::string longName = hasLongName ? state.longNameBuffer : file.name;
+        state.targetPath = targetBase + targetName;
+
+        bool exists = Exists(state.targetPath);
+        if (exists) {
+            if (state.overwriteMode == 2) {
+                // replace all without asking
+            } else if (state.overwriteMode == 1) {
+                state.overwriteMode = 0;
+            } else if (walk.options.confirmReplace || state.confirmReplaceAlways) {
+                state.existingPath = source;
+                const std::string offered = state.targetPath;
+                const OverwriteAnswer answer = walk.host.overwrite(source, state.targetPath);
+                if (answer == OverwriteAnswer::Ignore || answer == OverwriteAnswer::Cancel) {
+                    state.overwriteMode = 0;
+                    state.itemSucceeded = false;
+                    if (answer == OverwriteAnswer::Cancel) state.abort();
+                    continue;
+                }
+                // An edited name applies to this file only.
+                state.overwriteMode = answer == OverwriteAnswer::OverWriteAll && state.targetPath == offered ? 2 : 0;
+                exists = Exists(state.targetPath);
+            }
+        }
+
+        const int rc = Transfer(operation, source, state.targetPath, exists);
+        if (rc == NO_ERROR) {
+            ReportTransferred(walk, operation, display, state.targetPath);
+        } else if (rc == ERROR_WRITE_PROTECT || rc == ERROR_DISK_FULL) {
+            state.itemSucceeded = false;
+            if (walk.host.message(kMessageDiskFull, display, rc) != vdl::MBID_YES) {
+                state.abort();
+                return;
+            }
+        } else if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE) {
+            // The files after this one are processed too: stopping here would leave them out
+            // of the copy without a word.
+            InvalidNameRetry(walk, operation, source, file.name, targetBase, longName, display);
+        } else {
+            const int answer = walk.host.message(kMessageIoError, display, rc);
+            if (answer == vdl::MBID_CANCEL) state.abort();
+            state.itemSucceeded = false;
+            if (operation == Operation::Move) return;
+        }
+    }
+}
+
+bool InsideOrSame(const std::string& destination, const std::string& directory)
+{
+    const std::string inside = WithSlash(directory);
+    return WithSlash(destination).compare(0, inside.size(), inside) == 0;
+}
+
+void RemoveMovedTree(Walk& walk, const std::string& directory)
+{
+    for (const Found& entry : Search(WithSlash(directory) + "*", FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM))
+        if (entry.directory) RemoveMovedTree(walk, WithSlash(directory) + entry.name);
+    // A directory that still holds files the move did not take stays, with them.
+    if (RemoveForGood(directory) == NO_ERROR) walk.host.info("DELETED directory " + directory);
+}
+
+ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path, bool isDirectory,
+                       const std::string& destination)
+{
+    WalkState& state = walk.state;
+    ItemResult result;
+    state.itemSucceeded = true;
+    if (state.aborted()) return result;
+    if (isDirectory && operation != Operation::Delete) {
+        std::string target = WithSlash(destination) + LeafPart(path);
+        if (InsideOrSame(destination, path)) {
+            // A directory copied into itself would copy its own copy without end.
+            walk.host.message(kMessageCreateDirectoryFailed, target, ERROR_ACCESS_DENIED);
+            state.itemSucceeded = false;
+            return result;
+        }
+        struct stat st;
+        if (::stat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            const int rc = MakeDirectory(target);
+            if (rc != NO_ERROR) {
+                Trace("DosCreateDir %s RC = %d\n", target.c_str(), rc);
+                walk.host.message(kMessageCreateDirectoryFailed, target, rc);
+                state.itemSucceeded = false;
+                result.endRequest = true;
+                return result;
+            }
+            walk.host.info("CREATED directory " + target);
+        }
+        DelCpyMovFile(walk, path, operation, WithSlash(target));
+        if (operation == Operation::Move && !state.aborted()) RemoveMovedTree(walk, path);
+        result.target = target;
+    } else if (isDirectory && !state.forceDelete && !walk.options.confirmSubdirectoryDelete &&
+               MoveToTrash(path) == NO_ERROR) {
+        walk.host.info("DELETED directory " + path);
+    } else {
+        DelCpyMovFile(walk, path, operation, destination);
+        result.target = state.targetPath;
+    }
+    result.done = state.itemSucceeded && !state.aborted();
+    return result;
+}
+
+}  // namespace ops

@@ -1,0 +1,335 @@
+// The copy, move and delete walkers on real trees in a temporary directory, with a scripted
+// host in place of the dialogs and message boxes.
+#include "ops/Walker.h"
+#include "platform/FileService.h"
+#include "platform/ReturnCodes.h"
+#include "fixtures/RemoveTree.h"
+#include "resources/VDL.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace ops;
+
+namespace {
+
+struct Asked {
+    int code;
+    std::string text;
+    long rc;
+};
+
+class ScriptedHost : public OperationHost {
+public:
+    int message(int code, const std::string& text, long rc) override
+    {
+        messages.push_back({code, text, rc});
+        return answers.count(code) ? answers[code] : vdl::MBID_OK;
+    }
+    OverwriteAnswer overwrite(const std::string& existing, std::string& target) override
+    {
+        overwrites.push_back(existing);
+        if (!renameTo.empty()) target = renameTo;
+        return overwriteAnswer;
+    }
+    bool invalidName(const std::string&, std::string&) override { return false; }
+    void info(const std::string& text) override
+    {
+        infos.push_back(text);
+        if (onInfo) onInfo(text);
+    }
+    bool deleteWithoutTrash(const std::string& path) override
+    {
+        noTrashAsked.push_back(path);
+        return allowDeleteWithoutTrash;
+    }
+
+    std::map<int, int> answers;
+    OverwriteAnswer overwriteAnswer = OverwriteAnswer::OverWrite;
+    std::string renameTo;
+    bool allowDeleteWithoutTrash = false;
+    std::function<void(const std::string&)> onInfo;
+    std::vector<Asked> messages;
+    std::vector<std::string> overwrites, infos, noTrashAsked;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Relative path -> content ("/" for a directory) of everything below `root`.
+std::map<std::string, std::string> Tree(const std::string& root, const std::string& below = {})
+{
+    std::map<std::string, std::string> tree;
+    DIR* d = ::opendir((root + below).c_str());
+    if (!d) return tree;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string rel = below + "/" + name;
+        struct stat st;
+        ::lstat((root + rel).c_str(), &st);
+        if (S_ISDIR(st.st_mode)) {
+            tree[rel] = "/";
+            for (auto& [k, v] : Tree(root, rel)) tree[k] = v;
+        } else {
+            tree[rel] = ReadAll(root + rel);
+        }
+    }
+    ::closedir(d);
+    return tree;
+}
+
+class WalkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        root = temp.path().toStdString();
+        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        ::mkdir((root + "/src").c_str(), 0755);
+        ::mkdir((root + "/dst").c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("XDG_DATA_HOME");
+        platform::FailFileServiceCall(0, 0);
+        fixtures::RemoveTree(root);
+    }
+    // src/project with a dot-directory, an odd name and a nested level.
+    void MakeProject()
+    {
+        const std::string p = root + "/src/project";
+        ::mkdir(p.c_str(), 0755);
+        ::mkdir((p + "/.git").c_str(), 0755);
+        ::mkdir((p + "/sub").c_str(), 0755);
+        ::mkdir((p + "/sub/deeper").c_str(), 0755);
+        Write(p + "/.git/HEAD", "ref");
+        Write(p + "/a b\n\xff.txt", "odd");
+        Write(p + "/sub/one", "1");
+        Write(p + "/sub/deeper/two", "2");
+        Write(p + "/.hidden", "h");
+    }
+    ItemResult Run(Operation op, const std::string& path, bool isDirectory, const std::string& destination = {})
+    {
+        Walk walk{host, state, options};
+        return ProcessItem(walk, op, path, isDirectory, destination);
+    }
+
+    QTemporaryDir temp;
+    std::string root;
+    ScriptedHost host;
+    std::atomic<int> code{0};
+    WalkState state{&code};
+    WalkOptions options;
+};
+
+TEST_F(WalkerTest, CopyingATreeTakesEverythingDotNamesIncluded)
+{
+    MakeProject();
+    const ItemResult result = Run(Operation::Copy, root + "/src/project", true, root + "/dst/");
+    EXPECT_TRUE(result.done);
+    EXPECT_EQ(result.target, root + "/dst/project");
+    EXPECT_EQ(Tree(root + "/dst/project"), Tree(root + "/src/project"));
+    EXPECT_EQ(Tree(root + "/dst/project").size(), 8u);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.infos.front(), "CREATED directory " + root + "/dst/project");
+}
+
+TEST_F(WalkerTest, CopyingADirectoryIntoItselfIsRefusedBeforeAnythingIsWritten)
+{
+    MakeProject();
+    const auto before = Tree(root + "/src");
+    const ItemResult result = Run(Operation::Copy, root + "/src/project", true, root + "/src/project/sub/");
+    EXPECT_FALSE(result.done);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].code, 6004);
+    EXPECT_EQ(Tree(root + "/src"), before);
+}
+
+TEST_F(WalkerTest, AMoveKeepsEveryFileItDidNotMove)
+{
+    MakeProject();
+    ::mkdir((root + "/dst/project").c_str(), 0755);
+    ::mkdir((root + "/dst/project/sub").c_str(), 0755);  // reused: the selected level only
+    Write(root + "/dst/project/sub/one", "old");
+    options.confirmReplace = true;
+    host.overwriteAnswer = OverwriteAnswer::Ignore;
+    // The existing sub-target fails to be created (6004) and aborts the request; nothing of
+    // the source may go.
+    const auto before = Tree(root + "/src/project");
+    Run(Operation::Move, root + "/src/project", true, root + "/dst/");
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].code, 6004);
+    for (const auto& [path, content] : before) {
+        if (content != "/") {
+            EXPECT_TRUE(Exists(root + "/src/project" + path) || Exists(root + "/dst/project" + path)) << path;
+        }
+    }
+    EXPECT_EQ(ReadAll(root + "/dst/project/sub/one"), "old");
+}
+
+TEST_F(WalkerTest, AMoveWithAnIgnoredFileLeavesThatFileAndItsDirectory)
+{
+    MakeProject();
+    ::mkdir((root + "/dst/project").c_str(), 0755);
+    Write(root + "/dst/project/.hidden", "old");
+    options.confirmReplace = true;
+    host.overwriteAnswer = OverwriteAnswer::Ignore;
+    const ItemResult result = Run(Operation::Move, root + "/src/project", true, root + "/dst/");
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(host.overwrites, std::vector<std::string>{root + "/src/project/.hidden"});
+    EXPECT_EQ(ReadAll(root + "/src/project/.hidden"), "h");  // not moved, not deleted
+    EXPECT_EQ(ReadAll(root + "/dst/project/.hidden"), "old");
+    EXPECT_EQ(ReadAll(root + "/dst/project/sub/deeper/two"), "2");
+    EXPECT_FALSE(Exists(root + "/src/project/sub"));  // emptied, removed
+}
+
+TEST_F(WalkerTest, OverwriteAnswersApplyAsTheyShould)
+{
+    for (const std::string name : {"a", "b", "c"}) {
+        Write(root + "/src/" + name, "new " + name);
+        Write(root + "/dst/" + name, "old " + name);
+    }
+    options.confirmReplace = true;
+    host.overwriteAnswer = OverwriteAnswer::OverWriteAll;
+    Walk walk{host, state, options};
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    EXPECT_EQ(host.overwrites.size(), 1u);  // asked once, then all replaced
+    for (const std::string name : {"a", "b", "c"}) EXPECT_EQ(ReadAll(root + "/dst/" + name), "new " + name);
+
+    // An edited name applies to that file only: the next one asks again.
+    host.overwrites.clear();
+    host.renameTo = root + "/dst/renamed";
+    state.overwriteMode = 0;
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    EXPECT_EQ(host.overwrites.size(), 3u);
+    EXPECT_EQ(ReadAll(root + "/dst/renamed").substr(0, 4), "new ");
+
+    // Without "Confirm on REPLACE" nothing is asked.
+    host.overwrites.clear();
+    options.confirmReplace = false;
+    Walk quiet{host, state, options};
+    DelCpyMovFileSearch(quiet, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    EXPECT_TRUE(host.overwrites.empty());
+}
+
+TEST_F(WalkerTest, AFullDiskAsksAndNoStopsTheRequest)
+{
+    for (const std::string name : {"a", "b", "c"}) Write(root + "/src/" + name, name);
+    Walk walk{host, state, options};
+    host.answers[112] = vdl::MBID_NO;
+    platform::FailFileServiceCall(3, ENOSPC);  // lstat, open, then the temporary file
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].code, 112);
+    EXPECT_EQ(host.messages[0].rc, platform::ERROR_DISK_FULL);
+    EXPECT_TRUE(state.aborted());
+    EXPECT_TRUE(host.infos.empty());
+    EXPECT_TRUE(Tree(root + "/dst").empty());
+    EXPECT_EQ(Tree(root + "/src").size(), 3u);
+}
+
+TEST_F(WalkerTest, DeletesGoToTheTrashAndForcedOnesForGood)
+{
+    MakeProject();
+    Write(root + "/src/file", "f");
+    EXPECT_TRUE(Run(Operation::Delete, root + "/src/file", false).done);
+    EXPECT_EQ(ReadAll(root + "/data/Trash/files/file"), "f");
+    EXPECT_TRUE(Run(Operation::Delete, root + "/src/project", true).done);
+    EXPECT_EQ(ReadAll(root + "/data/Trash/files/project/sub/deeper/two"), "2");  // whole
+    EXPECT_FALSE(Exists(root + "/src/project"));
+
+    MakeProject();
+    state.forceDelete = true;
+    EXPECT_TRUE(Run(Operation::Delete, root + "/src/project", true).done);
+    EXPECT_FALSE(Exists(root + "/src/project"));
+    EXPECT_FALSE(Exists(root + "/data/Trash/files/project.2"));
+}
+
+TEST_F(WalkerTest, ConfirmingEachSubDirectoryKeepsThoseAnsweredNo)
+{
+    MakeProject();
+    options.confirmSubdirectoryDelete = true;
+    state.forceDelete = true;
+    host.answers[6010] = vdl::MBID_NO;
+    const ItemResult result = Run(Operation::Delete, root + "/src/project", true);
+    EXPECT_FALSE(result.done);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.front().code, 6010);
+    EXPECT_EQ(ReadAll(root + "/src/project/sub/deeper/two"), "2");
+}
+
+TEST_F(WalkerTest, WithoutATrashTheUserIsAskedOnceAndNoKeepsTheFiles)
+{
+    ::mkdir((root + "/data").c_str(), 0700);
+    Write(root + "/data/Trash", "not a directory");
+    for (const std::string name : {"a", "b"}) Write(root + "/src/" + name, name);
+    Walk walk{host, state, options};
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Delete, {}, {});
+    EXPECT_EQ(host.noTrashAsked.size(), 1u);
+    EXPECT_EQ(Tree(root + "/src").size(), 2u);
+    EXPECT_FALSE(state.itemSucceeded);
+
+    WalkState fresh{&code};
+    Walk allowed{host, fresh, options};
+    host.allowDeleteWithoutTrash = true;
+    DelCpyMovFileSearch(allowed, root + "/src/*", Operation::Delete, {}, {});
+    EXPECT_TRUE(Tree(root + "/src").empty());
+}
+
+TEST_F(WalkerTest, AbortStopsBeforeTheNextFile)
+{
+    for (const std::string name : {"a", "b", "c", "d"}) Write(root + "/src/" + name, name);
+    host.onInfo = [&](const std::string&) { code = OP_ABORT; };
+    Walk walk{host, state, options};
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    EXPECT_EQ(Tree(root + "/dst").size(), 1u);
+}
+
+TEST_F(WalkerTest, LongNamesTravelInTheirAttribute)
+{
+    EXPECT_EQ(EncodeAsciiEa("name"), std::string("\xFD\xFF\x04\x00name", 8));
+    std::string text;
+    EXPECT_TRUE(DecodeAsciiEa(EncodeAsciiEa("a long name.text"), text));
+    EXPECT_EQ(text, "a long name.text");
+    EXPECT_FALSE(DecodeAsciiEa(std::string("\xFD\xFF\x09\x00short", 9), text));  // length past the end
+    for (const auto& [name, fits] : std::vector<std::pair<std::string, bool>>{
+             {"README", true}, {"AUTOEXEC.BAT", true}, {"LONGERNAME.TXT", false}, {"a.html", false}, {"noext", true}})
+        EXPECT_EQ(FitsEightDotThree(name), fits) << name;
+
+    const std::string file = root + "/src/f";
+    Write(file, "x");
+    if (SetEA(file, ".LONGNAME", "the original name.txt") != platform::NO_ERROR)
+        GTEST_SKIP() << "no user extended attributes here";
+    std::string buffer;
+    EXPECT_EQ(GetEA(".longname", file, buffer), 21);  // names compare ignoring case
+    EXPECT_EQ(buffer, "the original name.txt");
+    options.saveLongNames = true;
+    Walk walk{host, state, options};
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    EXPECT_EQ(ReadAll(root + "/dst/the original name.txt"), "x");
+}
+
+}  // namespace
