@@ -322,9 +322,8 @@ bool BuildDetailColumns(ui::Container* container)
     return true;
 }
 
-void ShowSelectionSummary(ui::Container* container, int where)
+ListingCounts CountSelection(ui::Container* container, bool* hasSelection)
 {
-    if (!container) return;
     ListingCounts counts;
     const auto add = [&](const ui::ItemRecord& r) {
         if (r.isDirectory()) ++counts.directories;
@@ -336,7 +335,16 @@ void ShowSelectionSummary(ui::Container* container, int where)
     if (chain.empty())
         for (const ui::ItemRecord* r = container->firstRecord(); r; r = container->nextRecord(r))
             if (!r->has(ui::Emphasis::Filtered)) add(*r);
-    WriteSummary(WindowOf(container), SelectionSummaryText(counts, !chain.empty()), where);
+    if (hasSelection) *hasSelection = !chain.empty();
+    return counts;
+}
+
+void ShowSelectionSummary(ui::Container* container, int where)
+{
+    if (!container) return;
+    bool selection = false;
+    const ListingCounts counts = CountSelection(container, &selection);
+    WriteSummary(WindowOf(container), SelectionSummaryText(counts, selection), where);
 }
 
 }  // namespace files

@@ -104,6 +104,9 @@ void ClearContainer(ui::Container* container);
 bool BuildDetailColumns(ui::Container* container);
 
 
+// The selected records' counts, or all unfiltered records' when none is selected.
+ListingCounts CountSelection(ui::Container* container, bool* hasSelection = nullptr);
+
 // where = 1: the status line of the container's window; otherwise control 5402 of that window.
 void ShowSelectionSummary(ui::Container* container, int where);
 

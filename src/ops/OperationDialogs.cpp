@@ -1,0 +1,144 @@
+#include "ops/OperationDialogs.h"
+
+#include "files/Listing.h"
+#include "shell/MainWindow.h"
+#include "ui/Container.h"
+#include "ui/ContainerCommands.h"
+#include "ui/DialogSupport.h"
+#include "ui/ItemRecord.h"
+#include "ui/PmGeometry.h"
+
+#include "ui_ConfirmDialog.h"
+#include "ui_CreateDirectoryDialog.h"
+#include "ui_InvalidNameDialog.h"
+#include "ui_OverwriteDialog.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace ops {
+namespace {
+
+// What every operation dialog does before it shows: ids as names, the setup's font, centred
+// over the main window.
+template <class Form>
+void Prepare(QDialog& dialog, Form& form, int id)
+{
+    form.setupUi(&dialog);
+    ui::NameControlsById(&dialog, id);
+    ui::ApplySetupFont(&dialog);
+    dialog.adjustSize();
+    ui::CenterWindow(&dialog, shell::MainWindow::instance());
+}
+
+constexpr int kIgnore = 5887;
+
+}  // namespace
+
+OverwriteAnswer RunOverwriteDialog(QWidget* owner, const std::string& existing, std::string& target)
+{
+    QDialog dialog(owner);
+    Ui::OverwriteDialog form;
+    Prepare(dialog, form, DLG_OVERWRITE);
+    ui::BytesEntry existingEntry(form.existing_5881);
+    ui::BytesEntry targetEntry(form.target_5882);
+    existingEntry.setBytes(existing);
+    targetEntry.setBytes(target);
+    form.target_5882->setFocus();
+    QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, [&] { dialog.done(1); });
+    QObject::connect(form.ignore_5887, &QPushButton::clicked, &dialog, [&] { dialog.done(kIgnore); });
+    QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, [&] { dialog.done(2); });
+    const int result = dialog.exec();
+    if (result == kIgnore) return OverwriteAnswer::Ignore;
+    if (result != 1) return OverwriteAnswer::Cancel;
+    const bool edited = targetEntry.changed();
+    target = targetEntry.bytes();
+    return form.all_5884->isChecked() && !edited ? OverwriteAnswer::OverWriteAll : OverwriteAnswer::OverWrite;
+}
+
+bool RunInvalidNameDialog(QWidget* owner, const std::string& existing, std::string& target)
+{
+    QDialog dialog(owner);
+    Ui::InvalidNameDialog form;
+    Prepare(dialog, form, DLG_INVALID_NAME);
+    ui::BytesEntry existingEntry(form.existing_5881);
+    ui::BytesEntry targetEntry(form.target_5882);
+    existingEntry.setBytes(existing);
+    targetEntry.setBytes(target);
+    form.target_5882->setFocus();
+    QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    target = targetEntry.bytes();
+    return true;
+}
+
+ConfirmResult RunConfirmDialog(QWidget* owner, const std::vector<ui::ItemRecord*>& chain)
+{
+    QDialog dialog(owner);
+    Ui::ConfirmDialog form;
+    form.setupUi(&dialog);
+    auto* container = new ui::Container(1052, form.containerSlot);
+    auto* slotLayout = new QVBoxLayout(form.containerSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(container);
+    ui::SetTextView(container);
+    container->setSelectionStyle(ui::Container::SelectionStyle::Extended);
+    // The dialog shows records of its own standing for the window's; the answer maps them back.
+    std::vector<ui::ItemRecord*> shown;
+    {
+        std::vector<std::unique_ptr<ui::ItemRecord>> records;
+        for (const ui::ItemRecord* item : chain) {
+            auto copy = std::make_unique<ui::ItemRecord>();
+            copy->setFullPath(item->fullPath());
+            copy->Attributes = item->Attributes;
+            copy->Size = item->Size;
+            shown.push_back(copy.get());
+            records.push_back(std::move(copy));
+        }
+        container->insertRecords(std::move(records));
+    }
+    for (ui::ItemRecord* r : shown) container->setEmphasis(r, ui::Emphasis::Selected, true);
+    if (!shown.empty()) container->setEmphasis(shown.front(), ui::Emphasis::Cursored, true);
+    const auto summarize = [&] {
+        bool selection = false;
+        const files::ListingCounts counts = files::CountSelection(container, &selection);
+        form.summary_5402->setText(QFile::decodeName(QByteArray::fromStdString(files::SelectionSummaryText(counts, selection))));
+    };
+    summarize();
+    QObject::connect(container, &ui::Container::emphasisChanged, &dialog, [&](ui::ItemRecord*, uint32_t bits) {
+        if (bits & ui::Emphasis::Selected) summarize();
+    });
+    ui::NameControlsById(&dialog, DLG_CONFIRM);
+    ui::ApplySetupFont(&dialog);
+    dialog.adjustSize();
+    ui::CenterWindow(&dialog, shell::MainWindow::instance());
+    QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(form.no_2, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    ConfirmResult result;
+    if (dialog.exec() != QDialog::Accepted) return result;
+    result.confirmed = true;
+    result.forceDelete = form.force_5101->isChecked();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->has(ui::Emphasis::Selected)) result.chain.push_back(chain[i]);
+    return result;
+}
+
+std::string RunCreateDirectoryDialog(QWidget* owner, const std::string& parent)
+{
+    QDialog dialog(owner);
+    Ui::CreateDirectoryDialog form;
+    Prepare(dialog, form, DLG_CREATE_DIRECTORY);
+    form.where_5402->setText(QFile::decodeName(QByteArray::fromStdString(parent)));
+    ui::BytesEntry name(form.name_5501);
+    QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, &QDialog::reject);
+    form.name_5501->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return name.bytes();
+}
+
+}  // namespace ops

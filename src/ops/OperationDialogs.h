@@ -1,0 +1,42 @@
+// The dialogs around the copy, move and delete engine: Overwrite (5880), Invalid Name (5890),
+// Confirm (5100) and Create Directory (5500). Each runs modally over the main window on the
+// GUI thread; workers reach them through their job's question.
+#pragma once
+#include "ops/Walker.h"
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+struct ItemRecord;
+}
+
+namespace ops {
+
+inline constexpr int DLG_CONFIRM = 5100;
+inline constexpr int DLG_CREATE_DIRECTORY = 5500;
+inline constexpr int DLG_OVERWRITE = 5880;
+inline constexpr int DLG_INVALID_NAME = 5890;
+
+// `target` is shown in "New " and comes back as the user left it. OverWrite becomes
+// OverWriteAll only with the box checked and "New " unchanged.
+OverwriteAnswer RunOverwriteDialog(QWidget* owner, const std::string& existing, std::string& target);
+
+// False for Cancel; `target` as edited.
+bool RunInvalidNameDialog(QWidget* owner, const std::string& existing, std::string& target);
+
+// The items about to be deleted, all selected; the user may deselect some and check Force
+// Delete. `chain` comes back narrowed to the items still selected (possibly none).
+struct ConfirmResult {
+    bool confirmed = false;
+    bool forceDelete = false;
+    std::vector<ui::ItemRecord*> chain;
+};
+ConfirmResult RunConfirmDialog(QWidget* owner, const std::vector<ui::ItemRecord*>& chain);
+
+// The name typed for a new directory inside `parent` (shown in 5402); empty for Cancel.
+std::string RunCreateDirectoryDialog(QWidget* owner, const std::string& parent);
+
+}  // namespace ops

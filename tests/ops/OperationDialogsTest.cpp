@@ -1,0 +1,144 @@
+// The operation dialogs, driven through their controls by id as a user would.
+#include "ops/OperationDialogs.h"
+#include "ui/Container.h"
+#include "ui/ContainerModel.h"
+#include "ui/ItemRecord.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace ops;
+
+namespace {
+
+// Runs `act` on the dialog once it is shown modally.
+void WhenShown(std::function<void(QDialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+template <class T>
+T* Control(QDialog& dialog, const char* id)
+{
+    T* control = dialog.findChild<T*>(QString::fromLatin1(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Click(QDialog& dialog, const char* id) { QTest::mouseClick(Control<QPushButton>(dialog, id), Qt::LeftButton); }
+
+TEST(OverwriteDialog, EachButtonGivesItsAnswer)
+{
+    struct Case {
+        const char* button;
+        bool all;
+        const char* edit;  // nullptr: leave "New " as it is
+        OverwriteAnswer expected;
+        std::string target;
+    };
+    const std::string offered = "/dst/report \xff.txt";  // not UTF-8: must come back as it was
+    const Case cases[] = {
+        {"1", false, nullptr, OverwriteAnswer::OverWrite, offered},
+        {"1", true, nullptr, OverwriteAnswer::OverWriteAll, offered},
+        {"1", true, "/dst/other.txt", OverwriteAnswer::OverWrite, "/dst/other.txt"},  // this file only
+        {"5887", false, nullptr, OverwriteAnswer::Ignore, offered},
+        {"2", true, nullptr, OverwriteAnswer::Cancel, offered},
+    };
+    for (const Case& c : cases) {
+        std::string target = offered;
+        WhenShown([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "5880");
+            EXPECT_EQ(d.windowTitle(), "Overwrite");
+            EXPECT_TRUE(Control<QLineEdit>(d, "5881")->isReadOnly());
+            EXPECT_EQ(Control<QLineEdit>(d, "5881")->text(), "/src/report.txt");
+            EXPECT_EQ(Control<QCheckBox>(d, "5884")->text(), "Overwrite ALL existing files");
+            Control<QCheckBox>(d, "5884")->setChecked(c.all);
+            if (c.edit) Control<QLineEdit>(d, "5882")->setText(c.edit);
+            Click(d, c.button);
+        });
+        EXPECT_EQ(RunOverwriteDialog(nullptr, "/src/report.txt", target), c.expected) << c.button;
+        EXPECT_EQ(target, c.target) << c.button;
+    }
+}
+
+TEST(InvalidNameDialog, OkTakesTheEditedNameAndCancelRefuses)
+{
+    std::string target = "/mnt/fat/a very long name.html";
+    WhenShown([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "5890");
+        EXPECT_EQ(d.windowTitle(), "Invalid Name");
+        Control<QLineEdit>(d, "5882")->setText("/mnt/fat/LONGNAME.HTM");
+        Click(d, "1");
+    });
+    EXPECT_TRUE(RunInvalidNameDialog(nullptr, "/home/u/a very long name.html", target));
+    EXPECT_EQ(target, "/mnt/fat/LONGNAME.HTM");
+    WhenShown([](QDialog& d) { Click(d, "2"); });
+    EXPECT_FALSE(RunInvalidNameDialog(nullptr, "/x", target));
+}
+
+TEST(ConfirmDialog, DeselectedItemsAreLeftOutAndForceDeleteIsReported)
+{
+    std::vector<std::unique_ptr<ui::ItemRecord>> owned;
+    std::vector<ui::ItemRecord*> chain;
+    for (const char* path : {"/w/a.txt", "/w/b.txt", "/w/dir"}) {
+        auto r = std::make_unique<ui::ItemRecord>();
+        r->setFullPath(path);
+        r->Size = 100;
+        if (std::string(path) == "/w/dir") r->Attributes = ui::FileAttr::Directory;
+        chain.push_back(r.get());
+        owned.push_back(std::move(r));
+    }
+    WhenShown([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "5100");
+        auto* container = Control<ui::Container>(d, "1052");
+        ASSERT_EQ(container->recordCount(), 3u);
+        const QString before = Control<QLabel>(d, "5402")->text();
+        EXPECT_FALSE(before.isEmpty());
+        // Ctrl+click on b.txt deselects it.
+        for (ui::ItemRecord* r : container->records()) {
+            if (r->fullPath() != "/w/b.txt") continue;
+            QAbstractItemView* view = container->currentView();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              view->visualRect(container->model()->indexOf(r, 0)).center());
+        }
+        EXPECT_NE(Control<QLabel>(d, "5402")->text(), before);  // the summary follows
+        Control<QCheckBox>(d, "5101")->setChecked(true);
+        Click(d, "1");
+    });
+    const ConfirmResult result = RunConfirmDialog(nullptr, chain);
+    EXPECT_TRUE(result.confirmed);
+    EXPECT_TRUE(result.forceDelete);
+    EXPECT_EQ(result.chain, (std::vector<ui::ItemRecord*>{chain[0], chain[2]}));
+
+    WhenShown([](QDialog& d) { Click(d, "2"); });
+    EXPECT_FALSE(RunConfirmDialog(nullptr, chain).confirmed);
+}
+
+TEST(CreateDirectoryDialog, GivesTheTypedNameOrNothing)
+{
+    WhenShown([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "5500");
+        EXPECT_EQ(Control<QLabel>(d, "5402")->text(), "/home/u");
+        QTest::keyClicks(Control<QLineEdit>(d, "5501"), "new folder");
+        Click(d, "1");
+    });
+    EXPECT_EQ(RunCreateDirectoryDialog(nullptr, "/home/u"), "new folder");
+    WhenShown([](QDialog& d) { Click(d, "2"); });
+    EXPECT_EQ(RunCreateDirectoryDialog(nullptr, "/home/u"), "");
+}
+
+}  // namespace
