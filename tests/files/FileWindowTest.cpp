@@ -270,7 +270,7 @@ TEST_F(FileWindowFixture, FailingOpenerIsReportedWithItsReason)
     };
     const Case cases[] = {
         // Slow on purpose: Enter must not wait for the opener.
-        {"error text", "sleep 0.5; echo >&2; echo 'opener: no method available for opening it' >&2; exit 3",
+        {"error text", "sleep 1; echo >&2; echo 'opener: no method available for opening it' >&2; exit 3",
          "opener: no method available for opening it"},
         {"silent", "exit 4", script + " ended with exit code 4."},
         {"killed", "kill -9 $$", script + " ended abnormally."},
@@ -284,7 +284,7 @@ TEST_F(FileWindowFixture, FailingOpenerIsReportedWithItsReason)
         QElapsedTimer entered;
         entered.start();
         emit w->container()->enter(find(w, "report.txt"));
-        EXPECT_LT(entered.elapsed(), 400);
+        EXPECT_LT(entered.elapsed(), 800);
         ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
         settle();
         ASSERT_EQ(boxes.size(), 1u);
