@@ -112,6 +112,11 @@ StartupResult StartProgram(Program& program, bool show)
     result.dataFileRead = contents.fromFile;
     program.setup = contents.setup;
 
+    // Child windows, bars and menus draw into the main window's one native window. A widget
+    // that takes a native window of its own must not make its siblings native as well: native
+    // windows stack above alien ones whatever the child windows' order, and overlapping child
+    // windows then leave each other's strips on the screen.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     result.mainWindow = std::make_unique<MainWindow>(program);
     MainWindow& main = *result.mainWindow;
     main.commandHook = [](int id) { files::HandleMainWindowCommand(id); };

@@ -6,6 +6,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/DesktopOpener.h"
 #include "resources/ContextMenus.h"
 #include "platform/PathText.h"
 #include "core/DataFile.h"
@@ -13,6 +14,7 @@
 #include "core/Program.h"
 #include "core/OperationState.h"
 #include "ui/SetupColors.h"
+#include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/StatusLine.h"
@@ -20,7 +22,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -280,7 +281,7 @@ void FileWindow::onEnter(ui::ItemRecord* record)
 {
     if (!record || core::OperationBusy.load()) return;
     if (!record->isDirectory()) {
-        QDesktopServices::openUrl(ui::UrlFromLocalPath(record->fullPath()));
+        openWithDesktop(record->fullPath());
         return;
     }
     // The listing that follows may free the record: open from a copy.
@@ -290,6 +291,18 @@ void FileWindow::onEnter(ui::ItemRecord* record)
     entry.Icon = record->Icon;
     entry.Container = record->Container;
     if (OpenFileWindow(this, entry)) MarkOpenDirectoriesInTrees();
+}
+
+void FileWindow::openWithDesktop(const std::string& path)
+{
+    // The opener may wait for the program it starts, so its failure arrives later, if at all.
+    const QPointer<FileWindow> self(this);
+    platform::OpenWithDesktopOpener(ui::UrlFromLocalPath(path).toEncoded().toStdString(), qApp,
+                                    [self](const std::string& reason) {
+        const shell::DirectMessage& message = shell::msg::ObjectDataError;
+        ui::MessageBox::show(self, QString::fromLatin1(message.text) + "\n\n" + QString::fromStdString(reason),
+                             QString::fromLatin1(message.title), message.buttons, message.icon);
+    });
 }
 
 void FileWindow::onEmphasisChanged(ui::ItemRecord* record, uint32_t bits)

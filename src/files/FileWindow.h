@@ -73,6 +73,8 @@ private:
     // Widens the Size, Date and Time columns to what their texts need in the current font.
     void fitDetailColumns();
     void onEnter(ui::ItemRecord* record);
+    // Enter on a file: the desktop's default opener, its failure shown when it comes.
+    void openWithDesktop(const std::string& path);
     void onEmphasisChanged(ui::ItemRecord* record, uint32_t bits);
     void goToDirectory();
     void postToMain(int id);

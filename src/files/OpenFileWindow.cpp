@@ -180,7 +180,7 @@ void InitFileWindowRecord(core::WindowRecord& record, const core::SetupRecord& s
     record.CaseSensitiveSort = setup.CaseSensitiveSort;
     record.DirectoryPlacement = setup.DirectoryPlacement;
     record.ColumnLayout = setup.ColumnLayout;
-    record.FilterPattern = "*";
+    record.FilterPattern.assign(1, '*');  // assign from a literal trips a false -Wrestrict in GCC 12
     record.WindowPath = directory;
     record.TreeRecord = nullptr;
 }

@@ -315,6 +315,11 @@ int Profile::queryInt(const std::string& app, const std::string& key, int defaul
 
 bool Profile::writeString(const std::string& app, const std::string& key, const std::string& value)
 {
+    // A line "=value" is not an entry when read, so an empty key could never be read back.
+    if (key.empty()) {
+        errno = EINVAL;
+        return false;
+    }
     const std::string entry = Escape(key, "=") + "=" + EscapeProfileText(value);
     return EditUserFile(userFile_, [&](std::vector<Line>& lines) {
         std::vector<size_t> found = FindEntries(lines, app, key);

@@ -26,7 +26,8 @@ public:
     int queryInt(const std::string& app, const std::string& key, int defaultValue) const;
 
     // Creates the user file and its directory when needed and replaces the file atomically.
-    // False on failure (errno tells why); the old file is then untouched.
+    // False on failure (errno tells why); the old file is then untouched. An empty key is
+    // refused with EINVAL.
     bool writeString(const std::string& app, const std::string& key, const std::string& value);
     // Removes the key from the user file (a system value then shows through).
     bool removeKey(const std::string& app, const std::string& key);

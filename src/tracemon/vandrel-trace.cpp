@@ -54,7 +54,7 @@ void PrintElement(const char* data, size_t size)
 int main(int argc, char** argv)
 {
     std::string name = argc > 1 ? argv[1] : platform::kTraceQueueName;
-    if (name.empty() || name[0] != '/') name.insert(0, "/");
+    if (name.empty() || name[0] != '/') name = "/" + name;
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

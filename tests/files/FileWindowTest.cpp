@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
+#include "platform/DesktopOpener.h"
 #include "platform/Drives.h"
 #include "resources/ContextMenus.h"
 #include "platform/FileAttributes.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -79,14 +79,26 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
     return true;
 }
 
-// Records the URLs the desktop is asked to open instead of opening them.
-class UrlCatcher : public QObject {
-    Q_OBJECT
+// A shell script in place of the desktop's opener while it lives.
+class ScopedOpener {
 public:
-    std::vector<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
+    ScopedOpener(const std::string& scriptPath, const std::string& body)
+    {
+        std::ofstream(scriptPath) << "#!/bin/sh\n" << body << "\n";
+        chmod(scriptPath.c_str(), 0755);
+        previous_ = platform::SetDesktopOpenerProgram(scriptPath);
+    }
+    ~ScopedOpener() { platform::SetDesktopOpenerProgram(previous_); }
+
+private:
+    std::string previous_;
 };
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct FileWindowFixture : fixtures::ProgramFixture {
     std::string root;  // a tree to list
@@ -244,6 +256,50 @@ TEST_F(FileWindowFixture, EmptyMissingAndRootDirectories)
     EXPECT_EQ(windowNames().back(), "/*");
 }
 
+TEST_F(FileWindowFixture, FailingOpenerIsReportedWithItsReason)
+{
+    WriteFile(root + "/report.txt", 1);
+    start();
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    const std::string script = path("opener");
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string reason;  // what the message adds; a trailing '*' matches any rest
+    };
+    const Case cases[] = {
+        // Slow on purpose: Enter must not wait for the opener.
+        {"error text", "sleep 1; echo >&2; echo 'opener: no method available for opening it' >&2; exit 3",
+         "opener: no method available for opening it"},
+        {"silent", "exit 4", script + " ended with exit code 4."},
+        {"killed", "kill -9 $$", script + " ended abnormally."},
+        {"missing program", "", path("no such opener") + " could not be started: *"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        ScopedOpener opener(script, c.body);
+        if (c.body.empty()) platform::SetDesktopOpenerProgram(path("no such opener"));
+        QElapsedTimer entered;
+        entered.start();
+        emit w->container()->enter(find(w, "report.txt"));
+        EXPECT_LT(entered.elapsed(), 800);
+        ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
+        settle();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string text = boxes[0].text.toStdString();
+        const std::string expected = "Error setting object data.\n\n" + c.reason;
+        if (expected.back() == '*')
+            EXPECT_EQ(text.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1)) << text;
+        else
+            EXPECT_EQ(text, expected);
+        EXPECT_EQ(boxes[0].title, "Vandrel");
+        EXPECT_EQ(boxes[0].buttons, ui::MessageBox::Buttons::Cancel);
+        EXPECT_EQ(boxes[0].icon, ui::MessageBox::Icon::Error);
+    }
+}
+
 TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
 {
     const std::vector<std::string> names = {"with space", "quote'\"s", "new\nline", std::string("bad\xff\xfe", 5),
@@ -276,15 +332,18 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
     EXPECT_EQ(status(w), "2 Dir(s)  6 File(s)   6 bytes occupied");
 
     // Enter on a file asks the desktop to open exactly that file.
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    ui::ItemRecord* bad = nullptr;
-    for (auto* x : w->container()->records())
-        if (x->FileName == names[3]) bad = x;
-    emit w->container()->enter(bad);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 1u);
-    EXPECT_EQ(ui::LocalPathFromUrl(catcher.urls[0]), root + "/" + names[3]);
+    {
+        const std::string asked = path("asked");
+        ScopedOpener opener(path("opener"), "printf '%s' \"$1\" > '" + asked + "'");
+        ui::ItemRecord* bad = nullptr;
+        for (auto* x : w->container()->records())
+            if (x->FileName == names[3]) bad = x;
+        emit w->container()->enter(bad);
+        ASSERT_TRUE(WaitUntil([&] { return !ReadWhole(asked).empty(); }));
+        EXPECT_EQ(ui::LocalPathFromUrl(QUrl::fromEncoded(QByteArray::fromStdString(ReadWhole(asked)))),
+                  root + "/" + names[3]);
+        EXPECT_TRUE(boxes.empty());
+    }
 
     // Copy to Clipboard: each full path and LF, and the same files as URLs.
     w->command(vdl::CMD_SELECT_ALL);
@@ -587,8 +646,6 @@ TEST_F(FileWindowFixture, RestoreFromDataFileWithAndWithoutContents)
         core::ResetProgram();
     }
 }
-
-#include "FileWindowTest.moc"
 
 TEST(ContainerDateTimeTexts, FollowTheNationalOrderAndSeparators)
 {

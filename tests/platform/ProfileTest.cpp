@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <thread>
@@ -76,6 +77,20 @@ TEST_F(PlatformProfileTest, OddApplicationAndKeyNamesRoundTrip)
     for (const auto& [app, key] : names) ASSERT_TRUE(profile.writeString(app, key, app + key));
     for (const auto& [app, key] : names) EXPECT_EQ(profile.queryString(app, key), app + key) << app << key;
     EXPECT_EQ(profile.queryString("App", "x"), std::nullopt);
+}
+
+TEST_F(PlatformProfileTest, EmptyKeyIsRefusedAndLeavesTheFileAlone)
+{
+    Profile profile(userFile);
+    ASSERT_TRUE(profile.writeString("VDL", "k", "1"));
+    const std::string before = ReadText(userFile);
+    for (int i = 0; i < 2; ++i) {
+        errno = 0;
+        EXPECT_FALSE(profile.writeString("VDL", "", "v"));
+        EXPECT_EQ(errno, EINVAL);
+    }
+    EXPECT_EQ(ReadText(userFile), before);
+    EXPECT_EQ(profile.queryString("VDL", ""), std::nullopt);
 }
 
 TEST_F(PlatformProfileTest, UserValueWinsOverSystemValue)
