@@ -238,6 +238,13 @@ TEST_F(JobTest, ResultProgressAndQuestionsOfAClosedWindowAreDropped)
 
 TEST_F(JobTest, FinishedJobThreadsAreJoined)
 {
+    {
+        // A first job settles threads that start with the first thread (the sanitizer's own).
+        GuiInbox warmInbox;
+        JobList warm(&warmInbox);
+        warm.start(nullptr, [](JobContext&) {}, [] {});
+        ASSERT_TRUE(warm.shutdown());
+    }
     const size_t before = ThreadCount();
     std::atomic<int> done{0};
     std::vector<std::shared_ptr<Job>> started;
