@@ -3,7 +3,8 @@
 #include "core/GuiInbox.h"
 #include "core/ServiceThread.h"
 
-#include <QCoreApplication>
+#include <QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -242,6 +243,17 @@ void JobList::cancelAll()
     for (const auto& runner : registry_->runners) runner->state->cancel = true;
     for (const auto& weak : registry_->serviceJobs)
         if (auto state = weak.lock()) state->cancel = true;
+}
+
+void JobList::cancelOwnedBy(const QObject* owner)
+{
+    std::lock_guard lock(registry_->mutex);
+    const auto cancelIfOwned = [owner](JobState& state) {
+        if (state.hasOwner && state.owner == owner) state.cancel = true;
+    };
+    for (const auto& runner : registry_->runners) cancelIfOwned(*runner->state);
+    for (const auto& weak : registry_->serviceJobs)
+        if (auto state = weak.lock()) cancelIfOwned(*state);
 }
 
 size_t JobList::running() const

@@ -4,9 +4,7 @@
 // to the GUI thread, where it is dropped if the owning window is gone.
 #pragma once
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -90,9 +88,9 @@ public:
     JobList(const JobList&) = delete;
     JobList& operator=(const JobList&) = delete;
 
-    // Starts `body` on a thread of its own. `owner` (nullptr: none) is the window whose
-    // progress, batches and result these are; `progress` runs on the GUI thread. An empty
-    // handle once shutdown has begun.
+    // GUI thread. Starts `body` on a thread of its own. `owner` (nullptr: none) is the window
+    // whose progress, batches and result these are; `progress` runs on the GUI thread. An
+    // empty handle once shutdown has begun.
     std::shared_ptr<Job> start(QObject* owner, Body body, ProgressHandler progress = {});
     // work(JobContext&) -> Result on the job's thread; finished(Result) (or finished() for
     // void) on the GUI thread unless the owner is gone.
@@ -106,6 +104,8 @@ public:
                                         QObject* owner, Body body, ProgressHandler progress = {});
 
     void cancelAll();
+    // GUI thread: Esc or Abort in `owner` stops the jobs working for it.
+    void cancelOwnedBy(const QObject* owner);
     // Jobs not yet at their end, on threads or queued on the service.
     size_t running() const;
 

@@ -83,8 +83,13 @@ TEST_F(JobTest, CancelStopsTheWorkAndTheResultStillArrivesOnTheGuiThread)
     std::atomic<bool> working{false};
     int rounds = -1;
     bool resultOnGui = false;
+    QObject window, otherWindow;
+    const auto untilCancelled = [](JobContext& context) {
+        while (!context.cancelled()) std::this_thread::sleep_for(1ms);
+    };
+    auto other = jobs.start(&otherWindow, untilCancelled, [] {});
     auto job = jobs.start(
-        nullptr,
+        &window,
         [&](JobContext& context) {
             int round = 0;
             working = true;
@@ -101,11 +106,15 @@ TEST_F(JobTest, CancelStopsTheWorkAndTheResultStillArrivesOnTheGuiThread)
     ASSERT_TRUE(job);
     ASSERT_TRUE(RunEventsUntil([&] { return working.load(); }));
     EXPECT_FALSE(job->ended());
-    job->cancel();
+    jobs.cancelOwnedBy(&window);  // Esc in that window
     ASSERT_TRUE(RunEventsUntil([&] { return job->ended(); }));
     EXPECT_TRUE(job->cancelled());
     EXPECT_GE(rounds, 0);
     EXPECT_TRUE(resultOnGui);
+    EXPECT_FALSE(other->cancelled());
+    EXPECT_TRUE(RunEventsUntil([&] { return jobs.running() == 1; }));
+    other->cancel();
+    ASSERT_TRUE(RunEventsUntil([&] { return other->ended(); }));
     EXPECT_EQ(jobs.running(), 0u);
 }
 
@@ -260,16 +269,17 @@ TEST_F(JobTest, FinishedJobThreadsAreJoined)
 // it returns later it touches only the state it shares.
 TEST(JobListTest, ShutdownWaitsABoundedTimeForAStuckJob)
 {
-    static GuiInbox* const inbox = new GuiInbox;  // outlives the stuck thread, like the program's
-    static Gate stuck;
-    static std::atomic<bool> returned{false};
+    auto* inbox = new GuiInbox;  // never deleted, like the program's: the stuck thread holds it
+    // What the stuck job shares with the test outlives both.
+    auto stuck = std::make_shared<Gate>();
+    auto returned = std::make_shared<std::atomic<bool>>(false);
     auto jobs = std::make_unique<JobList>(inbox);
     std::atomic<bool> quick{false};
     jobs->start(nullptr, [&](JobContext&) { quick = true; }, [] {});
-    auto job = jobs->start(nullptr, [](JobContext& context) {
-        stuck.wait();  // deaf to cancel, like a read on a dead mount
+    auto job = jobs->start(nullptr, [stuck, returned](JobContext& context) {
+        stuck->wait();  // deaf to cancel, like a read on a dead mount
         context.progress("after shutdown");
-        returned = true;
+        *returned = true;
         return 0;
     }, [](int) {});
     ASSERT_TRUE(RunEventsUntil([&] { return quick.load(); }));
@@ -279,8 +289,8 @@ TEST(JobListTest, ShutdownWaitsABoundedTimeForAStuckJob)
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_GE(clock.elapsed(), 150);
     jobs.reset();
-    stuck.open();
-    while (!returned) std::this_thread::sleep_for(1ms);
+    stuck->open();
+    while (!*returned) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);  // let it run to its end, past the freed list
     QCoreApplication::processEvents();
     EXPECT_TRUE(job->cancelled());
