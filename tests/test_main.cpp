@@ -13,8 +13,11 @@
 // reports name only Qt frames. Races between two accesses in our own code are still reported.
 extern "C" const char* __tsan_default_suppressions()
 {
+    // The bounded-shutdown test leaves its stuck job thread to end with the process, as
+    // shutdown does with a job stuck in a system call.
     return "race:libQt6Core.so.6\n"
-           "race:libQt6Gui.so.6\n";
+           "race:libQt6Gui.so.6\n"
+           "thread:JobListTest_ShutdownWaitsABoundedTimeForAStuckJob_Test::TestBody\n";
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ProductInfoDialog.h"
 #include "ui/BusyPointer.h"
+#include "core/Job.h"
 #include "core/ServiceThread.h"
 #include "core/Program.h"
 
@@ -155,6 +156,9 @@ int RunVandrel(QApplication& app)
     Program& program = TheProgram();
     StartupResult started = StartProgram(program);
     const int status = app.exec();
+    // Jobs first: their questions are released and their threads joined (for a bounded time)
+    // before the service thread, which may serve requests for them, stops.
+    JobList::program().shutdown();
     program.service->shutdown();
     started.mainWindow.reset();
     return status;

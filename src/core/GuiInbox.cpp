@@ -30,8 +30,9 @@ uint64_t GuiInbox::post(std::function<void()> closure)
     {
         std::lock_guard lock(mutex_);
         if (closed_) return 0;
-        queue_.push_back(std::move(closure));
         ticket = ++posted_;
+        queue_.push_back({ticket, std::move(closure)});
+        unfinished_.insert(ticket);
         wake = !wakePending_;
         wakePending_ = true;
     }
@@ -45,13 +46,14 @@ uint64_t GuiInbox::post(std::function<void()> closure)
 bool GuiInbox::waitDone(uint64_t ticket)
 {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return closed_ || finished_ >= ticket; });
-    return finished_ >= ticket;
+    const auto finished = [&] { return ticket != 0 && !unfinished_.contains(ticket); };
+    done_.wait(lock, [&] { return closed_ || finished(); });
+    return finished();
 }
 
 void GuiInbox::close()
 {
-    std::deque<std::function<void()>> dropped;
+    std::deque<Posted> dropped;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
@@ -62,35 +64,58 @@ void GuiInbox::close()
 
 void GuiInbox::drain()
 {
-    // Reset the eventfd before taking the queue: a post after this point wakes us again.
+    // Reset the eventfd before taking closures: a post after this point wakes us again.
     uint64_t count = 0;
     [[maybe_unused]] ssize_t got = ::read(eventFd_, &count, sizeof count);
-    std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard lock(mutex_);
-        batch.swap(queue_);
-        wakePending_ = false;
+    // One closure at a time off the shared queue: a modal loop inside a closure drains the
+    // ones behind it in their order, and each ticket is finished right after its own closure.
+    for (;;) {
+        Posted next;
+        {
+            std::lock_guard lock(mutex_);
+            // A post from now on wakes again, also while this closure holds a modal loop.
+            wakePending_ = false;
+            if (queue_.empty()) return;
+            next = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        next.closure();
+        next.closure = nullptr;  // captured data dies here, on the GUI thread
+        {
+            std::lock_guard lock(mutex_);
+            unfinished_.erase(next.ticket);
+        }
+        done_.notify_all();
     }
-    for (auto& closure : batch) closure();
-    const size_t ran = batch.size();
-    batch.clear();  // captured data dies here, on the GUI thread
-    {
-        std::lock_guard lock(mutex_);
-        finished_ += ran;
-    }
-    done_.notify_all();
 }
+
+namespace {
+std::atomic<GuiInbox*> g_programInbox{nullptr};
+
+void CreateProgramInbox()
+{
+    if (g_programInbox.load() == nullptr) g_programInbox.store(new GuiInbox);
+}
+}  // namespace
+
+// The program inbox exists before any worker can ask for it.
+Q_COREAPP_STARTUP_FUNCTION(CreateProgramInbox)
 
 GuiInbox* GuiInbox::program()
 {
-    static std::atomic<GuiInbox*> inbox{nullptr};
-    GuiInbox* current = inbox.load();
+    GuiInbox* current = g_programInbox.load();
     QCoreApplication* app = QCoreApplication::instance();
     if (current == nullptr && app != nullptr && QThread::currentThread() == app->thread()) {
-        current = new GuiInbox;  // never deleted: workers may post until the very end
-        inbox.store(current);
+        CreateProgramInbox();
+        current = g_programInbox.load();
     }
     return current;
+}
+
+GuiInbox* GuiInbox::reopenProgram()
+{
+    g_programInbox.store(new GuiInbox);  // the former one is never deleted
+    return g_programInbox.load();
 }
 
 }  // namespace core

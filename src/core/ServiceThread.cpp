@@ -122,7 +122,7 @@ void ServiceThread::run()
             // A failing routine reports its own errors; the service goes on with the next.
         }
         // Everything the routine delivered is applied before the next request starts.
-        inbox_.waitDone(lastDelivery_);
+        if (lastDelivery_ != 0) inbox_.waitDone(lastDelivery_);
         if (busy) SetOperationBusy(false);
         {
             std::lock_guard lock(mutex_);

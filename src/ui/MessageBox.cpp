@@ -1,13 +1,13 @@
 #include "ui/MessageBox.h"
 
+#include "core/GuiInbox.h"
 #include "resources/VDL.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
-#include <condition_variable>
-#include <deque>
+#include <memory>
 #include <mutex>
 
 namespace ui {
@@ -83,41 +83,6 @@ int RunBox(QWidget* owner, const MessageBoxRequest& request)
     return ButtonId(box.exec(), request.buttons);
 }
 
-// Boxes asked for by worker threads. The hand-over goes through our own mutex rather than a
-// blocking queued call, so that the thread checker sees every access ordered.
-struct PendingBox {
-    QPointer<QWidget> owner;
-    MessageBoxRequest request;
-    int answer = 0;
-    bool done = false;
-};
-
-std::mutex pendingMutex;
-std::condition_variable pendingDone;
-std::deque<PendingBox*> pendingBoxes;
-
-void RunPendingBox()
-{
-    QWidget* owner = nullptr;
-    MessageBoxRequest request;
-    PendingBox* box = nullptr;
-    {
-        std::lock_guard lock(pendingMutex);
-        if (pendingBoxes.empty()) return;
-        box = pendingBoxes.front();
-        pendingBoxes.pop_front();
-        owner = box->owner.data();
-        request = box->request;
-    }
-    const int answer = RunBox(owner, request);
-    {
-        std::lock_guard lock(pendingMutex);
-        box->answer = answer;
-        box->done = true;
-    }
-    pendingDone.notify_all();
-}
-
 }  // namespace
 
 int MessageBox::show(QWidget* owner, const QString& text, const QString& title, Buttons buttons,
@@ -135,15 +100,16 @@ int MessageBox::show(QWidget* owner, const QString& text, const QString& title, 
     if (app == nullptr || qobject_cast<QApplication*>(app) == nullptr) return EscapeAnswer(buttons);
     if (QThread::currentThread() == app->thread()) return RunBox(owner, request);
 
-    PendingBox box{owner, request};
-    {
-        std::lock_guard lock(pendingMutex);
-        pendingBoxes.push_back(&box);
-    }
-    QMetaObject::invokeMethod(app, [] { RunPendingBox(); }, Qt::QueuedConnection);
-    std::unique_lock lock(pendingMutex);
-    pendingDone.wait(lock, [&box] { return box.done; });
-    return box.answer;
+    // From a worker: the box runs on the GUI thread through the program inbox. Shutdown
+    // closes the inbox, which answers a box nobody will press like Esc.
+    core::GuiInbox* inbox = core::GuiInbox::program();
+    if (inbox == nullptr) return EscapeAnswer(buttons);
+    auto answer = std::make_shared<int>(EscapeAnswer(buttons));
+    const uint64_t ticket = inbox->post([owner = QPointer<QWidget>(owner), request, answer] {
+        *answer = RunBox(owner.data(), request);
+    });
+    if (!inbox->waitDone(ticket)) return EscapeAnswer(buttons);
+    return *answer;
 }
 
 MessageBox::Responder MessageBox::setResponder(Responder responder)

@@ -18,8 +18,9 @@ public:
     using Responder = std::function<int(const MessageBoxRequest&)>;
 
     // Application-modal box owned by `owner` (nullptr: the desktop). Returns vdl::MBID_* of the
-    // button pressed. From a worker thread the box runs on the GUI thread and this call blocks
-    // until it is answered; `owner` must outlive the call.
+    // button pressed. From a worker thread the box runs on the GUI thread (without an owner
+    // that is gone by then) and this call blocks until it is answered, or until shutdown
+    // closes the program inbox: the answer is then the one Esc gives (Cancel, No, OK).
     static int show(QWidget* owner, const QString& text, const QString& title, Buttons buttons,
                     Icon icon, int helpId = 0);
 

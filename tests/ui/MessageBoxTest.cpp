@@ -1,3 +1,4 @@
+#include "core/GuiInbox.h"
 #include "resources/VDL.h"
 #include "ui/Beep.h"
 #include "ui/MessageBox.h"
@@ -154,6 +155,48 @@ TEST(MessageBoxTest, WorkerThreadBlocksUntilTheBoxOnTheGuiThreadIsAnswered)
     EXPECT_EQ(modality, Qt::ApplicationModal);
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_EQ(helpPanel.toInt(), 6806);
+}
+
+// Shutdown closes the program inbox while a worker's box is still open: the worker gets the
+// answer Esc would give and goes on, though nobody pressed a button.
+TEST(MessageBoxTest, WorkerWaitingOnABoxIsReleasedWhenTheProgramInboxCloses)
+{
+    std::atomic<bool> boxOpen{false};
+    std::atomic<bool> answeredWhileOpen{false};
+    std::atomic<int> answer{-1};
+    QElapsedTimer sinceOpen;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        if (!boxOpen.exchange(true)) {
+            sinceOpen.start();
+            core::GuiInbox::program()->close();
+        }
+        answeredWhileOpen = answer.load() != -1;
+        if (!answeredWhileOpen && sinceOpen.elapsed() < 3000) return;  // then pressed anyway
+        timer->stop();
+        timer->deleteLater();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start(5);
+
+    std::thread worker([&] {
+        answer = MessageBox::show(nullptr, "Copy on?", "Vandrel", MessageBox::Buttons::OkCancel,
+                                  MessageBox::Icon::Question);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (answer.load() < 0 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    while (QApplication::activeModalWidget() != nullptr && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    core::GuiInbox::reopenProgram();  // for the tests that follow
+
+    EXPECT_TRUE(boxOpen);
+    EXPECT_TRUE(answeredWhileOpen);
+    EXPECT_EQ(answer.load(), vdl::MBID_CANCEL);
 }
 
 TEST(MessageBoxTest, BeepCountsEveryBeepFromAnyThread)
