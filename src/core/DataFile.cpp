@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/DataPaths.h"
+#include "platform/ReplaceFile.h"
 #include "resources/VDL.h"
 
 namespace core {
@@ -197,11 +196,6 @@ ssize_t ReadFull(int fd, std::uint8_t* buffer, std::size_t count)
     return static_cast<ssize_t>(done);
 }
 
-std::string ErrorText(const char* what, const std::string& path)
-{
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 DataFileContents ParseDataFile(std::span<const std::uint8_t> bytes)
@@ -244,13 +238,14 @@ std::vector<std::uint8_t> BuildDataFile(const DataFileSave& save, UnfittedFields
 
     // A block with a field that does not fit is left out: an entry cut or emptied would
     // come back as a different entry.
-    const auto append = [&](const DataFileBlock& block, const char* what) {
+    // `entry` tells the user which entry it was: its text, path or description.
+    const auto append = [&](const DataFileBlock& block, const char* what, const std::string& entry) {
         UnfittedFields missing;
         const auto bytes = EncodeDataFileBlock(block, &missing);
         if (missing.empty()) {
             out.insert(out.end(), bytes.begin(), bytes.end());
         } else if (unfitted) {
-            for (const auto& field : missing) unfitted->push_back(std::string(what) + "." + field);
+            for (const auto& field : missing) unfitted->push_back(std::string(what) + "." + field + ": " + entry);
         }
     };
     const auto textBlock = [](std::uint16_t type, const std::string& text) {
@@ -261,68 +256,23 @@ std::vector<std::uint8_t> BuildDataFile(const DataFileSave& save, UnfittedFields
     };
 
     for (auto it = save.fastpaths.rbegin(); it != save.fastpaths.rend(); ++it)
-        append(textBlock(vdl::FASTPATHRECORD, *it), "FASTPATHRECORD");
+        append(textBlock(vdl::FASTPATHRECORD, *it), "FASTPATHRECORD", *it);
     for (const auto& macro : save.macros) {
         DataFileBlock block;
         block.BlockType = vdl::MACRORECORD;
         block.Macro = macro;
-        append(block, "MACRORECORD");
+        append(block, "MACRORECORD", macro.Description.empty() ? macro.CommandTemplate : macro.Description);
     }
     for (auto it = save.filters.rbegin(); it != save.filters.rend(); ++it)
-        append(textBlock(vdl::FILTERRECORD, *it), "FILTERRECORD");
+        append(textBlock(vdl::FILTERRECORD, *it), "FILTERRECORD", *it);
     if (save.setup.saveWindows())
-        for (const auto& block : save.windowBlocks) append(block, "window block");
+        for (const auto& block : save.windowBlocks) append(block, "window block", block.Text);
     return out;
 }
 
-bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data, std::string* error)
+bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data, platform::Error* error)
 {
-    const auto slash = path.rfind('/');
-    const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string dir = prefix.empty() ? std::string(".") : prefix;
-    std::string temp;
-    const auto fail = [&](const char* what, const std::string& name) {
-        if (error) *error = ErrorText(what, name);
-        return false;
-    };
-
-    const int fd = platform::CreateTemporaryBeside(path, temp);
-    if (fd < 0) return fail("cannot create a file in", dir);
-    // The new file keeps the mode of the one it replaces; a first file has the umask's.
-    struct stat old {};
-    bool ok = ::stat(path.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
-    std::size_t done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok) {
-        const std::string text = ErrorText("cannot write", temp);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        if (error) *error = text;
-        return false;
-    }
-    if (::close(fd) != 0) {
-        fail("cannot write", temp);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        fail("cannot replace", path);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), error);
 }
 
 }  // namespace core

@@ -9,6 +9,7 @@
 
 #include "core/SetupRecord.h"
 #include "core/TextList.h"
+#include "platform/Error.h"
 
 namespace core {
 
@@ -101,12 +102,13 @@ struct DataFileSave {
 // The file's bytes: the record with FormatMark 12, fastpaths last to first, macros first to
 // last, filters last to first, then the window blocks when a save-windows option is set.
 // A setup field too long for its place is written empty; a block with a text too long for
-// its place is left out. Both are named in unfitted.
+// its place is left out. Both are named in unfitted: a setup field by its name, a block's by
+// its kind and field and, after ": ", the entry ("FASTPATHRECORD.Text: /home/ann").
 std::vector<std::uint8_t> BuildDataFile(const DataFileSave& save, UnfittedFields* unfitted = nullptr);
 
-// Replaces the file at path with data without ever leaving it half written or missing: the
-// data goes to a new file in the same directory, which is synced and renamed over the old one.
-// On failure the old file is untouched and error (when given) says why.
-bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data, std::string* error);
+// Replaces the file at path with data without ever leaving it half written or missing (see
+// platform::ReplaceFile: a data file reached through a symbolic link stays a link). On failure
+// the old file is untouched and error (when given) says why.
+bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data, platform::Error* error);
 
 }  // namespace core

@@ -18,8 +18,26 @@ void SetOperationBusyListener(void (*listener)());
 // Runs the listener now (GUI thread), if there is one.
 void NotifyOperationBusyListener();
 
-// Set while a container is being filled or cleared: file windows then do not refresh their
-// counts on emphasis changes.
-inline std::atomic<bool> SelectionStatusFrozen{false};
+// Frozen while a container is being filled, cleared or selected in bulk: file windows then do
+// not refresh their counts on emphasis changes. Only FreezeSelectionStatus freezes it, and
+// every guard counts, so the end of an inner freeze leaves an outer one in force.
+class SelectionStatusFreeze {
+public:
+    bool load() const { return depth_.load() > 0; }
+
+private:
+    friend class FreezeSelectionStatus;
+    std::atomic<int> depth_{0};
+};
+inline SelectionStatusFreeze SelectionStatusFrozen;
+
+// Freezes SelectionStatusFrozen for its lifetime.
+class FreezeSelectionStatus {
+public:
+    FreezeSelectionStatus() { ++SelectionStatusFrozen.depth_; }
+    ~FreezeSelectionStatus() { --SelectionStatusFrozen.depth_; }
+    FreezeSelectionStatus(const FreezeSelectionStatus&) = delete;
+    FreezeSelectionStatus& operator=(const FreezeSelectionStatus&) = delete;
+};
 
 }  // namespace core

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/OperationState.h"
+#include "platform/Trace.h"
 
 namespace core {
 
@@ -120,6 +121,7 @@ void ServiceThread::run()
             if (request.work) request.work(context);
         } catch (...) {
             // A failing routine reports its own errors; the service goes on with the next.
+            platform::TraceCaughtException(("service request " + std::to_string(request.kind)).c_str());
         }
         // Everything the routine delivered is applied before the next request starts.
         if (lastDelivery_ != 0) inbox_.waitDone(lastDelivery_);

@@ -442,9 +442,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             x.FileCount = built.first.fileCount;
             x.FileBytes = built.first.fileBytes;
             {
-                core::SelectionStatusFrozen = true;
+                core::FreezeSelectionStatus frozen;
                 w.tree_->insertRecords(std::move(built.first.children), root);
-                core::SelectionStatusFrozen = false;
             }
             files::ApplyTreeSort(w.tree_, w.record_);
             w.showTree(root, select);

@@ -3,6 +3,7 @@
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -169,6 +170,7 @@ private:
             try {
                 helpers.emplace_back(work);
             } catch (const std::system_error&) {
+                platform::TraceCaughtException("no further tree reading thread");
                 break;  // fewer helpers; this thread still reads whatever is left
             }
         }

@@ -2,9 +2,11 @@
 
 #include "resources/VDL.h"
 #include "shell/MainWindow.h"
+#include "core/DataFile.h"
 #include "core/Program.h"
 #include "core/TextList.h"
 #include "core/WindowRecord.h"
+#include "ui/MessageBox.h"
 #include "ui/PmGeometry.h"
 #include "ui/WindowText.h"
 
@@ -20,7 +22,9 @@ namespace files {
 
 namespace {
 
-constexpr int kEntryLength = 259;  // 260 with the terminator
+// Bytes of an entry that its place in VDL.VDL holds (with the terminator). The entry field's
+// limit counts characters, which a name in another script exceeds in bytes long before.
+constexpr std::size_t kEntryBytes = core::kBlockTextWidth - 1;
 constexpr uint32_t kSearchHidden = 2;
 constexpr uint32_t kSearchSystem = 4;
 
@@ -47,7 +51,7 @@ TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& tit
     setWindowModality(Qt::ApplicationModal);
     entry_ = new QLineEdit(this);
     entry_->setObjectName(QString::number(entryId));
-    entry_->setMaxLength(kEntryLength);
+    entry_->setMaxLength(int(kEntryBytes));
     list_ = new QListWidget(this);
     list_->setObjectName(QString::number(listId));
 
@@ -67,7 +71,19 @@ TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& tit
     connect(close, &QPushButton::clicked, this, [this] { done(kDialogClosed); });
     connect(add_, &QPushButton::clicked, this, [this] {
         if (texts_.full()) return;
-        texts_.InsertSorted(entryBytes());
+        const std::string entry = entryBytes();
+        // An entry that would vanish at the next save is not taken.
+        if (entry.size() > kEntryBytes) {
+            ui::MessageBox::show(this,
+                                 tr("The entry is %1 bytes long: at most %2 bytes can be remembered.")
+                                     .arg(entry.size())
+                                     .arg(kEntryBytes),
+                                 tr("Vandrel - %1").arg(windowTitle()), ui::MessageBox::Buttons::Ok,
+                                 ui::MessageBox::Icon::Warning);
+            entry_->setFocus();
+            return;
+        }
+        texts_.InsertSorted(entry);
         refill();
     });
     connect(delete_, &QPushButton::clicked, this, [this] {

@@ -29,18 +29,6 @@ namespace {
 
 QString Local(const std::string& text) { return QString::fromStdString(text); }
 
-// Sets SelectionStatusFrozen for a scope and restores what was there.
-class Frozen {
-public:
-    Frozen() : was_(core::SelectionStatusFrozen.exchange(true)) {}
-    ~Frozen() { core::SelectionStatusFrozen = was_; }
-    Frozen(const Frozen&) = delete;
-    Frozen& operator=(const Frozen&) = delete;
-
-private:
-    bool was_;
-};
-
 shell::ChildWindow* WindowOf(ui::Container* container)
 {
     return container ? shell::ChildWindowOf(container->parentWidget()) : nullptr;
@@ -191,7 +179,7 @@ ListingOrder BeginListing(FileWindow* window, const std::string& spec)
     // Installed on the empty container, so nothing is sorted here; the records come sorted by
     // its keyed order, computed once per record wherever they were read.
     {
-        Frozen frozen;
+        core::FreezeSelectionStatus frozen;
         ApplySort(container, window->record());
     }
     return {container->keyedOrder(), container->orderGeneration(), container->model()->adoption()};
@@ -200,7 +188,7 @@ ListingOrder BeginListing(FileWindow* window, const std::string& spec)
 void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecord>>&& records, const ListingOrder& order,
                    ui::ContainerModel::PreparedBatch&& prepared)
 {
-    Frozen frozen;
+    core::FreezeSelectionStatus frozen;
     window->container()->insertOrderedRecords(std::move(records), order.generation, std::move(prepared));
 }
 
@@ -213,7 +201,7 @@ void FinishListing(FileWindow* window, int searchResult, const ListingCounts& co
         return;
     }
     {
-        Frozen frozen;
+        core::FreezeSelectionStatus frozen;
         if (container->recordCount() == 1) container->invalidate();
         // The records are new, so only the first shown one can carry a selection (the
         // view's); a walk over all of them would cost a million-entry listing a fifth of a second.
@@ -230,7 +218,7 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     if (!window) return platform::ERROR_INVALID_HANDLE;
     // A listing of this window still on the service thread must not add its records to these.
     window->newListingTicket();
-    Frozen frozen;
+    core::FreezeSelectionStatus frozen;
     const ListingOrder order = BeginListing(window, spec);
     ListingBatch all;
     const int rc = ReadListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
@@ -280,7 +268,7 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
 void ClearContainer(ui::Container* container)
 {
     if (!container) return;
-    Frozen frozen;
+    core::FreezeSelectionStatus frozen;
     shell::ChildWindow* window = WindowOf(container);
     const vdl::WindowKind kind = window ? window->kind() : vdl::WK_FILE;
     if (kind == vdl::WK_FILE || kind == vdl::WK_FIND || kind == vdl::WK_ARCHIVE || kind == vdl::WK_DELETED) {

@@ -6,6 +6,7 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
+#include "platform/Trace.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
 #include "core/Program.h"
@@ -51,25 +52,27 @@ bool SameDirectory(const std::string& a, const std::string& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Makes `path` the working directory and returns the directory to show, or the return code.
-int EnterDirectory(const std::string& path, std::string& directory)
+// Makes `path` the working directory and returns the directory to show, or what failed.
+platform::Error EnterDirectory(const std::string& path, std::string& directory)
 {
-    const int rc = platform::SetCurrentDirectory(path);
-    if (rc != platform::NO_ERROR) return rc;
+    if (platform::Error error = platform::SetCurrentDirectory(path); error.failed()) return error;
     const std::string physical = platform::CurrentDirectory();
     directory = LogicalDirectory(path);
     // The logical path may leave a link the physical walk did not: it wins when it is a
     // directory one can enter.
     if (directory != physical && !SameDirectory(directory, physical) &&
-        platform::SetCurrentDirectory(directory) != platform::NO_ERROR) {
+        platform::SetCurrentDirectory(directory).failed()) {
         directory = physical;
         platform::SetCurrentDirectory(physical);
     }
-    return platform::NO_ERROR;
+    return {};
 }
 
-void ReportOpenFailure(QWidget* owner, const std::string& path, int rc)
+void ReportOpenFailure(QWidget* owner, const platform::Error& error)
 {
+    platform::Trace("cannot open %s\n", error.text().c_str());
+    const int rc = error.rc;
+    const std::string& path = error.path;
     if (rc == platform::ERROR_PATH_NOT_FOUND || rc == platform::ERROR_FILE_NOT_FOUND)
         shell::ShowDirectMessage(owner, kPathNotFound);
     else if (rc == platform::ERROR_NOT_READY || rc == platform::ERROR_DISK_CHANGE || rc == platform::ERROR_NOT_DOS_DISK)
@@ -198,8 +201,8 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
     if (!main) return nullptr;
     const std::string path = entry.fullPath();
     std::string directory;
-    if (const int rc = EnterDirectory(path, directory); rc != platform::NO_ERROR) {
-        ReportOpenFailure(requestingWindow, path, rc);
+    if (const platform::Error error = EnterDirectory(path, directory); error.failed()) {
+        ReportOpenFailure(requestingWindow, error);
         return nullptr;
     }
     WaitPointer wait;

@@ -37,14 +37,15 @@ void DeselectAll(ui::Container* container)
 void SelectByFilter(ui::Container* container, const std::string& pattern)
 {
     if (!container) return;
-    core::SelectionStatusFrozen = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // selectWhere leaves filtered records alone. The up entry names the parent: selecting it would hand the parent to the next command.
-    container->selectWhere(
-        [&pattern](const ui::ItemRecord& r) { return !r.isUpDir() && FilterByPattern(&r, pattern); },
-        true);
-    QGuiApplication::restoreOverrideCursor();
-    core::SelectionStatusFrozen = false;
+    {
+        core::FreezeSelectionStatus frozen;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // selectWhere leaves filtered records alone. The up entry names the parent: selecting it would hand the parent to the next command.
+        container->selectWhere(
+            [&pattern](const ui::ItemRecord& r) { return !r.isUpDir() && FilterByPattern(&r, pattern); },
+            true);
+        QGuiApplication::restoreOverrideCursor();
+    }
     container->invalidate();
 }
 

@@ -9,11 +9,11 @@
 
 namespace platform {
 
-int SetCurrentDirectory(const std::string& path)
+Error SetCurrentDirectory(const std::string& path)
 {
-    if (path.empty()) return ERROR_PATH_NOT_FOUND;
-    if (::chdir(path.c_str()) != 0) return ReturnCodeFromErrno(errno);
-    return NO_ERROR;
+    if (path.empty()) return Error{ERROR_PATH_NOT_FOUND, ENOENT, path};
+    if (::chdir(path.c_str()) != 0) return Error::Last(path);
+    return Error{};
 }
 
 std::string CurrentDirectory()

@@ -1,5 +1,7 @@
 #include "platform/DriveSpace.h"
 
+#include "platform/Trace.h"
+
 #include "platform/ReturnCodes.h"
 
 #include <cerrno>
@@ -62,6 +64,7 @@ void RunQuery(std::shared_ptr<Query> query, DriveSpaceProbe probe, std::string m
     try {
         result = probe(mountPoint);
     } catch (...) {
+        TraceCaughtException(("drive space of " + mountPoint).c_str());
         result.rc = ERROR_GEN_FAILURE;
     }
     query->promise.set_value(result);
@@ -109,6 +112,7 @@ DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseco
         try {
             std::thread(RunQuery, query, std::move(probe), mountPoint).detach();
         } catch (const std::system_error&) {
+            TraceCaughtException(("no thread to ask the drive space of " + mountPoint).c_str());
             DriveSpace space;
             space.rc = ERROR_NOT_ENOUGH_MEMORY;
             return space;

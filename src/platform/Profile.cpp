@@ -1,6 +1,8 @@
 #include "platform/Profile.h"
 
 #include "platform/DataPaths.h"
+#include "platform/PathText.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Xdg.h"
 
 #include <cerrno>
@@ -151,58 +153,20 @@ bool ReadFile(const std::string& path, std::string& content)
     return true;
 }
 
-bool WriteAll(int fd, const std::string& content)
+// A linked profile (dotfile managers) stays a link: its target is written. errno tells why
+// a write failed.
+bool WriteProfileFile(const std::string& path, const std::string& content)
 {
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Writes the file through a temporary file in the same directory and a rename, so a crash
-// leaves either the old or the new profile, never a partial one.
-bool ReplaceFile(const std::string& requested, const std::string& content)
-{
-    std::string path = requested;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Keep a linked profile (dotfile managers) a link: write its target.
-        if (char* target = realpath(path.c_str(), nullptr)) {
-            path = target;
-            std::free(target);
-        }
-    }
-    const std::string directory = ParentDirectory(path);
-    if (!EnsureDirectory(directory)) return false;
-
-    std::string temp;
-    const int fd = CreateTemporaryBeside(path, temp);
-    if (fd < 0) return false;
-    if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
-    int err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        errno = err;
+    std::string target;
+    int err = 0;
+    if (!FinalLinkTarget(path, target, err) || !EnsureDirectory(ParentDirectory(target))) {
+        if (err) errno = err;
         return false;
     }
-    if (const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    Error error;
+    if (ReplaceFile(path, content, &error)) return true;
+    errno = error.err;
+    return false;
 }
 
 std::string Serialize(const std::vector<Line>& lines)
@@ -230,7 +194,7 @@ bool EditUserFile(const std::string& path, Edit edit)
     if (!ReadFile(path, content) && errno != ENOENT) return false;
     std::vector<Line> lines = Parse(content);
     if (!edit(lines)) return true;  // nothing changed
-    return ReplaceFile(path, Serialize(lines));
+    return WriteProfileFile(path, Serialize(lines));
 }
 
 }  // namespace

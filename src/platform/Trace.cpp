@@ -11,6 +11,7 @@
 #include <forward_list>
 #include <mqueue.h>
 #include <mutex>
+#include <exception>
 #include <string>
 
 namespace platform {
@@ -121,6 +122,17 @@ int Trace(const char* format, ...)
     const int rc = threadLine.feed(std::string_view(work, size_t(length)), SendToQueue, &sink);
     mq_close(queue);
     return rc != 0 ? rc : length;
+}
+
+void TraceCaughtException(const char* where)
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Trace("%s: %s\n", where, e.what());
+    } catch (...) {
+        Trace("%s: an exception that is no std::exception\n", where);
+    }
 }
 
 }  // namespace platform

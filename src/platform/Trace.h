@@ -50,6 +50,10 @@ private:
 // plus the formatter's error.
 int Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// For a catch block that goes on: traces "where: " and what the exception in flight says
+// (its what(), or that it was no std::exception). Call it only inside a catch block.
+void TraceCaughtException(const char* where);
+
 // Redirects Trace to another queue (tests, a second monitor); nullptr restores "/PRINTF32".
 // The name is copied; it may be changed while other threads trace.
 void SetTraceQueueName(const char* name);

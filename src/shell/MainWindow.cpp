@@ -8,6 +8,7 @@
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "shell/OperationMessages.h"
+#include "shell/SaveMessages.h"
 #include "shell/ProductInfoDialog.h"
 #include "core/OperationState.h"
 #include "ui/SetupColors.h"
@@ -41,8 +42,6 @@ constexpr int kToolbarSlotHeight = 28;
 constexpr int kTimeOfDayTimerMs = 60000;
 // Pixels of the main window that must lie on the screen for its saved place to be used.
 constexpr int kMinimumVisible = 40;
-constexpr DirectMessage kDataFileNotSaved{"Path not found. VDL.VDL file not saved.", "Vandrel - Path Error",
-                                          ui::MessageBox::Buttons::Ok, ui::MessageBox::Icon::Warning};
 
 bool IsOneOf(vdl::WindowKind kind, std::initializer_list<vdl::WindowKind> kinds)
 {
@@ -700,14 +699,17 @@ bool MainWindow::saveApplication()
     save.filters = program_.filters.entries();
     if (saveWindows) appendWindowBlocks(save.windowBlocks);
     save.setup = s;
-    std::string error;
+    platform::Error error;
+    core::UnfittedFields unfitted;
     platform::EnsureDirectory(program_.paths.dataDirectory);
-    if (!core::WriteDataFile(program_.paths.dataFilePath, core::BuildDataFile(save), &error)) {
-        ShowDirectMessage(this, kDataFileNotSaved);
+    if (!core::WriteDataFile(program_.paths.dataFilePath, core::BuildDataFile(save, &unfitted), &error)) {
+        platform::Trace("VDL.VDL not saved: %s\n", error.text().c_str());
+        ShowMessage(this, DataFileNotSavedMessage(error));
         return false;
     }
     s.FormatMark = core::kFormatMark;
     platform::Profile::user().writeString("VDL", "Path", program_.paths.dataDirectory);
+    if (const auto message = UnstoredValuesMessage(unfitted)) ShowMessage(this, *message);
     return true;
 }
 

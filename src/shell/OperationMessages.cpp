@@ -108,10 +108,14 @@ int ShowOperationMessage(QWidget* owner, int code, std::optional<std::string> pa
                          long number, const std::string& archiverProgram)
 {
     const auto message = BuildOperationMessage(code, pathOrText, number, archiverProgram);
-    if (!message) return 0;
-    return ui::MessageBox::show(owner, QFile::decodeName(QByteArray::fromStdString(message->text)),
-                                QString::fromLatin1(message->title), message->buttons,
-                                message->icon, message->helpId);
+    return message ? ShowMessage(owner, *message) : 0;
+}
+
+int ShowMessage(QWidget* owner, const OperationMessage& message)
+{
+    return ui::MessageBox::show(owner, QFile::decodeName(QByteArray::fromStdString(message.text)),
+                                QString::fromLatin1(message.title), message.buttons, message.icon,
+                                message.helpId);
 }
 
 int ShowDirectMessage(QWidget* owner, const DirectMessage& message)

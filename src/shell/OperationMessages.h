@@ -58,6 +58,9 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
 int ShowOperationMessage(QWidget* owner, int code, std::optional<std::string> pathOrText,
                          long number, const std::string& archiverProgram = {});
 
+// Shows a built message (its text decoded as file names are) and returns the button pressed.
+int ShowMessage(QWidget* owner, const OperationMessage& message);
+
 struct DirectMessage {
     const char* text;
     const char* title;

@@ -3,6 +3,7 @@
 #include "fixtures/DataFileBuilder.h"
 #include "fixtures/ProgramFixture.h"
 #include "platform/Profile.h"
+#include "platform/ReplaceFile.h"
 #include "resources/MainMenu.h"
 #include "core/DataFile.h"
 #include "shell/InfoBar.h"
@@ -296,6 +297,59 @@ TEST_F(StartupFixture, SaveIntoAnUncreatableDirectoryReportsPathError)
     EXPECT_EQ(asked[0].text, "Path not found. VDL.VDL file not saved.");
     EXPECT_EQ(asked[0].title, "Vandrel - Path Error");
     EXPECT_FALSE(platform::Profile::user().queryString("VDL", "Path").has_value());
+}
+
+namespace {
+
+ssize_t WriteToFullDisk(int, const void*, std::size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(StartupFixture, SaveSetupTellsWhatItCouldNotStore)
+{
+    const std::string file = dataDir + "VDL.VDL";
+    StartupResult r = launch();
+    settle();
+    ui::ScopedMessageBoxResponder answered(vdl::MBID_OK);
+
+    // A full disk is reported as one, not as a missing path.
+    platform::SetReplaceFileWriteCall(&WriteToFullDisk);
+    r.mainWindow->command(vdl::CMD_SAVESETUP);
+    settle();
+    platform::SetReplaceFileWriteCall(nullptr);
+    const std::vector<ui::MessageBoxRequest> asked = answered.requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.startsWith("No space left on device. VDL.VDL file not saved.\n")) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.endsWith("VDL.VDL  RC = 112")) << asked[0].text.toStdString();
+    EXPECT_EQ(asked[0].title, "Vandrel - File Error");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_FALSE(platform::Profile::user().queryString("VDL", "Path").has_value());
+
+    // 158 characters, 308 bytes: too long for its 260-byte place. The rest is saved.
+    std::string cyrillic = "/srv/ab/";
+    for (int i = 0; i < 150; ++i) cyrillic += "\xd0\xb6";
+    TheProgram().fastpaths.InsertSorted(cyrillic);
+    TheProgram().fastpaths.InsertSorted("/srv");
+    TheProgram().filters.InsertSorted(std::string(300, '?'));
+    r.mainWindow->command(vdl::CMD_SAVESETUP);
+    settle();
+    ASSERT_EQ(answered.count(), 2u);
+    const ui::MessageBoxRequest unstored = answered.requests()[1];
+    const QStringList lines = unstored.text.split('\n');
+    ASSERT_EQ(lines.size(), 3) << unstored.text.toStdString();
+    EXPECT_EQ(lines[0], "These values are too long for VDL.VDL and were not saved:");
+    EXPECT_TRUE(lines[1].startsWith("Fastpath entry /.../")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString(8, QChar(0x436)))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("Filter pattern ...???")) << lines[2].toStdString();
+    EXPECT_EQ(unstored.title, "Vandrel - Save Setup");
+    const DataFileContents saved = ReadDataFile(file);
+    EXPECT_EQ(saved.fastpaths.entries(), std::vector<std::string>{"/srv"});
+    EXPECT_TRUE(saved.filters.empty());
+    EXPECT_EQ(platform::Profile::user().queryString("VDL", "Path").value_or(""), dataDir);
 }
 
 TEST_F(StartupFixture, InfoBarFitsAnOrdinaryMainWindow)

@@ -13,6 +13,7 @@
 #include "fixtures/DataFileBuilder.h"
 #include "resources/VDL.h"
 #include "core/DataFile.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 
@@ -237,8 +238,10 @@ TEST(DataFileBuild, BlocksWithTooLongTextsAreLeftOutAndNamed)
 
     core::UnfittedFields unfitted;
     const auto bytes = core::BuildDataFile(save, &unfitted);
-    EXPECT_EQ(unfitted, (core::UnfittedFields{"DefaultMask", "FASTPATHRECORD.Text", "MACRORECORD.CommandTemplate",
-                                               "FILTERRECORD.Text", "window block.FilterPattern"}));
+    EXPECT_EQ(unfitted, (core::UnfittedFields{"DefaultMask", "FASTPATHRECORD.Text: " + std::string(260, 'b'),
+                                               "MACRORECORD.CommandTemplate: " + std::string(51, 'x'),
+                                               "FILTERRECORD.Text: " + std::string(260, 'c'),
+                                               "window block.FilterPattern: /tmp"}));
     ASSERT_EQ(bytes.size(), core::kSetupRecordSize + core::kDataFileBlockSize);
     const auto c = core::ParseDataFile(bytes);
     EXPECT_EQ(Entries(c.fastpaths), std::vector<std::string>{std::string(259, 'a')});
@@ -394,8 +397,8 @@ TEST_F(DataFileOnDisk, WriteReplacesTheFileWholly)
     std::ofstream(path) << "old contents that are longer than the new";
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     const std::vector<std::uint8_t> data = {1, 2, 3, 0, 4};
-    std::string error;
-    ASSERT_TRUE(core::WriteDataFile(path, data, &error)) << error;
+    platform::Error error;
+    ASSERT_TRUE(core::WriteDataFile(path, data, &error)) << error.text();
     EXPECT_EQ(Load(path), data);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
@@ -411,10 +414,10 @@ TEST_F(DataFileOnDisk, NewFileFollowsTheUmask)
         SCOPED_TRACE(mask);
         const auto path = dir / ("VDL" + std::to_string(mask) + ".VDL");
         const mode_t saved = ::umask(mask);
-        std::string error;
+        platform::Error error;
         const bool written = core::WriteDataFile(path, {1, 2, 3}, &error);
         ::umask(saved);
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(written) << error.text();
         EXPECT_EQ(fs::status(path).permissions(), expected);
     }
 }
@@ -430,12 +433,13 @@ TEST_F(DataFileOnDisk, FailedWriteKeepsTheOldFile)
     const bool root = ::geteuid() == 0;
     if (root) ::setfsuid(65534);
     const bool writable = std::ofstream(dir / "probe").is_open();
-    std::string error;
+    platform::Error error;
     const bool written = !writable && core::WriteDataFile(path, {9, 9, 9}, &error);
     if (root) ::setfsuid(0);
     if (writable) GTEST_SKIP() << "cannot make a directory unwritable here";
     EXPECT_FALSE(written);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.rc, platform::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(error.path, path.string());
     EXPECT_EQ(Load(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
@@ -454,14 +458,103 @@ TEST_F(DataFileOnDisk, FailedWriteAfterCreateKeepsTheOldFile)
     small.rlim_cur = 1000;
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string error;
+    platform::Error error;
     const bool written = core::WriteDataFile(path, std::vector<std::uint8_t>(5000, 7), &error);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, handler);
     EXPECT_FALSE(written);
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(error.err, EFBIG);
+    EXPECT_EQ(error.rc, platform::ERROR_DISK_FULL);
     EXPECT_EQ(Load(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+namespace {
+
+// A disk that fills up after the first 1000 bytes of a write.
+ssize_t WriteUntilFull(int fd, const void* data, std::size_t count)
+{
+    static thread_local std::size_t written = 0;
+    if (count == 0) return 0;
+    if (written >= 1000) {
+        written = 0;  // the next WriteDataFile starts afresh
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t n = ::write(fd, data, std::min<std::size_t>(count, 1000 - written));
+    if (n > 0) written += static_cast<std::size_t>(n);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(DataFileOnDisk, FullDiskIsReportedAsSuchAndKeepsTheOldFile)
+{
+    const auto path = dir / "VDL.VDL";
+    const std::vector<std::uint8_t> old = SavedFile(0, false).bytes();
+    SavedFile(0, false).writeTo(path);
+    platform::SetReplaceFileWriteCall(&WriteUntilFull);
+    platform::Error error;
+    const bool written = core::WriteDataFile(path, std::vector<std::uint8_t>(5000, 7), &error);
+    platform::SetReplaceFileWriteCall(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.err, ENOSPC);
+    EXPECT_EQ(error.rc, platform::ERROR_DISK_FULL);
+    EXPECT_EQ(error.path, path.string());
+    EXPECT_EQ(Load(path), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(DataFileOnDisk, LinkedFileIsWrittenThroughItsLinks)
+{
+    // The data file in a dotfile repository, linked from the data directory; the target may
+    // be reached through a relative link, a chain of links, or not exist yet.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it holds
+        std::string target;                                   // relative to dir
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"absolute", {{"data/VDL.VDL", "@/repo/VDL.VDL"}}, "repo/VDL.VDL", true},
+        {"relative", {{"data/VDL.VDL", "../repo/VDL.VDL"}}, "repo/VDL.VDL", true},
+        {"chain", {{"data/VDL.VDL", "VDL.link"}, {"data/VDL.link", "../repo/VDL.VDL"}}, "repo/VDL.VDL", true},
+        {"dangling", {{"data/VDL.VDL", "../repo/new.VDL"}}, "repo/new.VDL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        fs::remove_all(dir / "repo");
+        fs::create_directories(dir / "data");
+        fs::create_directories(dir / "repo");
+        if (c.targetExists) {
+            std::ofstream(dir / c.target) << "old";
+            fs::permissions(dir / c.target, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        for (const auto& [link, held] : c.links)
+            fs::create_symlink(held[0] == '@' ? (dir / held.substr(2)).string() : held, dir / link);
+
+        const std::vector<std::uint8_t> data = {5, 4, 3};
+        platform::Error error;
+        ASSERT_TRUE(core::WriteDataFile(dir / "data/VDL.VDL", data, &error)) << error.text();
+        EXPECT_EQ(Load(dir / c.target), data);
+        for (const auto& [link, held] : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+        if (c.targetExists) {
+            EXPECT_EQ(fs::status(dir / c.target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        }
+        // No temporary left anywhere.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), fs::directory_iterator()),
+                  static_cast<long>(c.links.size()));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "repo"), fs::directory_iterator()), 1);
+    }
+
+    // Links that go round are refused; nothing is written.
+    fs::create_symlink("loop.b", dir / "loop.a");
+    fs::create_symlink("loop.a", dir / "loop.b");
+    platform::Error error;
+    EXPECT_FALSE(core::WriteDataFile(dir / "loop.a", {1}, &error));
+    EXPECT_EQ(error.err, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(dir / "loop.a"));
 }
 
 TEST(DataFileTextList, KeepsByteOrderAndItsLimit)

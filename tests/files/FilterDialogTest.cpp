@@ -1,5 +1,8 @@
 // The Filter dialog: the remembered patterns, its buttons and what it writes back.
 #include "files/FilterDialog.h"
+#include "files/Fastpath.h"
+#include "resources/VDL.h"
+#include "ui/MessageBox.h"
 #include "core/Program.h"
 #include "core/WindowRecord.h"
 
@@ -9,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -112,3 +116,48 @@ TEST_F(FilterDialogFixture, SetWritesPatternAndAttributesDoubleClickOnlyThePatte
 }
 
 }  // namespace
+
+// Entries are counted in bytes, as their place in VDL.VDL holds them: a name in another script
+// passes the entry field's character limit long before.
+TEST_F(FilterDialogFixture, EntriesTooLongToBeStoredAreRefusedInBothDialogs)
+{
+    const auto cyrillic = [](int letters, std::string text) {
+        for (int i = 0; i < letters; ++i) text += "\xd0\xb6";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string entry;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"259 bytes", std::string(259, 'a'), true},
+        {"259 bytes, 130 characters", cyrillic(129, "/"), true},
+        {"260 bytes, 130 characters", cyrillic(130, ""), false},
+        {"308 bytes, 158 characters", cyrillic(150, "/srv/ab/"), false},
+    };
+    for (bool fastpath : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fastpath ? "Fastpath " : "Filter ") + c.name);
+            core::ResetProgram();
+            ui::ScopedMessageBoxResponder boxes(vdl::MBID_OK);
+            std::unique_ptr<files::TextListDialog> d;
+            if (fastpath) d = std::make_unique<files::FastpathDialog>(nullptr);
+            else d = std::make_unique<files::FilterDialog>(nullptr, record);
+            const core::TextList& list = fastpath ? core::TheProgram().fastpaths : core::TheProgram().filters;
+            d->entryField()->setText(QString::fromStdString(c.entry));
+            ASSERT_EQ(d->entryBytes(), c.entry);
+            d->addButton()->click();
+            EXPECT_EQ(list.entries(), c.taken ? std::vector<std::string>{c.entry} : std::vector<std::string>{});
+            EXPECT_EQ(d->listBox()->count(), c.taken ? 1 : 0);
+            ASSERT_EQ(boxes.count(), c.taken ? 0u : 1u);
+            if (!c.taken) {
+                const ui::MessageBoxRequest box = boxes.requests().front();
+                EXPECT_EQ(box.text, QString("The entry is %1 bytes long: at most 259 bytes can be remembered.")
+                                        .arg(c.entry.size()));
+                EXPECT_EQ(box.title, fastpath ? "Vandrel - Fastpath" : "Vandrel - Filter");
+                EXPECT_EQ(d->entryBytes(), c.entry);  // kept for shortening
+            }
+        }
+    }
+}

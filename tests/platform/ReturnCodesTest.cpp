@@ -1,4 +1,6 @@
 #include "platform/ReturnCodes.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/Error.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,6 +75,25 @@ TEST(PlatformReturnCodesTest, MissingFileOrMissingDirectoryFromRealCalls)
     ASSERT_EQ(mkdir((base + "/d").c_str(), 0755), 0);
     ASSERT_NE(mkdir((base + "/d").c_str(), 0755), 0);
     EXPECT_EQ(ReturnCodeForPath(errno, base + "/d"), ERROR_FILE_EXISTS);
+}
+
+TEST(PlatformReturnCodesTest, ErrorKeepsCodeErrnoAndPathOfTheFailedCall)
+{
+    QTemporaryDir dir;
+    const std::string missing = QFile::encodeName(dir.path()).toStdString() + "/no such dir";
+    const Error error = SetCurrentDirectory(missing);
+    EXPECT_TRUE(error.failed());
+    EXPECT_EQ(error.rc, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(error.err, ENOENT);
+    EXPECT_EQ(error.path, missing);
+    const std::string before = CurrentDirectory();
+    EXPECT_FALSE(SetCurrentDirectory(QFile::encodeName(dir.path()).toStdString()).failed());
+    SetCurrentDirectory(before);
+
+    const Error full = Error::FromErrno(ENOSPC, "/srv/VDL.VDL");
+    EXPECT_EQ(full.rc, ERROR_DISK_FULL);
+    EXPECT_EQ(full.text(), "/srv/VDL.VDL: No space left on device (RC = 112)");
+    EXPECT_FALSE(Error::FromErrno(0, "/srv").failed());
 }
 
 }  // namespace

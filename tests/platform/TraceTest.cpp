@@ -12,6 +12,7 @@
 #include <mqueue.h>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -167,6 +168,23 @@ TEST_F(PlatformTraceQueueTest, LongTextIsCutAndPartialLineWaitsForTheNextCall)
     EXPECT_FALSE(receive());
     EXPECT_EQ(platform::Trace("\n"), 1);
     EXPECT_EQ(receive()->text, Repeat('x', 98));
+}
+
+TEST_F(PlatformTraceQueueTest, CaughtExceptionsAreTraced)
+{
+    try {
+        throw std::runtime_error("no space");
+    } catch (...) {
+        platform::TraceCaughtException("listing /tmp");
+    }
+    try {
+        throw 7;
+    } catch (...) {
+        platform::TraceCaughtException("service request 3");
+    }
+    EXPECT_EQ(receive()->text, "listing /tmp: no space");
+    EXPECT_EQ(receive()->text, "service request 3: an exception that is no std::exception");
+    EXPECT_FALSE(receive());
 }
 
 TEST_F(PlatformTraceQueueTest, FullQueueReportsSendFailure)

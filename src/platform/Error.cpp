@@ -1,0 +1,23 @@
+#include "platform/Error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+Error Error::FromErrno(int err, std::string path, ErrnoContext context)
+{
+    return Error{ReturnCodeFromErrno(err, context), err, std::move(path)};
+}
+
+Error Error::Last(std::string path, ErrnoContext context)
+{
+    return FromErrno(errno, std::move(path), context);
+}
+
+std::string Error::text() const
+{
+    return path + ": " + std::strerror(err) + " (RC = " + std::to_string(rc) + ")";
+}
+
+}  // namespace platform

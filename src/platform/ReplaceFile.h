@@ -1,0 +1,28 @@
+// Replacing a file's contents so that it is never left half written or missing.
+#pragma once
+#include "platform/Error.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform {
+
+// The file a path finally names: a symbolic link is followed, link after link, to the first
+// name that is no link (which need not exist). A path that is no link comes back as it is.
+// False with ELOOP in err when the links go round.
+bool FinalLinkTarget(const std::string& path, std::string& target, int& err);
+
+// Writes data to a new file in the directory of the file that path finally names (links
+// followed, the links stay), syncs it and renames it over that file, which keeps its mode; a
+// first file gets the umask's. On failure the old file is untouched, no temporary is left and
+// error (when given) says what failed, naming path.
+bool ReplaceFile(const std::string& path, std::string_view data, Error* error = nullptr);
+
+// Test seam: the write call ReplaceFile uses (a full disk is hard to come by); nullptr
+// restores ::write.
+using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t count);
+void SetReplaceFileWriteCall(WriteCall call);
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#include "core/OperationState.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+using core::FreezeSelectionStatus;
+using core::SelectionStatusFrozen;
+
+TEST(SelectionStatusFreeze, LastGuardToEndUnfreezes)
+{
+    ASSERT_FALSE(SelectionStatusFrozen.load());
+    {
+        FreezeSelectionStatus outer;
+        {
+            FreezeSelectionStatus inner;  // a bulk selection inside a listing
+        }
+        EXPECT_TRUE(SelectionStatusFrozen.load());
+    }
+    EXPECT_FALSE(SelectionStatusFrozen.load());
+
+    // Freezes of two threads overlap without nesting: the first to start ends first.
+    std::optional<FreezeSelectionStatus> first(std::in_place);
+    std::optional<FreezeSelectionStatus> second;
+    std::thread([&] { second.emplace(); }).join();
+    first.reset();
+    EXPECT_TRUE(SelectionStatusFrozen.load());
+    std::thread([&] { second.reset(); }).join();
+    EXPECT_FALSE(SelectionStatusFrozen.load());
+}
