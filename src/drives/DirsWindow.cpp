@@ -92,6 +92,15 @@ ui::ItemRecord* AttachLevels(std::vector<std::unique_ptr<ui::ItemRecord>>& first
     return node;
 }
 
+// A directory of the tree that could not be read: the first of a read is reported, so that
+// the counts shown are not taken for complete.
+void ReportFailedReads(const TreeRead& read)
+{
+    if (read.failures.empty()) return;
+    const TreeReadFailure& first = read.failures.front();
+    shell::ShowOperationMessage(shell::TheProgram().mainWindow.data(), shell::MSG_IO_ERROR, first.path, first.rc);
+}
+
 }  // namespace
 
 bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root)
@@ -196,6 +205,7 @@ TreeReadOptions DirsWindow::readOptions() const
     o.searchAttributes = setup.SearchAttributes;
     o.directoryInfo = (setup.OptionFlags & shell::OPT_DISPLAY_DIRECTORY_INFO) != 0;
     o.icon = ui::StockIcons::get().FolderIcon;
+    o.pool = shell::TheProgram().workers.get();
     return o;
 }
 
@@ -452,6 +462,12 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             w.tree_->currentView()->setFocus();
             if (!built.space.answered) shell::SetInfoBarMessage(QString());  // no figures of another drive
             w.applyDriveSpace(mount, built.space);
+            // One message for the build, though the levels read again what the first may have.
+            if (!built.first.failures.empty()) ReportFailedReads(built.first);
+            else if (const auto it = std::find_if(built.levels.begin(), built.levels.end(),
+                                                  [](const TreeRead& l) { return !l.failures.empty(); });
+                     it != built.levels.end())
+                ReportFailedReads(*it);
         });
 }
 
@@ -490,6 +506,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             w.tree_->expand(node);
             w.markOpenDirectories(node, true);
             w.tree_->invalidate(node);
+            ReportFailedReads(read);
         });
 }
 

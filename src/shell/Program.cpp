@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "core/WorkerPool.h"
 #include "shell/BusyPointer.h"
 #include "shell/Help.h"
 #include "shell/ServiceThread.h"
@@ -12,6 +13,8 @@ Program::Program() = default;
 
 Program::~Program()
 {
+    // A running scan sees its work cancelled and returns; the service thread can then end.
+    if (workers) workers->stop();
     if (service) service->shutdown();
 }
 

@@ -8,6 +8,10 @@
 #include "shell/TextList.h"
 #include "shell/WindowList.h"
 
+namespace core {
+class WorkerPool;
+}
+
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -43,6 +47,8 @@ struct Program {
     int logoTime = 2000;  // milliseconds; 0 = no logo
     QPointer<MainWindow> mainWindow;
     std::unique_ptr<HelpInstance> help;
+    // Threads that requests of the service thread spread their work over (the full tree scan).
+    std::unique_ptr<core::WorkerPool> workers;
     // The service thread runs listings, tree builds, drops and compares one at a time.
     std::unique_ptr<ServiceThread> service;
     std::unique_ptr<BusyPointer> busyPointer;

@@ -6,6 +6,7 @@
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
+#include "core/WorkerPool.h"
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
@@ -96,6 +97,7 @@ StartupResult StartProgram(Program& program, bool show)
     program.national = platform::ReadNationalSettings(profile);
     RaiseFileHandleLimit();
     program.paths = platform::ResolveDataPaths(profile);
+    if (!program.workers) program.workers = std::make_unique<core::WorkerPool>();
     if (!program.service) program.service = std::make_unique<ServiceThread>();
     if (!program.busyPointer) program.busyPointer = std::make_unique<BusyPointer>();
 
@@ -141,6 +143,7 @@ int RunVandrel(QApplication& app)
     Program& program = TheProgram();
     StartupResult started = StartProgram(program);
     const int status = app.exec();
+    program.workers->stop();
     program.service->shutdown();
     started.mainWindow.reset();
     program.help.reset();
