@@ -154,6 +154,23 @@ TEST_F(TreeReaderTest, PoolFindsWhatOneThreadFindsOnEveryShape)
              }
              return uint64_t(kScanDepth);
          }, 0, 64},
+        {"odd names in paths longer than PATH_MAX", [](const std::string& r) {
+             // 30 levels of 200-byte names with a blank, a newline and a byte that is not UTF-8,
+             // each with one file: made level by level, the whole path being too long for a call.
+             const std::string name = "caf\xe9 \n" + std::string(194, 'n');
+             int fd = open(r.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+             for (int i = 0; i < 30 && fd >= 0; ++i) {
+                 EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+                 const int sub = openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                 close(fd);
+                 fd = sub;
+                 const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                 EXPECT_GE(file, 0);
+                 close(file);
+             }
+             close(fd);
+             return uint64_t(30);
+         }},
         {"one huge subtree", [](const std::string& r) {
              MakeDir(r + "/big");
              for (int i = 0; i < 60; ++i) {
