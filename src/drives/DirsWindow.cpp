@@ -92,13 +92,16 @@ ui::ItemRecord* AttachLevels(std::vector<std::unique_ptr<ui::ItemRecord>>& first
     return node;
 }
 
-// A directory of the tree that could not be read: the first of a read is reported, so that
-// the counts shown are not taken for complete.
-void ReportFailedReads(const TreeRead& read)
+// Directories of the tree that could not be read: the first is reported, so that the tree and
+// its counts are not taken for complete. One message for all the reads of a build.
+void ReportFailedReads(const std::vector<const TreeRead*>& reads)
 {
-    if (read.failures.empty()) return;
-    const TreeReadFailure& first = read.failures.front();
-    shell::ShowOperationMessage(shell::TheProgram().mainWindow.data(), shell::MSG_IO_ERROR, first.path, first.rc);
+    for (const TreeRead* read : reads) {
+        if (read->failures.empty()) continue;
+        const TreeReadFailure& first = read->failures.front();
+        shell::ShowOperationMessage(shell::TheProgram().mainWindow.data(), shell::MSG_IO_ERROR, first.path, first.rc);
+        return;
+    }
 }
 
 }  // namespace
@@ -462,12 +465,9 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             w.tree_->currentView()->setFocus();
             if (!built.space.answered) shell::SetInfoBarMessage(QString());  // no figures of another drive
             w.applyDriveSpace(mount, built.space);
-            // One message for the build, though the levels read again what the first may have.
-            if (!built.first.failures.empty()) ReportFailedReads(built.first);
-            else if (const auto it = std::find_if(built.levels.begin(), built.levels.end(),
-                                                  [](const TreeRead& l) { return !l.failures.empty(); });
-                     it != built.levels.end())
-                ReportFailedReads(*it);
+            std::vector<const TreeRead*> reads{&built.first};
+            for (const TreeRead& level : built.levels) reads.push_back(&level);
+            ReportFailedReads(reads);
         });
 }
 
@@ -506,7 +506,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             w.tree_->expand(node);
             w.markOpenDirectories(node, true);
             w.tree_->invalidate(node);
-            ReportFailedReads(read);
+            ReportFailedReads({&read});
         });
 }
 

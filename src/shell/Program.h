@@ -8,15 +8,15 @@
 #include "shell/TextList.h"
 #include "shell/WindowList.h"
 
-namespace core {
-class WorkerPool;
-}
-
 #include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace core {
+class WorkerPool;
+}
 
 namespace shell {
 

@@ -1,12 +1,12 @@
 #include "shell/Startup.h"
 
+#include "core/WorkerPool.h"
 #include "drives/DirsWindow.h"
 #include "files/Fastpath.h"
 #include "files/OpenFileWindow.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
-#include "core/WorkerPool.h"
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
