@@ -1,5 +1,7 @@
 // Directory trees: showing a drive's first level (with placeholders) against a readdir+fstatat
-// walk of the same two levels, and "Display Directory Info" over 200,000 files against find.
+// walk of the same two levels, and "Display Directory Info" over 200,000 files against
+// `find DIR | wc -l`, on an even tree and on one whose first top directory holds most files.
+#include "core/WorkerPool.h"
 #include "drives/TreeReader.h"
 #include "files/Sorting.h"
 #include "core/WindowRecord.h"
@@ -76,6 +78,29 @@ const std::string& DeepTree()
     return root;
 }
 
+// About 200,000 files in about 10,000 directories, nine tenths of them below top0: top0 has
+// 9,000 subdirectories, top1 .. top99 have 10 each; 20 files in each directory.
+const std::string& SkewedTree()
+{
+    static QTemporaryDir dir;
+    static const std::string root = [] {
+        const std::string r = dir.path().toStdString();
+        for (int i = 0; i < 100; ++i) {
+            const std::string top = r + "/top" + std::to_string(i);
+            MakeDir(top);
+            for (int k = 0; k < 20; ++k) MakeFile(top + "/f" + std::to_string(k), size_t(k));
+            const int subs = i == 0 ? 9'000 : 10;
+            for (int j = 0; j < subs; ++j) {
+                const std::string sub = top + "/sub" + std::to_string(j);
+                MakeDir(sub);
+                for (int k = 0; k < 20; ++k) MakeFile(sub + "/f" + std::to_string(k), size_t(k));
+            }
+        }
+        return r;
+    }();
+    return root;
+}
+
 // The reference: every entry of the directory and of each of its subdirectories, stat'ed.
 size_t ReferenceTwoLevels(const std::string& root)
 {
@@ -102,6 +127,8 @@ size_t ReferenceTwoLevels(const std::string& root)
     return seen;
 }
 
+double lastReadSeconds = 0;  // the read alone, of the last ShowTree
+
 // Reads the tree and shows it the way the window does: under a root node, sorted, expanded.
 size_t ShowTree(const std::string& root, bool directoryInfo)
 {
@@ -113,9 +140,14 @@ size_t ShowTree(const std::string& root, bool directoryInfo)
     node->setFullPath(root);
     node->setDisplayText(QString::fromStdString(root));
     ui::ItemRecord* top = tree.insertRecord(std::move(node));
+
+    static core::WorkerPool pool;
     drives::TreeReadOptions options;
     options.directoryInfo = directoryInfo;
+    options.pool = &pool;
+    const auto readStart = Clock::now();
     drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
+    lastReadSeconds = Seconds(readStart);
     const size_t count = read.children.size();
     tree.insertRecords(std::move(read.children), top);
     files::ApplyTreeSort(&tree, core::WindowRecord{});
@@ -127,7 +159,7 @@ size_t ShowTree(const std::string& root, bool directoryInfo)
 
 size_t FindCount(const std::string& root)
 {
-    const std::string command = "find '" + root + "' -printf '%s\\n' | wc -l";
+    const std::string command = "find '" + root + "' | wc -l";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return 0;
     unsigned long lines = 0;
@@ -142,16 +174,18 @@ void Compare(benchmark::State& state, Ours ours, Reference reference, const char
 {
     ours();
     reference();  // warm the caches for both
-    double best = 1e9, bestReference = 1e9;
+    double best = 1e9, bestReference = 1e9, bestRead = 1e9;
     for (auto _ : state) {
         auto t = Clock::now();
         benchmark::DoNotOptimize(ours());
         best = std::min(best, Seconds(t));
+        bestRead = std::min(bestRead, lastReadSeconds);
         t = Clock::now();
         benchmark::DoNotOptimize(reference());
         bestReference = std::min(bestReference, Seconds(t));
     }
     state.counters["ours_ms"] = best * 1e3;
+    state.counters["read_ms"] = bestRead * 1e3;
     state.counters[std::string(referenceName) + "_ms"] = bestReference * 1e3;
     state.counters["ratio"] = best / bestReference;
 }
@@ -169,6 +203,13 @@ void BM_DisplayDirectoryInfo(benchmark::State& state)
     Compare(state, [&] { return ShowTree(root, true); }, [&] { return FindCount(root); }, "find");
 }
 BENCHMARK(BM_DisplayDirectoryInfo)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayDirectoryInfoOneBigSubtree(benchmark::State& state)
+{
+    const std::string& root = SkewedTree();
+    Compare(state, [&] { return ShowTree(root, true); }, [&] { return FindCount(root); }, "find");
+}
+BENCHMARK(BM_DisplayDirectoryInfoOneBigSubtree)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "core/WorkerPool.h"
 #include "drives/DirsWindow.h"
 #include "files/Fastpath.h"
 #include "files/OpenFileWindow.h"
@@ -106,6 +107,7 @@ StartupResult StartProgram(Program& program, bool show)
     program.national = platform::ReadNationalSettings(profile);
     RaiseFileHandleLimit();
     program.paths = platform::ResolveDataPaths(profile);
+    if (!program.workers) program.workers = std::make_unique<core::WorkerPool>();
     if (!program.service) program.service = std::make_unique<ServiceThread>();
     result.busyPointer = std::make_unique<ui::BusyPointer>();
 
@@ -159,6 +161,7 @@ int RunVandrel(QApplication& app)
     // Jobs first: their questions are released and their threads joined (for a bounded time)
     // before the service thread, which may serve requests for them, stops.
     JobList::program().shutdown();
+    program.workers->stop();
     program.service->shutdown();
     started.mainWindow.reset();
     return status;

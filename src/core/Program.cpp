@@ -1,6 +1,7 @@
 #include "core/Program.h"
 
 #include "core/ServiceThread.h"
+#include "core/WorkerPool.h"
 
 #include <memory>
 
@@ -10,6 +11,8 @@ Program::Program() = default;
 
 Program::~Program()
 {
+    // A running scan sees its work cancelled and returns; the service thread can then end.
+    if (workers) workers->stop();
     if (service) service->shutdown();
 }
 

@@ -16,6 +16,7 @@
 namespace core {
 
 class ServiceThread;
+class WorkerPool;
 
 struct Program {
     Program();
@@ -37,6 +38,8 @@ struct Program {
     std::vector<DataFileBlock> fileWindowBlocks;
     int fileWindowCount = 0;
     int logoTime = 2000;  // milliseconds; 0 = no logo
+    // Threads that requests of the service thread spread their work over (the full tree scan).
+    std::unique_ptr<WorkerPool> workers;
     // The service thread runs listings, tree builds, drops and compares one at a time.
     std::unique_ptr<ServiceThread> service;
 };

@@ -92,6 +92,18 @@ ui::ItemRecord* AttachLevels(std::vector<std::unique_ptr<ui::ItemRecord>>& first
     return node;
 }
 
+// Directories of the tree that could not be read: the first is reported, so that the tree and
+// its counts are not taken for complete. One message for all the reads of a build.
+void ReportFailedReads(const std::vector<const TreeRead*>& reads)
+{
+    for (const TreeRead* read : reads) {
+        if (read->failures.empty()) continue;
+        const TreeReadFailure& first = read->failures.front();
+        shell::ShowOperationMessage(shell::MainWindow::instance(), shell::MSG_IO_ERROR, first.path, first.rc);
+        return;
+    }
+}
+
 }  // namespace
 
 bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root)
@@ -196,6 +208,7 @@ TreeReadOptions DirsWindow::readOptions() const
     o.searchAttributes = setup.SearchAttributes;
     o.directoryInfo = (setup.OptionFlags & core::OPT_DISPLAY_DIRECTORY_INFO) != 0;
     o.icon = ui::StockIcons::get().FolderIcon;
+    o.pool = core::TheProgram().workers.get();
     return o;
 }
 
@@ -451,6 +464,9 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             w.tree_->currentView()->setFocus();
             if (!built.space.answered) shell::SetInfoBarMessage(QString());  // no figures of another drive
             w.applyDriveSpace(mount, built.space);
+            std::vector<const TreeRead*> reads{&built.first};
+            for (const TreeRead& level : built.levels) reads.push_back(&level);
+            ReportFailedReads(reads);
         });
 }
 
@@ -489,6 +505,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             w.tree_->expand(node);
             w.markOpenDirectories(node, true);
             w.tree_->invalidate(node);
+            ReportFailedReads({&read});
         });
 }
 

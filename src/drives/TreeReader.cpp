@@ -1,19 +1,18 @@
 #include "drives/TreeReader.h"
 
+#include "core/WorkerPool.h"
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
-#include "platform/Trace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +24,6 @@ std::atomic<uint64_t> directoryReads{0};
 
 // Deeper than this the full scan stops descending; such nodes are read when expanded.
 constexpr int kMaxScanDepth = 256;
-// Threads of the full scan ("Display Directory Info").
-constexpr size_t kMaxScanThreads = 8;
 
 struct Dir {
     DIR* d = nullptr;
@@ -63,6 +60,21 @@ void SetDateTime(ui::ItemRecord& node, time_t t)
     node.Time = {uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_sec)};
 }
 
+// A directory that went away meanwhile or that may not be searched simply has no children;
+// anything else (no descriptor left, an I/O error) is a failed read.
+bool NoChildrenError(int err) { return err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM; }
+
+// Where the findings of one directory go.
+struct Level {
+    std::vector<std::unique_ptr<ui::ItemRecord>>& children;
+    uint32_t& fileCount;
+    uint64_t& fileBytes;
+};
+
+// The full scan reads a directory to its end and closes it before it enters any subdirectory,
+// so a walk holds at most two directories open per thread (one being read and the one probed
+// for a placeholder) however deep the tree is. Each directory read is one task; a task fills
+// only its own node.
 class Reader {
 public:
     Reader(const TreeReadOptions& options, uint16_t driveKind, dev_t device)
@@ -71,19 +83,104 @@ public:
     {
     }
 
-    // Reads the directory open as `fd` (taken over). `probe`: stop at the first shown
-    // subdirectory. Counts land in fileCount/fileBytes.
-    void read(int fd, const std::string& path, bool probe, int depth,
-              std::vector<std::unique_ptr<ui::ItemRecord>>& children, uint32_t& fileCount, uint64_t& fileBytes)
+    // Reads the directory `path`, open as `fd` (taken over), and with directoryInfo every
+    // directory below it that the scan enters.
+    void readTree(int fd, const std::string& path, TreeRead& out)
+    {
+        std::vector<Descent> descents;
+        read(fd, path, false, 0, {out.children, out.fileCount, out.fileBytes}, &descents);
+        if (!descents.empty()) {
+            if (options_.pool) {
+                core::WorkerPool::Group group(*options_.pool);
+                group_ = &group;
+                schedule(std::move(descents));
+                if (!group.wait()) interrupted_ = true;
+                group_ = nullptr;
+            } else {
+                schedule(std::move(descents));
+                while (!stack_.empty()) {
+                    Descent d = std::move(stack_.back());
+                    stack_.pop_back();
+                    readBelow(d);
+                }
+            }
+        }
+        if (interrupted_) out.rc = platform::ERROR_INTERRUPT;
+        std::lock_guard lock(failuresMutex_);
+        std::sort(failures_.begin(), failures_.end(),
+                  [](const TreeReadFailure& a, const TreeReadFailure& b) { return a.path < b.path; });
+        out.failures = std::move(failures_);
+    }
+
+private:
+    // A subdirectory to be read in full, as the reading of its parent found it.
+    struct Descent {
+        ui::ItemRecord* node;
+        std::string path;
+        int depth;
+        dev_t device;
+        ino_t inode;
+    };
+
+    void fail(const std::string& path, int err)
+    {
+        std::lock_guard lock(failuresMutex_);
+        failures_.push_back({path, platform::ReturnCodeFromErrno(err, platform::ErrnoContext::Path)});
+    }
+
+    void schedule(std::vector<Descent>&& descents)
+    {
+        for (Descent& d : descents) {
+            if (!group_) {
+                stack_.push_back(std::move(d));
+            } else if (!group_->submit([this, d = std::move(d)] { readBelow(d); })) {
+                interrupted_ = true;  // the pool stops: the node stays unread
+            }
+        }
+    }
+
+    void readBelow(const Descent& d)
+    {
+        const int fd = platform::OpenDirectory(d.path);
+        if (fd < 0) {
+            if (!NoChildrenError(errno)) fail(d.path, errno);
+            return;
+        }
+        // By path it may be another directory by now (renamed, replaced by a link): that one
+        // is not this node's.
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_dev != d.device || st.st_ino != d.inode) {
+            close(fd);
+            return;
+        }
+        ui::ItemRecordExtra& x = d.node->extra();
+        std::vector<Descent> descents;
+        x.ChildrenRead = read(fd, d.path, false, d.depth, {x.Children, x.FileCount, x.FileBytes}, &descents);
+        schedule(std::move(descents));
+    }
+
+    // Reads the directory open as `fd` (taken over) at `depth`. `probe`: stop at the first shown
+    // subdirectory. Subdirectories the full scan enters land in `descents`, to be read after
+    // this one is closed. False when the read failed (the failure is recorded).
+    bool read(int fd, const std::string& path, bool probe, int depth, Level into, std::vector<Descent>* descents)
     {
         Dir dir(fd);
-        if (!dir.d) return;
+        if (!dir.d) {
+            fail(path, errno);
+            return false;
+        }
         const int dirfd = ::dirfd(dir.d);
         bool sourceKnown = false;
         platform::DosBitsSource source = platform::DosBitsSource::None;
         const bool counting = options_.directoryInfo && !probe;
-        std::vector<Subtree> subtrees;
-        while (const dirent* e = readdir(dir.d)) {
+        for (;;) {
+            errno = 0;
+            const dirent* e = readdir(dir.d);
+            if (!e) {
+                if (errno == 0) return true;
+                fail(path, errno);
+                return false;
+            }
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             const bool dotName = name[0] == '.';
@@ -94,7 +191,11 @@ public:
             if (!counting && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
 
             struct stat st {};
-            if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+            if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (NoChildrenError(errno)) continue;  // gone meanwhile, or not searchable
+                fail(path, errno);
+                return false;
+            }
             bool linked = false;
             if (S_ISLNK(st.st_mode)) {
                 struct stat target {};
@@ -113,8 +214,8 @@ public:
             if (!S_ISDIR(st.st_mode) || dotName) {
                 // Only what a listing with the same search attributes finds counts.
                 if (!counting || (refused_ && (attributes() & refused_))) continue;
-                if (!dotName) ++fileCount;
-                if (!S_ISDIR(st.st_mode)) fileBytes += uint64_t(st.st_size);
+                if (!dotName) ++into.fileCount;
+                if (!S_ISDIR(st.st_mode)) into.fileBytes += uint64_t(st.st_size);
                 continue;
             }
             const uint32_t attrs = attributes();
@@ -124,64 +225,39 @@ public:
             node->Attributes = attrs;
             node->Icon = options_.icon;
             SetDateTime(*node, st.st_mtim.tv_sec);
-            if (probe) {
-                children.push_back(std::move(node));
-                return;
-            }
+            ui::ItemRecord* child = node.get();
+            into.children.push_back(std::move(node));
+            if (probe) return true;
             const bool descend = options_.directoryInfo && !linked && st.st_dev == device_ && depth < kMaxScanDepth;
-            if (counting && depth == 0) {
-                subtrees.push_back({node.get(), name, descend});
+            if (descend) {
+                descents->push_back({child, child->fullPath(), depth + 1, st.st_dev, st.st_ino});
             } else {
-                readBelow(dirfd, {node.get(), name, descend}, depth);
-            }
-            children.push_back(std::move(node));
-        }
-        if (!subtrees.empty()) readSubtrees(dirfd, subtrees, depth);
-    }
-
-private:
-    struct Subtree {
-        ui::ItemRecord* node;
-        std::string name;  // in the directory being read
-        bool descend;      // the whole subtree, else its first subdirectory only
-    };
-
-    void readBelow(int dirfd, const Subtree& s, int depth)
-    {
-        const int sub = openat(dirfd, s.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (sub < 0) return;
-        ui::ItemRecordExtra& x = s.node->extra();
-        read(sub, s.node->fullPath(), !s.descend, depth + 1, x.Children, x.FileCount, x.FileBytes);
-        x.ChildrenRead = s.descend;
-    }
-
-    // The full scan's per-entry system calls dominate and the subtrees are independent: a few
-    // threads take them one at a time. Each fills only its own nodes.
-    void readSubtrees(int dirfd, const std::vector<Subtree>& subtrees, int depth)
-    {
-        std::atomic<size_t> next{0};
-        const auto work = [&] {
-            for (size_t i = next++; i < subtrees.size(); i = next++) readBelow(dirfd, subtrees[i], depth);
-        };
-        const size_t threads =
-            std::min<size_t>({kMaxScanThreads, subtrees.size(), std::max(1u, std::thread::hardware_concurrency())});
-        std::vector<std::thread> helpers;
-        for (size_t t = 1; t < threads; ++t) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                platform::TraceCaughtException("no further tree reading thread");
-                break;  // fewer helpers; this thread still reads whatever is left
+                probeBelow(dirfd, name, *child);
             }
         }
-        work();
-        for (std::thread& h : helpers) h.join();
+    }
+
+    // Gives `node` its first shown subdirectory, which makes it expandable.
+    void probeBelow(int dirfd, const char* name, ui::ItemRecord& node)
+    {
+        const int sub = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (sub < 0) {
+            if (!NoChildrenError(errno)) fail(node.fullPath(), errno);
+            return;
+        }
+        ui::ItemRecordExtra& x = node.extra();
+        read(sub, node.fullPath(), true, 0, {x.Children, x.FileCount, x.FileBytes}, nullptr);
     }
 
     const TreeReadOptions& options_;
     uint16_t kind_;
     dev_t device_;
     uint32_t refused_;  // entries with these bits are not found
+    core::WorkerPool::Group* group_ = nullptr;  // the full scan's tasks, with a pool
+    std::vector<Descent> stack_;                // the full scan's directories still to read, without
+    std::atomic<bool> interrupted_{false};
+    std::mutex failuresMutex_;
+    std::vector<TreeReadFailure> failures_;
 };
 
 }  // namespace
@@ -211,7 +287,7 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
         return out;
     }
     Reader reader(options, driveKind, st.st_dev);
-    reader.read(fd, path, false, 0, out.children, out.fileCount, out.fileBytes);
+    reader.readTree(fd, path, out);
     return out;
 }
 

@@ -3,6 +3,10 @@
 #pragma once
 #include "ui/ItemRecord.h"
 
+namespace core {
+class WorkerPool;
+}
+
 #include <QIcon>
 
 #include <cstdint>
@@ -22,6 +26,17 @@ struct TreeReadOptions {
     bool directoryInfo = false;
     // Given to every node (implicitly shared: copying it is safe on any thread).
     QIcon icon;
+    // The full scan spreads its directories over these threads; none: the calling thread
+    // reads them all. The results are the same either way.
+    core::WorkerPool* pool = nullptr;
+};
+
+// A directory the reader could not read (other than one it may not search, which simply has
+// no children); its node is left unread, so expanding it reads it again.
+struct TreeReadFailure {
+    std::string path;
+    int rc = 0;  // the system's return code
+    bool operator==(const TreeReadFailure&) const = default;
 };
 
 struct TreeRead {
@@ -29,6 +44,8 @@ struct TreeRead {
     uint32_t fileCount = 0;  // files directly in the path (directoryInfo only)
     uint64_t fileBytes = 0;
     int rc = 0;              // the system's return code when the path could not be read
+    // Directories below the path whose read failed, sorted by path.
+    std::vector<TreeReadFailure> failures;
 };
 
 // The subdirectories of `path` as nodes of drive kind `driveKind`. A node that has

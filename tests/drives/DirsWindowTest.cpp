@@ -35,6 +35,8 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -597,4 +599,42 @@ TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
     ASSERT_NE(counted, nullptr);
     EXPECT_EQ(counted->extraOrEmpty().FileCount, 2u);
     EXPECT_EQ(counted->extraOrEmpty().FileBytes, 9u);
+}
+
+TEST_F(DirsFixture, DirectoryInfoReportsADirectoryItCouldNotRead)
+{
+    // A linked directory is probed while its parent is open; with no descriptor to spare that
+    // probe fails, and the build says so instead of showing the link as empty.
+    ASSERT_EQ(symlink(path("alpha").c_str(), path("link").c_str()), 0);
+    start();
+    TheProgram().setup.OptionFlags |= OPT_DISPLAY_DIRECTORY_INFO;
+    std::vector<std::string> shown;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        shown.push_back(q.text.toStdString());
+        return vdl::MBID_CANCEL;
+    });
+    ItemRecord* drive = fakeDrive(path());
+    settle();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    {
+        const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        close(fd);
+        rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(fd + 1);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    dirs->chooseDrive(drive);
+    const bool delivered = QTest::qWaitFor([&] { return !shown.empty(); }, 10000);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    settle();
+    ASSERT_TRUE(delivered);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().rfind("I/O error during file operation on ", 0), 0u) << shown.front();
+    EXPECT_NE(shown.front().find(".  RC = 4"), std::string::npos) << shown.front();
+    ItemRecord* root = dirs->driveTreeRoot(path());
+    ASSERT_NE(root, nullptr);
+    ItemRecord* link = Child(root, "link");
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->extraOrEmpty().ChildrenRead);
 }

@@ -1,0 +1,327 @@
+// The full tree scan ("Display Directory Info") on real trees: spread over the worker pool it
+// finds exactly what one thread finds, whatever the tree's shape; it holds few directories
+// open however deep it goes; and a directory it fails to read is reported, not counted short.
+#include "core/WorkerPool.h"
+#include "drives/TreeReader.h"
+#include "fixtures/RemoveTree.h"
+#include "platform/FileAttributes.h"
+#include "platform/ReturnCodes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <set>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ui::ItemRecord;
+
+namespace {
+
+void MakeDir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+
+void MakeFile(const std::string& path, size_t bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    const std::string data(bytes, 'x');
+    ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(bytes));
+    close(fd);
+}
+
+// Lowers the soft limit of open descriptors for the scope.
+class ScopedFileLimit {
+public:
+    explicit ScopedFileLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        ok_ = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~ScopedFileLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+// Run as root, the scope acts as "nobody", for whom permissions count (all threads change).
+class ScopedUnprivileged {
+public:
+    ScopedUnprivileged() : wasRoot_(geteuid() == 0)
+    {
+        if (wasRoot_) ok_ = seteuid(65534) == 0;
+    }
+    ~ScopedUnprivileged()
+    {
+        if (wasRoot_ && ok_ && seteuid(0) != 0) std::abort();
+    }
+    bool ok() const { return !wasRoot_ || ok_; }
+
+private:
+    bool wasRoot_;
+    bool ok_ = true;
+};
+
+// Every node in container order, depth first, with all that the scan found for it.
+void Flatten(const std::vector<std::unique_ptr<ItemRecord>>& level, std::vector<std::string>& out)
+{
+    for (const auto& r : level) {
+        const ui::ItemRecordExtra& x = r->extraOrEmpty();
+        out.push_back(r->fullPath() + " attrs=" + std::to_string(r->Attributes) + " date=" +
+                      std::to_string(r->Date.year) + "-" + std::to_string(r->Date.month) + "-" + std::to_string(r->Date.day) +
+                      " time=" + std::to_string(r->Time.hours) + ":" + std::to_string(r->Time.minutes) + ":" +
+                      std::to_string(r->Time.seconds) + " files=" + std::to_string(x.FileCount) +
+                      " bytes=" + std::to_string(x.FileBytes) + " read=" + std::to_string(x.ChildrenRead) +
+                      " children=" + std::to_string(x.Children.size()));
+        Flatten(x.Children, out);
+    }
+}
+
+uint64_t CountedFiles(const std::vector<std::unique_ptr<ItemRecord>>& level)
+{
+    uint64_t n = 0;
+    for (const auto& r : level) n += r->extraOrEmpty().FileCount + CountedFiles(r->children());
+    return n;
+}
+
+struct Scan {
+    drives::TreeRead read;
+    std::vector<std::string> nodes;
+};
+
+Scan ScanTree(const std::string& root, uint32_t searchAttributes, core::WorkerPool* pool)
+{
+    drives::TreeReadOptions options;
+    options.directoryInfo = true;
+    options.searchAttributes = searchAttributes;
+    options.pool = pool;
+    Scan s;
+    s.read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
+    s.nodes.push_back("root files=" + std::to_string(s.read.fileCount) + " bytes=" + std::to_string(s.read.fileBytes));
+    Flatten(s.read.children, s.nodes);
+    return s;
+}
+
+// The lowest descriptor number that a new open would get.
+int LowestFreeDescriptor()
+{
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    close(fd);
+    return fd;
+}
+
+struct TreeReaderTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::string root;
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = QFile::encodeName(dir.path()).toStdString();
+        chmod(root.c_str(), 0755);  // readable by the unprivileged user of some cases
+    }
+    void TearDown() override { fixtures::RemoveTree(root); }
+};
+
+constexpr int kChainDepth = 300;
+constexpr int kScanDepth = 256;  // directories below this depth are read when expanded
+
+}  // namespace
+
+TEST_F(TreeReaderTest, PoolFindsWhatOneThreadFindsOnEveryShape)
+{
+    struct Shape {
+        const char* name;
+        // Builds the tree below the root and returns the number of files the scan is to count.
+        std::function<uint64_t(const std::string&)> build;
+        uint32_t searchAttributes = 0;
+        rlim_t fileLimit = 0;  // lowered for the scans when set
+        bool unprivileged = false;
+    };
+    const Shape shapes[] = {
+        {"deep chain", [](const std::string& r) {
+             std::string p = r;
+             for (int i = 0; i < kChainDepth; ++i) {
+                 p += "/d";
+                 MakeDir(p);
+                 MakeFile(p + "/f", 1);
+             }
+             return uint64_t(kScanDepth);
+         }, 0, 64},
+        {"odd names in paths longer than PATH_MAX", [](const std::string& r) {
+             // 30 levels of 200-byte names with a blank, a newline and a byte that is not UTF-8,
+             // each with one file: made level by level, the whole path being too long for a call.
+             const std::string name = "caf\xe9 \n" + std::string(194, 'n');
+             int fd = open(r.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+             for (int i = 0; i < 30 && fd >= 0; ++i) {
+                 EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+                 const int sub = openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                 close(fd);
+                 fd = sub;
+                 const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                 EXPECT_GE(file, 0);
+                 close(file);
+             }
+             close(fd);
+             return uint64_t(30);
+         }},
+        {"one huge subtree", [](const std::string& r) {
+             MakeDir(r + "/big");
+             for (int i = 0; i < 60; ++i) {
+                 const std::string s = r + "/big/s" + std::to_string(i);
+                 MakeDir(s);
+                 for (int j = 0; j < 10; ++j) {
+                     const std::string t = s + "/t" + std::to_string(j);
+                     MakeDir(t);
+                     for (int k = 0; k < 3; ++k) MakeFile(t + "/f" + std::to_string(k), size_t(k));
+                 }
+             }
+             for (int i = 0; i < 4; ++i) {
+                 MakeDir(r + "/small" + std::to_string(i));
+                 MakeFile(r + "/small" + std::to_string(i) + "/f", 5);
+             }
+             return uint64_t(60 * 10 * 3 + 4);
+         }},
+        {"many small subtrees", [](const std::string& r) {
+             for (int i = 0; i < 150; ++i) {
+                 const std::string t = r + "/top" + std::to_string(i);
+                 MakeDir(t);
+                 MakeDir(t + "/sub");
+                 MakeFile(t + "/a", 1);
+                 MakeFile(t + "/b", 2);
+                 MakeFile(t + "/sub/c", 3);
+             }
+             return uint64_t(150 * 3);
+         }},
+        {"unreadable directories", [](const std::string& r) {
+             MakeDir(r + "/open");
+             MakeFile(r + "/open/f", 1);
+             MakeDir(r + "/locked");
+             MakeDir(r + "/locked/inner");
+             MakeFile(r + "/locked/f", 1);
+             MakeDir(r + "/noexec");  // listable, but its entries cannot be examined
+             MakeDir(r + "/noexec/inner");
+             MakeFile(r + "/noexec/f", 1);
+             chmod((r + "/locked").c_str(), 0);
+             chmod((r + "/noexec").c_str(), 0644);
+             return uint64_t(1);
+         }, 0, 0, true},
+        {"symbolic link loops", [](const std::string& r) {
+             MakeDir(r + "/a");
+             MakeDir(r + "/a/b");
+             MakeFile(r + "/a/b/f", 1);
+             EXPECT_EQ(symlink("../..", (r + "/a/b/up").c_str()), 0);  // a directory: a node, not entered
+             EXPECT_EQ(symlink("a", (r + "/toa").c_str()), 0);
+             EXPECT_EQ(symlink("self", (r + "/self").c_str()), 0);  // loops: a file
+             EXPECT_EQ(symlink("nowhere", (r + "/dangling").c_str()), 0);  // a file
+             return uint64_t(3);
+         }},
+        {"files the search attributes exclude", [](const std::string& r) {
+             MakeDir(r + "/x");
+             MakeFile(r + "/x/plain", 1);
+             MakeFile(r + "/x/.dot", 2);
+             MakeDir(r + "/x/.dotdir");
+             MakeFile(r + "/x/.dotdir/f", 3);
+             MakeFile(r + "/x/doshidden", 4);
+             MakeDir(r + "/x/dossystem");
+             MakeFile(r + "/x/dossystem/f", 5);
+             const bool bits = platform::WriteAttributes(r + "/x/doshidden", platform::FILE_HIDDEN) == platform::NO_ERROR &&
+                               platform::WriteAttributes(r + "/x/dossystem", platform::FILE_SYSTEM) == platform::NO_ERROR;
+             return uint64_t(bits ? 1 : 3);
+         }},
+    };
+    core::WorkerPool pool(8);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string r = root + "/" + std::to_string(&shape - shapes);
+        MakeDir(r);
+        const uint64_t expected = shape.build(r);
+        Scan single, spread;
+        {
+            std::optional<ScopedFileLimit> limit;
+            if (shape.fileLimit) {
+                limit.emplace(shape.fileLimit);
+                ASSERT_TRUE(limit->ok());
+            }
+            std::optional<ScopedUnprivileged> as;
+            if (shape.unprivileged) {
+                as.emplace();
+                ASSERT_TRUE(as->ok());
+            }
+            single = ScanTree(r, shape.searchAttributes, nullptr);
+            spread = ScanTree(r, shape.searchAttributes, &pool);
+        }
+        EXPECT_EQ(single.read.rc, 0);
+        EXPECT_TRUE(single.read.failures.empty()) << single.read.failures.front().path;
+        EXPECT_EQ(CountedFiles(single.read.children) + single.read.fileCount, expected);
+        EXPECT_EQ(spread.read.rc, 0);
+        EXPECT_EQ(spread.read.failures, single.read.failures);
+        EXPECT_EQ(spread.nodes, single.nodes);
+    }
+    // The chain is read down to the scan's depth; below it one placeholder makes it expandable.
+    drives::TreeRead chain = ScanTree(root + "/0", 0, &pool).read;
+    const ItemRecord* node = chain.children.empty() ? nullptr : chain.children.front().get();
+    int depth = 1;
+    for (; node && node->extraOrEmpty().ChildrenRead; ++depth) node = node->children().empty() ? nullptr : node->children().front().get();
+    EXPECT_EQ(depth, kScanDepth + 1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->children().size(), 1u);
+}
+
+TEST_F(TreeReaderTest, ADirectoryThatCannotBeReadIsReportedNotCountedShort)
+{
+    // 30 directories of two files, each with a subdirectory of one file, and a link to each.
+    // A linked directory is not entered, only probed for a placeholder while the root is open.
+    for (int i = 0; i < 30; ++i) {
+        const std::string t = root + "/t" + std::to_string(i);
+        ASSERT_EQ(symlink(("t" + std::to_string(i)).c_str(), (root + "/l" + std::to_string(i)).c_str()), 0);
+        MakeDir(t);
+        MakeDir(t + "/sub");
+        MakeFile(t + "/a", 1);
+        MakeFile(t + "/b", 1);
+        MakeFile(t + "/sub/c", 1);
+    }
+    core::WorkerPool pool(8);
+    for (core::WorkerPool* p : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+        SCOPED_TRACE(p ? "pool" : "one thread");
+        Scan scan;
+        {
+            // One descriptor beyond those open: the root; a subdirectory gets one only while no
+            // other is open.
+            ScopedFileLimit limit(rlim_t(LowestFreeDescriptor() + 1));
+            ASSERT_TRUE(limit.ok());
+            scan = ScanTree(root, 0, p);
+        }
+        ASSERT_EQ(scan.read.rc, 0);
+        ASSERT_FALSE(scan.read.failures.empty());
+        std::set<std::string> failed;
+        for (const drives::TreeReadFailure& f : scan.read.failures) {
+            EXPECT_EQ(f.rc, platform::ERROR_TOO_MANY_OPEN_FILES) << f.path;
+            failed.insert(f.path);
+        }
+        // Every directory is either read whole, with its true counts, or named as failed.
+        ASSERT_EQ(scan.read.children.size(), 60u);
+        for (const auto& t : scan.read.children) {
+            const ui::ItemRecordExtra& x = t->extraOrEmpty();
+            if (t->FileName[0] == 'l') {
+                EXPECT_TRUE(failed.count(t->fullPath()) && x.Children.empty()) << t->fullPath();
+                continue;
+            }
+            if (!x.ChildrenRead) {
+                EXPECT_TRUE(failed.count(t->fullPath())) << t->fullPath();
+                continue;
+            }
+            EXPECT_EQ(x.FileCount, 2u) << t->fullPath();
+            ASSERT_EQ(x.Children.size(), 1u) << t->fullPath();
+            const ItemRecord& sub = *x.Children.front();
+            if (sub.extraOrEmpty().ChildrenRead) EXPECT_EQ(sub.extraOrEmpty().FileCount, 1u) << sub.fullPath();
+            else EXPECT_TRUE(failed.count(sub.fullPath())) << sub.fullPath();
+        }
+    }
+}
