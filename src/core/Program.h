@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/DataPaths.h"
 #include "platform/NationalSettings.h"
+#include "core/CommandRegistry.h"
 #include "core/DataFile.h"
 #include "core/SetupRecord.h"
 #include "core/TextList.h"
@@ -35,6 +36,8 @@ struct Program {
     std::optional<DataFileBlock> treeStartupBlock;
     // File window blocks read at start-up, re-created by the file windows.
     std::vector<DataFileBlock> fileWindowBlocks;
+    // Every subsystem's commands, registered at start-up.
+    CommandRegistry commands;
     int fileWindowCount = 0;
     int logoTime = 2000;  // milliseconds; 0 = no logo
     // The service thread runs listings, tree builds, drops and compares one at a time.

@@ -286,9 +286,10 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
     ASSERT_EQ(catcher.urls.size(), 1u);
     EXPECT_EQ(ui::LocalPathFromUrl(catcher.urls[0]), root + "/" + names[3]);
 
-    // Copy to Clipboard: each full path and LF, and the same files as URLs.
+    // Copy to Clipboard from the main window: each full path and LF, and the same files as URLs.
     w->command(vdl::CMD_SELECT_ALL);
-    w->command(vdl::CMD_COPY_TO_CLIPBOARD);
+    main.command(vdl::CMD_COPY_TO_CLIPBOARD);
+    settle();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     std::string expected;
@@ -456,7 +457,8 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     mkdir((root + "/target dir").c_str(), 0755);
     shell::MainWindow& main = start();
     std::vector<int> hooked;
-    main.commandHook = [&](int id) { hooked.push_back(id); };
+    TheProgram().commands.add({vdl::CMD_DELETE, 0, {core::WK_MAIN}, core::CommandVia::Main, 0, 0, false,
+                               [&](core::CommandTarget& t) { hooked.push_back(t.id); }});
     FileWindow* w = open(root);
     ui::Container* c = w->container();
     c->setEmphasis(find(w, "victim"), ui::Emphasis::Selected, true);
@@ -509,6 +511,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     // directory opens, listed before the command returns.
     files::ListDirectory(w, root + "/target dir/*");
     c->setEmphasis(find(w, "inner.txt"), ui::Emphasis::Selected, true);
+    w->record().SelectionChain = ui::GetSelectionChain(c);  // as the item's context menu sets it
     w->command(vdl::CMD_GO_TO_DIRECTORY);
     auto* opened = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
     ASSERT_NE(opened, nullptr);
@@ -909,6 +912,7 @@ TEST_F(FileWindowFixture, EnterAndGoToDirectoryMarkTheShownDirectoriesInTheTree)
     // "two" comes up, is listed again and keeps its node.
     files::ListDirectory(parent, root + "/two/*");
     parent->container()->setEmphasis(find(parent, "f"), ui::Emphasis::Selected, true);
+    parent->record().SelectionChain = ui::GetSelectionChain(parent->container());
     parent->command(vdl::CMD_GO_TO_DIRECTORY);
     settle();
     EXPECT_EQ(main.currentWindow(), &two->record());

@@ -5,6 +5,7 @@
 #include "resources/VDL.h"
 #include "ui/BusyPointer.h"
 #include "shell/ChildWindow.h"
+#include "shell/Commands.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
@@ -456,6 +457,7 @@ TEST_F(MainFramePlaceFixture, MainFramePlaceSurvivesSaveAndRestore)
         const char* name;
         uint32_t state;
     };
+    shell::RegisterCommands(TheProgram().commands);  // Save Setup, without the rest of start-up
     for (const Case& c : {Case{"normal", 0u}, Case{"maximized", FRAME_MAXIMIZED}}) {
         SCOPED_TRACE(c.name);
         SetupRecord& s = TheProgram().setup;
