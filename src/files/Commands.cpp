@@ -85,11 +85,13 @@ void RegisterCommands(core::CommandRegistry& registry)
         OnWindow([](FileWindow& w, core::CommandTarget& t) { w.changeColumn(t.id - SUB_REMOVE_FILE_COLUMN, false); }));
 
     // Sorting: the keys also through the main window, the preferences from the menus only.
-    const Kinds sorted{WK_FILE, WK_FIND, WK_ARCHIVE};
-    add(CMD_SORT_EXTENSION, 0, sorted, Own, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Extension; }));
-    add(CMD_SORT_DATE, 0, sorted, Own, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Date; }));
-    add(CMD_SORT_SIZE, 0, sorted, Own, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Size; }));
-    add(CMD_SORT_NAME, 0, sorted, Own, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Name; }));
+    // The main window sends a deleted-files list's keys to the tree; its own menu sorts the list.
+    for (auto [kinds, via] : {std::pair{Kinds{WK_FILE, WK_FIND, WK_ARCHIVE}, Own}, std::pair{Kinds{WK_DELETED}, W}}) {
+        add(CMD_SORT_EXTENSION, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Extension; }));
+        add(CMD_SORT_DATE, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Date; }));
+        add(CMD_SORT_SIZE, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Size; }));
+        add(CMD_SORT_NAME, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Name; }));
+    }
     add(CMD_SORT_DESCENDING, 0, kFileClass, W, Sort([](core::WindowRecord& r) { r.SortDescending = kSortDescending; }));
     add(CMD_SORT_ASCENDING, 0, kFileClass, W, Sort([](core::WindowRecord& r) { r.SortDescending = 0; }));
     add(CMD_DIRECTORIES_LAST, 0, kFileClass, W, Sort([](core::WindowRecord& r) { r.DirectoryPlacement = kDirectoriesLast; }));

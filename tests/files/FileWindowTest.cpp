@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
+#include "fixtures/PopupMenuCloser.h"
 #include "platform/Drives.h"
 #include "resources/ContextMenus.h"
 #include "platform/FileAttributes.h"
@@ -746,22 +747,14 @@ TEST_F(FileWindowFixture, ContextMenuRequestsWaitWhileAnOperationRuns)
     start();
     FileWindow* w = open(root);
     ASSERT_NE(w, nullptr);
-    int menus = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            ++menus;
-            popup->close();
-        }
-    });
-    closer.start(10);
+    fixtures::PopupMenuCloser menus;
     for (const bool busy : {true, false}) {
         SCOPED_TRACE(busy);
         core::SetOperationBusy(busy);
         emit w->container()->contextMenuRequested(find(w, "a.txt"), QPoint(10, 10));
         settle();
         core::SetOperationBusy(false);
-        EXPECT_EQ(menus, busy ? 0 : 1);
+        EXPECT_EQ(menus.closed, busy ? 0 : 1);
         EXPECT_EQ(ui::GetSelectionChain(w->container()).size(), busy ? 0u : 1u);
     }
 }
