@@ -9,7 +9,6 @@
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "shell/OperationMessages.h"
-#include "shell/ProductInfoDialog.h"
 #include "core/OperationState.h"
 #include "ui/SetupColors.h"
 #include "core/TextHelpers.h"
