@@ -269,7 +269,7 @@ void MainWindow::command(int id)
         }
     }
     if (spec->via == core::CommandVia::Main) {
-        current_->SelectionChain = chain;
+        if (spec->selectionContainer) current_->SelectionChain = chain;
         core::CommandTarget target{id, this, current_, std::move(chain)};
         RunCommand(*spec, target);
         return;
