@@ -1,12 +1,14 @@
 #include "app/Startup.h"
 
 #include "core/WorkerPool.h"
+#include "drives/Commands.h"
 #include "drives/DirsWindow.h"
-#include "files/Fastpath.h"
+#include "files/Commands.h"
 #include "files/OpenFileWindow.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
+#include "shell/Commands.h"
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
@@ -120,9 +122,13 @@ StartupResult StartProgram(Program& program, bool show)
     // windows stack above alien ones whatever the child windows' order, and overlapping child
     // windows then leave each other's strips on the screen.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // Each subsystem's commands, before any window can be given one.
+    shell::RegisterCommands(program.commands);
+    files::RegisterCommands(program.commands);
+    drives::RegisterCommands(program.commands);
+
     result.mainWindow = std::make_unique<MainWindow>(program);
     MainWindow& main = *result.mainWindow;
-    main.commandHook = [](int id) { files::HandleMainWindowCommand(id); };
     main.setHelp(std::make_unique<HelpInstance>(platform::HelpSearchPath(program.paths), &main));
     main.help()->install(&main);
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/DataPaths.h"
 #include "platform/NationalSettings.h"
+#include "core/CommandRegistry.h"
 #include "core/DataFile.h"
 #include "core/SetupRecord.h"
 #include "core/TextList.h"
@@ -36,6 +37,8 @@ struct Program {
     std::optional<DataFileBlock> treeStartupBlock;
     // File window blocks read at start-up, re-created by the file windows.
     std::vector<DataFileBlock> fileWindowBlocks;
+    // Every subsystem's commands, registered at start-up.
+    CommandRegistry commands;
     int fileWindowCount = 0;
     int logoTime = 2000;  // milliseconds; 0 = no logo
     // Threads that requests of the service thread spread their work over (the full tree scan).

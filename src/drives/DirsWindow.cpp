@@ -167,7 +167,11 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     connect(tree_, &ui::Container::expanded, this, &DirsWindow::onTreeExpanded);
     for (ui::Container* c : {drives_, tree_})
         connect(c, &ui::Container::contextMenuRequested, this,
-                [this, c](ui::ItemRecord* r, const QPoint& at) { files::ShowContextMenu(this, c, r, at, record_); });
+                [this, c](ui::ItemRecord* r, const QPoint& at) {
+                    // Like commands, menus wait until the running operation is over.
+                    if (core::OperationBusy.load()) return;
+                    files::ShowContextMenu(this, c, r, at, record_);
+                });
     for (ui::Container* c : {drives_, tree_})
         for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(c->iconView()), static_cast<QAbstractItemView*>(c->textView()),
                                      static_cast<QAbstractItemView*>(c->detailsLeft()),
@@ -473,6 +477,11 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
 void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
 {
     if (!node || node->extraOrEmpty().ChildrenRead) return;
+    if (core::OperationBusy.load()) {
+        // Refused like any notification while an operation runs: the branch, unread, closes again.
+        tree_->collapse(node);
+        return;
+    }
     core::Program& program = core::TheProgram();
     if (!program.service) return;
     ui::ItemRecordExtra& x = node->extra();
@@ -589,64 +598,6 @@ void DirsWindow::setSort(int key, int descending)
 }
 
 // ---- commands ----
-
-void DirsWindow::command(int id)
-{
-    if (core::OperationBusy.load()) return;
-    if (id > vdl::SUB_ADD_DRIVE_COLUMN && id <= vdl::SUB_ADD_DRIVE_COLUMN + vdl::kDriveColumnItems)
-        return changeColumn(id - vdl::SUB_ADD_DRIVE_COLUMN, true);
-    if (id > vdl::SUB_REMOVE_DRIVE_COLUMN && id <= vdl::SUB_REMOVE_DRIVE_COLUMN + vdl::kDriveColumnItems)
-        return changeColumn(id - vdl::SUB_REMOVE_DRIVE_COLUMN, false);
-    switch (id) {
-    case vdl::CMD_VIEW_TEXT:
-    case vdl::CMD_VIEW_ICON:
-    case vdl::CMD_VIEW_DETAILS: setDrivesView(id); return;
-    case vdl::CMD_REFRESH_DRIVES: listDrives(); return;
-    case vdl::CMD_TREE_VIEW_TEXT: setTreeView(false); return;
-    case vdl::CMD_TREE_VIEW_ICON: setTreeView(true); return;
-    case vdl::CMD_SORT_NAME: setSort(files::SortKeys::Name, -1); return;
-    case vdl::CMD_SORT_DATE: setSort(files::SortKeys::Date, -1); return;
-    case vdl::CMD_SORT_ASCENDING: setSort(-1, 0); return;
-    case vdl::CMD_SORT_DESCENDING: setSort(-1, files::kSortDescending); return;
-    case vdl::CMD_REFRESH_TREE: refreshTree(); return;
-    case vdl::CMD_COPY_TO_CLIPBOARD: ui::CopyNamesToClipboard(ui::GetSelectionChain(tree_)); return;
-    case vdl::CMD_NEXT_WINDOW: postToMain(id); return;
-    default: routeLaterCommand(id); return;
-    }
-}
-
-// The drive and directory commands whose dialogs and engines live elsewhere; each has its
-// one place here.
-void DirsWindow::routeLaterCommand(int id)
-{
-    switch (id) {
-    case vdl::CMD_LABEL:                // label dialog 5930
-    case vdl::CMD_COPY_DISKETTE:        // disk utilities
-    case vdl::CMD_FORMAT_DISKETTE:
-    case vdl::CMD_QUICK_FORMAT:
-    case vdl::CMD_CHECK_DISK:
-        if (ui::GetSelectionChain(drives_).empty() && id != vdl::CMD_LABEL) {
-            shell::ShowDirectMessage(this, shell::msg::NoDriveSelected);
-            return;
-        }
-        return;
-    case vdl::CMD_DRIVES_FIND:                 // find dialog 5850
-    case vdl::CMD_FIND: return;
-    case vdl::CMD_RECOVER: return;      // deleted-files list of the selected directory
-    case vdl::CMD_MOVE:                 // destination dialog 5800, then the operation engine
-    case vdl::CMD_COPY:
-    case vdl::CMD_DELETE: return;       // the operation engine
-    case vdl::CMD_RENAME: return;       // in-place editing with the rename hook
-    case vdl::CMD_CHANGE_ATTRIBUTES: return;
-    case vdl::CMD_EXTENDED_ATTRIBUTES: return;
-    case vdl::CMD_CREATE_DIRECTORY: return;  // dialog 5500
-    case vdl::CMD_CREATE_OBJECT:             // desktop objects
-    case vdl::CMD_OPEN_SETTINGS:
-    case vdl::CMD_OPEN_DEFAULT: return;
-    case vdl::CMD_ARCHIVE: return;      // dialog 2235
-    default: return;
-    }
-}
 
 void DirsWindow::postToMain(int id)
 {

@@ -41,7 +41,6 @@ public:
     bool closable() const override { return false; }
     void openDirectoriesChanged() override { markOpenDirectoriesInAllTrees(); }
     QIcon frameIcon() const override;
-    void command(int id) override;
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
@@ -74,6 +73,14 @@ public:
     // Brings the selected node to 4 pixels from the tree's top-left corner.
     void scrollSelectionIntoView();
 
+    // The window's commands (registered by drives::RegisterCommands).
+    void refreshTree();
+    void changeColumn(int columnId, bool add);
+    void setDrivesView(int id);
+    void setTreeView(bool icons);
+    // A negative value keeps that part of the order.
+    void setSort(int key, int descending);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,12 +93,6 @@ private:
     void onDriveEnter(ui::ItemRecord* drive);
     void showTree(ui::ItemRecord* root, ui::ItemRecord* select);
     void hideAllTrees();
-    void refreshTree();
-    void changeColumn(int columnId, bool add);
-    void setDrivesView(int id);
-    void setTreeView(bool icons);
-    void setSort(int key, int descending);
-    void routeLaterCommand(int id);
     void postToMain(int id);
     void layoutPanes();
     TreeReadOptions readOptions() const;

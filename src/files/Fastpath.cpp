@@ -64,30 +64,4 @@ FileWindow* OpenFastpathEntry(int n)
     return OpenDirectory(list[size_t(n)]);
 }
 
-bool HandleMainWindowCommand(int id)
-{
-    shell::MainWindow* main = shell::MainWindow::instance();
-    if (id == vdl::CMD_FASTPATH_DIALOG) {
-        ShowFastpathDialog(main);
-        return true;
-    }
-    if (id >= vdl::CMD_FASTPATH_FIRST && id <= vdl::CMD_FASTPATH_LAST) {
-        OpenFastpathEntry(id - vdl::CMD_FASTPATH_FIRST);
-        return true;
-    }
-    if (id == vdl::CMD_FILTER) {
-        core::WindowRecord* current = main ? main->currentWindow() : nullptr;
-        if (!current) return true;
-        // The own client runs the dialog on its record and filters its container.
-        if (auto* client = qobject_cast<shell::ChildWindow*>(current->Client.data());
-            client && current->WindowKind != vdl::WK_TREE) {
-            client->command(vdl::CMD_FILTER);
-        } else {
-            ShowFilterDialog(main, *current);
-        }
-        return true;
-    }
-    return false;
-}
-
 }  // namespace files

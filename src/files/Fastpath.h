@@ -28,8 +28,4 @@ int ShowFastpathDialog(QWidget* owner);
 // there is no such entry or it cannot be opened.
 FileWindow* OpenFastpathEntry(int n);
 
-// The main window's commands done here: 2371 (Fastpath dialog), 2372..2390 (fastpath entries)
-// and 3507 (Filter for the current window). False for other ids.
-bool HandleMainWindowCommand(int id);
-
 }  // namespace files

@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
+#include <unordered_set>
 
 namespace files {
 
@@ -337,50 +338,25 @@ void FileWindow::changeColumn(int id, bool add)
         container_->invalidate();
 }
 
-void FileWindow::goToDirectory()
+void FileWindow::goToDirectory(const std::vector<ui::ItemRecord*>& chain)
 {
-    const std::vector<ui::ItemRecord*> chain = ui::GetSelectionChain(container_);
     if (chain.empty()) return;
-    // The directory holding the first selected item; without an icon, so it is listed at once.
+    // The directory holding the first item; without an icon, so it is listed at once.
     ui::ItemRecord entry;
     entry.setFullPath(platform::ParentDirectory(chain.front()->fullPath()));
     entry.Attributes = ui::FileAttr::Directory;
     if (OpenFileWindow(this, entry)) MarkOpenDirectoriesInTrees();
 }
 
-void FileWindow::command(int id)
+std::vector<ui::ItemRecord*> FileWindow::presentRecords(const std::vector<ui::ItemRecord*>& chain) const
 {
-    if (core::OperationBusy.load()) return;
-    if (HandleFilterCommand(this, container_, record_, id, ShowSelectionSummary)) return;
-    if (id > vdl::SUB_ADD_FILE_COLUMN && id <= vdl::SUB_ADD_FILE_COLUMN + vdl::kFileColumnItems)
-        return changeColumn(id - vdl::SUB_ADD_FILE_COLUMN, true);
-    if (id > vdl::SUB_REMOVE_FILE_COLUMN && id <= vdl::SUB_REMOVE_FILE_COLUMN + vdl::kFileColumnItems)
-        return changeColumn(id - vdl::SUB_REMOVE_FILE_COLUMN, false);
-    switch (id) {
-    case vdl::CMD_VIEW_TEXT: SetTextView(container_); return;
-    case vdl::CMD_VIEW_ICON: SetIconView(container_); return;
-    case vdl::CMD_VIEW_DETAILS:
-        SetDetailsView(container_);
-        fitDetailColumns();
-        return;
-    case vdl::CMD_REFRESH_FILES:
-        if (kind() == vdl::WK_FILE) PostListDirectory(this, spec());
-        return;
-    case vdl::CMD_GO_TO_DIRECTORY: goToDirectory(); return;
-    case vdl::CMD_COPY_TO_CLIPBOARD: CopyNamesToClipboard(ui::GetSelectionChain(container_)); return;
-    case vdl::CMD_SORT_EXTENSION: record_.SortKey = SortKeys::Extension; break;
-    case vdl::CMD_SORT_DATE: record_.SortKey = SortKeys::Date; break;
-    case vdl::CMD_SORT_SIZE: record_.SortKey = SortKeys::Size; break;
-    case vdl::CMD_SORT_NAME: record_.SortKey = SortKeys::Name; break;
-    case vdl::CMD_SORT_DESCENDING: record_.SortDescending = kSortDescending; break;
-    case vdl::CMD_SORT_ASCENDING: record_.SortDescending = 0; break;
-    case vdl::CMD_DIRECTORIES_LAST: record_.DirectoryPlacement = kDirectoriesLast; break;
-    case vdl::CMD_DIRECTORIES_FIRST: record_.DirectoryPlacement = 0; break;
-    case vdl::CMD_NEXT_WINDOW: postToMain(id); return;
-    case vdl::CMD_ABORT: record_.OperationCode = vdl::CMD_ABORT; return;
-    default: return;
-    }
-    ApplySort(container_, record_);
+    if (chain.empty()) return chain;
+    std::unordered_set<const ui::ItemRecord*> present;
+    for (const ui::ItemRecord* r = container_->firstRecord(); r; r = container_->nextRecord(r)) present.insert(r);
+    std::vector<ui::ItemRecord*> out;
+    for (ui::ItemRecord* r : chain)
+        if (present.count(r)) out.push_back(r);
+    return out;
 }
 
 QString ContainerDateText(const ui::ContainerDate& date, const platform::NationalSettings& national)

@@ -37,7 +37,6 @@ public:
     ui::Container* container() const { return container_; }
     ui::StatusLine* statusLine() const { return status_; }
 
-    void command(int id) override;
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
@@ -58,6 +57,13 @@ public:
     // A new listing begins (GUI thread): the ticket of the one before becomes stale.
     ListingTicket newListingTicket();
 
+    // Adds or removes the details column `id`; adding the Icon column lists the directory again.
+    void changeColumn(int id, bool add);
+    // Widens the Size, Date and Time columns to what their texts need in the current font.
+    void fitDetailColumns();
+    // Opens the directory that holds the first item of `chain`.
+    void goToDirectory(const std::vector<ui::ItemRecord*>& chain);
+
     // The file window activated last, while it exists.
     static FileWindow* lastActivated();
     // Follows the main window's activations so that lastActivated() stays right.
@@ -69,14 +75,11 @@ protected:
 
 private:
     void applySetup(const core::SetupRecord& setup);
-    void changeColumn(int id, bool add);
-    // Widens the Size, Date and Time columns to what their texts need in the current font.
-    void fitDetailColumns();
     void onEnter(ui::ItemRecord* record);
     // Enter on a file: the desktop's default opener, its failure shown when it comes.
     void openWithDesktop(const std::string& path);
     void onEmphasisChanged(ui::ItemRecord* record, uint32_t bits);
-    void goToDirectory();
+    std::vector<ui::ItemRecord*> presentRecords(const std::vector<ui::ItemRecord*>& chain) const override;
     void postToMain(int id);
 
     ui::Container* container_ = nullptr;

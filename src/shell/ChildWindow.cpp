@@ -1,8 +1,11 @@
 #include "shell/ChildWindow.h"
 
-#include <QMdiSubWindow>
-
+#include "shell/Commands.h"
+#include "core/OperationState.h"
+#include "core/Program.h"
 #include "ui/StockIcons.h"
+
+#include <QMdiSubWindow>
 
 namespace shell {
 
@@ -21,7 +24,20 @@ QMdiSubWindow* ChildWindow::frame() const
     return nullptr;
 }
 
-void ChildWindow::command(int) {}
+void ChildWindow::command(int id)
+{
+    if (core::OperationBusy.load()) return;
+    const core::CommandSpec* spec = core::TheProgram().commands.forWindow(id, kind());
+    if (!spec) return;
+    // The chain was set by the context menu or by the main window when it passed the command on.
+    core::CommandTarget target{id, this, &record_, presentRecords(record_.SelectionChain)};
+    RunCommand(*spec, target);
+}
+
+std::vector<ui::ItemRecord*> ChildWindow::presentRecords(const std::vector<ui::ItemRecord*>& chain) const
+{
+    return chain;
+}
 
 QIcon ChildWindow::frameIcon() const { return ui::StockIcons::get().FolderIcon; }
 

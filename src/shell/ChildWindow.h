@@ -31,7 +31,9 @@ public:
     // is placed).
     QMdiSubWindow* frame() const;
 
-    // One command of the window class; ids the class does not handle are ignored.
+    // One command of the window class, run through the program's command registry on the
+    // record's SelectionChain; ids the class does not take are ignored, and so is every
+    // command while OperationBusy is set.
     virtual void command(int id);
 
     // The widget that takes the focus when the window is activated.
@@ -61,6 +63,10 @@ signals:
     void closeRequested(shell::ChildWindow* window);
 
 protected:
+    // The records of `chain` that the window still holds (a listing may have replaced them
+    // since the chain was taken), in chain order.
+    virtual std::vector<ui::ItemRecord*> presentRecords(const std::vector<ui::ItemRecord*>& chain) const;
+
     core::WindowRecord record_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/Trace.h"
 #include "resources/MainMenu.h"
 #include "resources/VDL.h"
+#include "shell/Commands.h"
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "shell/OperationMessages.h"
@@ -42,13 +43,6 @@ constexpr int kToolbarSlotHeight = 28;
 constexpr int kTimeOfDayTimerMs = 60000;
 // Pixels of the main window that must lie on the screen for its saved place to be used.
 constexpr int kMinimumVisible = 40;
-
-bool IsOneOf(vdl::WindowKind kind, std::initializer_list<vdl::WindowKind> kinds)
-{
-    for (auto k : kinds)
-        if (k == kind) return true;
-    return false;
-}
 
 core::Swp SwpFromRect(const ui::PmRect& r)
 {
@@ -242,176 +236,78 @@ ChildWindow* MainWindow::treeClient() const
     return current_ ? qobject_cast<ChildWindow*>(current_->TreeClient.data()) : nullptr;
 }
 
-void MainWindow::forwardCommand(int id, bool toOwnClient)
-{
-    ChildWindow* target = toOwnClient ? ownClient() : treeClient();
-    if (current_ && current_->WindowKind == vdl::WK_TREE) target = treeClient();
-    if (!target) return;
-    QPointer<ChildWindow> guard(target);
-    QMetaObject::invokeMethod(
-        this, [guard, id] { if (guard) guard->command(id); }, Qt::QueuedConnection);
-}
-
-bool MainWindow::requireSelection(ChildWindow* client, int containerId)
-{
-    if (!client) return false;
-    current_->SelectionChain = client->selectionChain(containerId);
-    if (!current_->SelectionChain.empty()) return true;
-    ShowDirectMessage(this, msg::NoSelection);
-    return false;
-}
-
+// The routing rules, the same for every command: the main window's own commands run here;
+// the others go to the current record's own client or to the tree client as their
+// registration says, after the selection they need has been found; a window kind that no
+// registration names gets a beep.
 void MainWindow::command(int id)
 {
     if (core::OperationBusy.load() || !current_) return;
-    using namespace vdl;
-    const WindowKind kind = current_->WindowKind;
-    const bool fileClass = IsOneOf(kind, {WK_FILE, WK_DELETED, WK_ARCHIVE, WK_FIND});
-    // The container a command addresses: the tree for WK_TREE, 1052 of the own client otherwise.
-    const int container = kind == WK_TREE ? ID_DIRSBOX : ID_FILEBOX;
-    ChildWindow* containerClient = kind == WK_TREE ? treeClient() : ownClient();
-
-    if (id >= CMD_WINDOW_FIRST && id <= CMD_WINDOW_COMMAND_LAST) {
-        activateListNode(program_.windows.nodeAt(static_cast<size_t>(id - CMD_WINDOW_FIRST)), false);
+    const core::CommandRegistry& commands = program_.commands;
+    const vdl::WindowKind kind = current_->WindowKind;
+    const core::CommandSpec* spec = commands.route(id, kind);
+    if (!spec) {
+        if (commands.routed(id) && !commands.othersQuiet(id)) ui::Beep();
+        return;  // 2071, 2072, 4100 and unknown ids are not the main window's
+    }
+    if (spec->via == core::CommandVia::Beep) {
+        ui::Beep();
         return;
     }
-    if (id >= CMD_MACRO_FIRST && id <= CMD_MACRO_LAST) {
-        if (kind == WK_DELETED) ui::Beep();
-        else if (commandHook) commandHook(id);
-        return;
-    }
-    if (id >= CMD_FASTPATH_FIRST && id <= CMD_FASTPATH_LAST) {
-        if (commandHook) commandHook(id);
-        return;
-    }
-
-    switch (id) {
-    case CMD_CLOSEALL:
-        for (core::WindowListNode* node : program_.windows.newestFirst())
-            if (node->record && node->record->WindowKind == WK_FILE)
-                if (auto* client = qobject_cast<ChildWindow*>(node->record->Client.data()))
-                    if (QMdiSubWindow* frame = client->frame())
-                        QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-        return;
-    case CMD_CLOCK_TOGGLE:
-        program_.setup.ClockFlags ^= core::CLOCK_24_HOUR;
-        showTimeOfDay();
-        return;
-    case CMD_EXIT: exitCommand(); return;
-    case CMD_SORT_EXTENSION:
-    case CMD_SORT_DATE:
-    case CMD_SORT_SIZE:
-    case CMD_SORT_NAME: forwardCommand(id, IsOneOf(kind, {WK_FILE, WK_FIND, WK_ARCHIVE})); return;
-    case CMD_MINIMIZE: showMinimized(); return;
-    case CMD_ARCHIVE_FROM_FIND:
-        if (IsOneOf(kind, {WK_FILE, WK_FIND})) forwardCommand(CMD_ARCHIVE_FROM_FIND_CLIENT, true);
-        return;
-    case CMD_SAVESETUP:
-        forceSave_ = true;
-        QMetaObject::invokeMethod(this, [this] { saveApplication(); }, Qt::QueuedConnection);
-        return;
-    case CMD_HELP_FOR_HELP:
-        if (help_) help_->showPanel(0);
-        return;
-    case CMD_HELP_EXTENDED:
-        if (help_) help_->showHelpFor(QApplication::focusWidget() ? QApplication::focusWidget() : this);
-        return;
-    case CMD_HELP_KEYS:
-        if (help_) help_->showKeysHelp();
-        return;
-    case CMD_HELP_INDEX:
-        if (help_) help_->showIndex();
-        return;
-    case CMD_PRODUCT_INFO: ProductInfoDialog::showModeless(this); return;
-    case CMD_INFORMATION:
-        if (help_) help_->showPanel(1);
-        return;
-    case CMD_SUPPORT_INFO:
-        if (help_) help_->showPanel(5700);
-        return;
-    case CMD_MOVE:
-    case CMD_COPY:
-        if (IsOneOf(kind, {WK_ARCHIVE, WK_DELETED})) { ui::Beep(); return; }
-        if (!requireSelection(containerClient, container)) return;
-        current_->OperationCode = id == CMD_MOVE ? 5001 : 5002;
-        if (commandHook) commandHook(id);
-        return;
-    case CMD_DELETE:
-        if (kind == WK_ARCHIVE) { forwardCommand(id, true); return; }
-        if (kind == WK_DELETED) { ui::Beep(); return; }
-        if (!requireSelection(containerClient, container)) return;
-        current_->OperationCode = 5000;
-        if (commandHook) commandHook(id);
-        return;
-    case CMD_RENAME:
-        if (IsOneOf(kind, {WK_ARCHIVE, WK_DELETED, WK_FIND})) { ui::Beep(); return; }
-        if (!requireSelection(containerClient, container)) return;
-        forwardCommand(id, kind != WK_TREE);
-        return;
-    case CMD_PRINT:
-        current_->OperationCode = 5004;
-        if (commandHook) commandHook(id);
-        return;
-    case CMD_VIEW_FILE:
-        if (kind == WK_ARCHIVE) current_->OperationCode = 5016;
-        if (commandHook) commandHook(id);
-        return;
-    case CMD_FIND:
-    case CMD_FILTER:
-    case CMD_MACROS:
-    case CMD_SETTINGS:
-    case CMD_FASTPATH_DIALOG:
-    case CMD_COMMAND:
-    case CMD_CHANGE_MAIN_FONT:
-        if (commandHook) commandHook(id);
-        return;
-    case CMD_TILE: Tile(mdi_); return;
-    case CMD_CASCADE: Cascade(mdi_); return;
-    case CMD_SELECT_ALL:
-    case CMD_DESELECT_ALL:
-    case CMD_COPY_TO_CLIPBOARD:
-    case CMD_SELECT_BY_FILTER: forwardCommand(id, fileClass); return;
-    case CMD_NEXT_WINDOW: activateListNode(program_.windows.nextInRing(), true); return;
-    case CMD_REFRESH:
-        if (kind == WK_DELETED) { ui::Beep(); return; }
-        if (IsOneOf(kind, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS})) forwardCommand(CMD_REFRESH_FILES, true);
-        else forwardCommand(CMD_REFRESH_TREE, false);
-        return;
-    case CMD_RECOVER:
-        if (ChildWindow* tree = treeClient()) {
-            QPointer<ChildWindow> guard(tree);
-            QMetaObject::invokeMethod(this, [guard] { if (guard) guard->command(CMD_RECOVER); }, Qt::QueuedConnection);
+    // The tree record's own client is the file window activated last, never the target.
+    ChildWindow* client = spec->via == core::CommandVia::Tree || kind == vdl::WK_TREE ? treeClient() : ownClient();
+    std::vector<ui::ItemRecord*> chain;
+    if (spec->via != core::CommandVia::Main || spec->selectionContainer) {
+        if (!client) return;
+        const int container = spec->selectionContainer ? spec->selectionContainer
+                              : client->kind() == vdl::WK_TREE ? vdl::ID_DIRSBOX
+                                                               : vdl::ID_FILEBOX;
+        chain = client->selectionChain(container);
+        if (spec->selectionContainer && chain.empty()) {
+            ShowDirectMessage(this, msg::NoSelection);
+            return;
         }
-        return;
-    case CMD_ARCHIVE_VIEW:
-        if (kind == WK_ARCHIVE) { ui::Beep(); return; }
-        if (!IsOneOf(kind, {WK_FILE, WK_FIND})) return;
-        if (requireSelection(ownClient(), ID_FILEBOX)) forwardCommand(id, true);
-        return;
-    case CMD_ARCHIVE:
-    case CMD_CHANGE_ATTRIBUTES: {
-        if (kind == WK_ARCHIVE) { ui::Beep(); return; }
-        bool own = IsOneOf(kind, {WK_FILE, WK_FIND});
-        ChildWindow* client = own ? ownClient() : treeClient();
-        if (requireSelection(client, own ? ID_FILEBOX : ID_DIRSBOX)) forwardCommand(id, own);
+    }
+    if (spec->via == core::CommandVia::Main) {
+        if (spec->selectionContainer) current_->SelectionChain = chain;
+        core::CommandTarget target{id, this, current_, std::move(chain)};
+        RunCommand(*spec, target);
         return;
     }
-    case CMD_CREATE_OBJECT: {
-        if (kind == WK_ARCHIVE) { ui::Beep(); return; }
-        bool own = IsOneOf(kind, {WK_FILE, WK_FIND, WK_DELETED});
-        ChildWindow* client = own ? ownClient() : treeClient();
-        if (requireSelection(client, own ? ID_FILEBOX : ID_DIRSBOX)) forwardCommand(id, own);
-        return;
-    }
-    case CMD_FIND_DUPLICATE:
-        if (!requireSelection(ownClient(), ID_FILEBOX)) return;
-        if (commandHook) commandHook(id);
-        return;
-    case CMD_TOOLBAR_TOGGLE: toggleBar(core::OPT_TOOLBAR_HIDDEN); return;
-    case CMD_INFOBAR_TOGGLE: toggleBar(core::OPT_INFOBAR_HIDDEN); return;
-    default: return;  // 2071, 2072, 4100 and unknown ids are not the main window's
-    }
+    client->record().SelectionChain = std::move(chain);
+    const int forwarded = spec->forwardAs ? spec->forwardAs : id;
+    QPointer<ChildWindow> guard(client);
+    QMetaObject::invokeMethod(
+        this, [guard, forwarded] { if (guard) guard->command(forwarded); }, Qt::QueuedConnection);
 }
+
+void MainWindow::closeAllFileWindows()
+{
+    for (core::WindowListNode* node : program_.windows.newestFirst())
+        if (node->record && node->record->WindowKind == vdl::WK_FILE)
+            if (auto* client = qobject_cast<ChildWindow*>(node->record->Client.data()))
+                if (QMdiSubWindow* frame = client->frame())
+                    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::toggleClock()
+{
+    program_.setup.ClockFlags ^= core::CLOCK_24_HOUR;
+    showTimeOfDay();
+}
+
+void MainWindow::saveSetup()
+{
+    forceSave_ = true;
+    QMetaObject::invokeMethod(this, [this] { saveApplication(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::activateWindowEntry(int n)
+{
+    activateListNode(program_.windows.nodeAt(static_cast<size_t>(n)), false);
+}
+
+void MainWindow::nextWindow() { activateListNode(program_.windows.nextInRing(), true); }
 
 void MainWindow::exitCommand()
 {

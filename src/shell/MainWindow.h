@@ -8,7 +8,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class QMdiArea;
@@ -61,12 +60,18 @@ public:
     // Main frame geometry in the system's desktop coordinates.
     void placeFromSetup(bool dataFileRead, int infoBarWidth);
 
-    // Commands whose work is done by other subsystems (dialogs, operations, fastpath entries)
-    // go here; an unset hook does nothing.
-    std::function<void(int id)> commandHook;
-
     // Writes the time and date fields of the info bar (timer 2 calls it every minute).
     void showTimeOfDay();
+
+    // The main window's own commands (registered by shell::RegisterCommands).
+    void exitCommand();
+    void closeAllFileWindows();
+    void toggleClock();
+    void saveSetup();
+    void toggleBar(uint16_t bit);
+    // Window menu entry n (from the newest window) and Next Window.
+    void activateWindowEntry(int n);
+    void nextWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,12 +87,8 @@ private:
     void onSubWindowActivated(QMdiSubWindow* frame);
     bool closeChildWindow(QMdiSubWindow* frame);
     void activateListNode(core::WindowListNode* node, bool focusContainer);
-    void toggleBar(uint16_t bit);
-    void exitCommand();
-    void forwardCommand(int id, bool toOwnClient);
     ChildWindow* ownClient() const;
     ChildWindow* treeClient() const;
-    bool requireSelection(ChildWindow* client, int containerId);
     void recordMainFrame();
     void appendWindowBlocks(std::vector<core::DataFileBlock>& blocks);
     void applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background);

@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include "fixtures/PopupMenuCloser.h"
 #include "fixtures/RemoveTree.h"
 #include <QTest>
 #include <fstream>
@@ -338,7 +339,9 @@ TEST_F(DirsFixture, KeysInTheTreeGoToTheMainWindow)
     start();
     ASSERT_NE(choose(fakeDrive(path())), nullptr);
     std::vector<int> seen;
-    started.mainWindow->commandHook = [&](int id) { seen.push_back(id); };
+    for (int id : {vdl::CMD_FASTPATH_DIALOG, vdl::CMD_DELETE})
+        core::TheProgram().commands.add({id, 0, {core::WK_MAIN}, core::CommandVia::Main, 0, 0, false,
+                                         [&](core::CommandTarget& t) { seen.push_back(t.id); }});
     QWidget* view = dirs->treeContainer()->treeView();
     QTest::keyClick(view, Qt::Key_Space);
     QTest::keyClick(view, Qt::Key_Delete);
@@ -456,9 +459,13 @@ TEST_F(DirsFixture, ExpansionsPendingTogetherEachReachTheirNode)
     ItemRecord* alpha = Child(root, "alpha");
     ItemRecord* delta = Child(root, "delta");
     ASSERT_TRUE(alpha && delta);
-    // The second expansion is posted before the first one's result is back.
+    // Both expansions wait behind a request that keeps the service thread without making the
+    // program busy (while a read runs, the window refuses expansions like every notification).
+    std::promise<void> release;
+    TheProgram().service->post(vdl::SM_SHOWLOGO, dirs, [gate = release.get_future().share()](ServiceContext&) { gate.wait(); });
     dirs->treeContainer()->expand(alpha);
     dirs->treeContainer()->expand(delta);
+    release.set_value();
     settle();
     EXPECT_EQ(Names(alpha->children()), (std::vector<std::string>{"sub1", "sub2", "sub3"}));
     EXPECT_EQ(Names(delta->children()), (std::vector<std::string>{"one", "two"}));
@@ -637,4 +644,34 @@ TEST_F(DirsFixture, DirectoryInfoReportsADirectoryItCouldNotRead)
     ItemRecord* link = Child(root, "link");
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->extraOrEmpty().ChildrenRead);
+}
+
+// While an operation runs the window opens no context menu and reads no branch (the branch
+// closes again); once the operation is over both work.
+TEST_F(DirsFixture, ContextMenusAndExpansionsWaitWhileAnOperationRuns)
+{
+    QDir().mkpath(QString::fromStdString(path("alpha/inner")));
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    ItemRecord* alpha = Child(root, "alpha");
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_FALSE(alpha->extraOrEmpty().ChildrenRead);
+    ui::Container* treeBox = dirs->treeContainer();
+    fixtures::PopupMenuCloser menus;
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy);
+        const int before = menus.closed;
+        SetOperationBusy(busy);
+        for (ui::Container* c : {dirs->drivesContainer(), treeBox})
+            emit c->contextMenuRequested(nullptr, c->mapToGlobal(QPoint(5, 5)));
+        treeBox->expand(alpha);
+        QTest::qWait(50);
+        SetOperationBusy(false);
+        settle();
+        EXPECT_EQ(menus.closed - before, busy ? 0 : 2);
+        EXPECT_EQ(alpha->extraOrEmpty().ChildrenRead, !busy);
+        EXPECT_EQ(treeBox->isExpanded(alpha), !busy);
+        if (!busy) EXPECT_NE(Child(alpha, "inner"), nullptr);
+    }
 }

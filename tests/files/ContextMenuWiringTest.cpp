@@ -7,6 +7,8 @@
 #include "ui/Container.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -167,6 +169,46 @@ TEST_F(ContextMenuWiring, ColumnTitlesOpenTheColumnMenusLeftOfTheSplitBar)
     QHeaderView* drivesTitles = drivesPane->detailsLeft()->header();
     ASSERT_TRUE(drivesTitles->isVisible());
     EXPECT_EQ(menuOnTitles(drivesTitles, QPoint(5, drivesTitles->height() / 2)), vdl::MENU_DRIVE_COLUMNS);
+}
+
+// A command chosen in a menu acts on the menu's items: on the record alone when the menu was
+// opened on one that was not selected, on the whole selection when it was.
+TEST_F(ContextMenuWiring, ChosenCommandActsOnTheItemsOfTheMenu)
+{
+    const std::string dir = path("chain");
+    mkdir(dir.c_str(), 0755);
+    for (const char* name : {"main.cpp", "small.bin"}) std::ofstream(dir + "/" + name) << "x";
+    files::FileWindow* window = startWithWindowOn(dir, 500);
+    ASSERT_NE(window, nullptr);
+    ui::Container* files = window->container();
+    ui::ItemRecord* mainCpp = nullptr;
+    ui::ItemRecord* small = nullptr;
+    for (ui::ItemRecord* r : files->records()) {
+        if (r->FileName == "main.cpp") mainCpp = r;
+        if (r->FileName == "small.bin") small = r;
+    }
+    ASSERT_TRUE(mainCpp && small);
+    const auto copyFromMenuOn = [&](ui::ItemRecord* record) {
+        QApplication::clipboard()->clear();
+        QTimer::singleShot(50, [] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            for (QAction* a : popup->findChildren<QAction*>())
+                if (a->objectName() == QString::number(vdl::CMD_COPY_TO_CLIPBOARD) && !a->menu()) return a->trigger();
+            ADD_FAILURE() << "no Copy to Clipboard";
+            popup->close();
+        });
+        emit files->contextMenuRequested(record, files->currentView()->viewport()->mapToGlobal(pointOf(files, record)));
+        settle();
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        return mime ? mime->text().toStdString() : std::string();
+    };
+
+    files->setEmphasis(small, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
+    EXPECT_EQ(copyFromMenuOn(mainCpp), dir + "/main.cpp\n");
+    // Both are selected now; a menu on either acts on both.
+    ASSERT_EQ(ui::GetSelectionChain(files).size(), 2u);
+    EXPECT_EQ(copyFromMenuOn(small), dir + "/main.cpp\n" + dir + "/small.bin\n");
 }
 
 }  // namespace

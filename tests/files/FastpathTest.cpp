@@ -102,14 +102,13 @@ TEST_F(FastpathFixture, MenuEntriesOpenTheNthDirectoryAndAMissingPathIsReported)
 {
     TheProgram().fastpaths.InsertSorted(temp);
     TheProgram().fastpaths.InsertSorted(os2);
-    EXPECT_TRUE(files::HandleMainWindowCommand(vdl::CMD_FASTPATH_FIRST + 1));
+    shell::MainWindow::instance()->command(vdl::CMD_FASTPATH_FIRST + 1);
     settle();
     EXPECT_EQ(shownPath(), temp);
     files::FileWindow* first = files::OpenFastpathEntry(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->record().WindowPath, os2);
     EXPECT_EQ(files::OpenFastpathEntry(2), nullptr);
-    EXPECT_FALSE(files::HandleMainWindowCommand(vdl::CMD_SORT_NAME));
 
     TheProgram().fastpaths.InsertSorted(temp + "/gone");
     const size_t before = boxes->count();
@@ -136,7 +135,7 @@ TEST_F(FastpathFixture, SwitchToOpensTheTypedPathAndReportsAMissingOrEmptyOne)
             d->entryField()->setText(QString::fromStdString(c.typed));
             d->findChild<QPushButton*>("1")->click();
         });
-        EXPECT_TRUE(files::HandleMainWindowCommand(vdl::CMD_FASTPATH_DIALOG));
+        shell::MainWindow::instance()->command(vdl::CMD_FASTPATH_DIALOG);
         settle();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // closed in every case
         EXPECT_EQ(shownPath(), c.opens ? c.typed : before);

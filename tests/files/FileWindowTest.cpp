@@ -8,6 +8,7 @@
 #include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
 #include "platform/DesktopOpener.h"
+#include "fixtures/PopupMenuCloser.h"
 #include "platform/Drives.h"
 #include "resources/ContextMenus.h"
 #include "platform/FileAttributes.h"
@@ -345,9 +346,10 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
         EXPECT_TRUE(boxes.empty());
     }
 
-    // Copy to Clipboard: each full path and LF, and the same files as URLs.
+    // Copy to Clipboard from the main window: each full path and LF, and the same files as URLs.
     w->command(vdl::CMD_SELECT_ALL);
-    w->command(vdl::CMD_COPY_TO_CLIPBOARD);
+    main.command(vdl::CMD_COPY_TO_CLIPBOARD);
+    settle();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     std::string expected;
@@ -515,7 +517,8 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     mkdir((root + "/target dir").c_str(), 0755);
     shell::MainWindow& main = start();
     std::vector<int> hooked;
-    main.commandHook = [&](int id) { hooked.push_back(id); };
+    TheProgram().commands.add({vdl::CMD_DELETE, 0, {core::WK_MAIN}, core::CommandVia::Main, 0, 0, false,
+                               [&](core::CommandTarget& t) { hooked.push_back(t.id); }});
     FileWindow* w = open(root);
     ui::Container* c = w->container();
     c->setEmphasis(find(w, "victim"), ui::Emphasis::Selected, true);
@@ -568,6 +571,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     // directory opens, listed before the command returns.
     files::ListDirectory(w, root + "/target dir/*");
     c->setEmphasis(find(w, "inner.txt"), ui::Emphasis::Selected, true);
+    w->record().SelectionChain = ui::GetSelectionChain(c);  // as the item's context menu sets it
     w->command(vdl::CMD_GO_TO_DIRECTORY);
     auto* opened = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
     ASSERT_NE(opened, nullptr);
@@ -800,22 +804,14 @@ TEST_F(FileWindowFixture, ContextMenuRequestsWaitWhileAnOperationRuns)
     start();
     FileWindow* w = open(root);
     ASSERT_NE(w, nullptr);
-    int menus = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            ++menus;
-            popup->close();
-        }
-    });
-    closer.start(10);
+    fixtures::PopupMenuCloser menus;
     for (const bool busy : {true, false}) {
         SCOPED_TRACE(busy);
         core::SetOperationBusy(busy);
         emit w->container()->contextMenuRequested(find(w, "a.txt"), QPoint(10, 10));
         settle();
         core::SetOperationBusy(false);
-        EXPECT_EQ(menus, busy ? 0 : 1);
+        EXPECT_EQ(menus.closed, busy ? 0 : 1);
         EXPECT_EQ(ui::GetSelectionChain(w->container()).size(), busy ? 0u : 1u);
     }
 }
@@ -966,6 +962,7 @@ TEST_F(FileWindowFixture, EnterAndGoToDirectoryMarkTheShownDirectoriesInTheTree)
     // "two" comes up, is listed again and keeps its node.
     files::ListDirectory(parent, root + "/two/*");
     parent->container()->setEmphasis(find(parent, "f"), ui::Emphasis::Selected, true);
+    parent->record().SelectionChain = ui::GetSelectionChain(parent->container());
     parent->command(vdl::CMD_GO_TO_DIRECTORY);
     settle();
     EXPECT_EQ(main.currentWindow(), &two->record());

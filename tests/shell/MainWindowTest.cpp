@@ -2,9 +2,12 @@
 #include "fixtures/ProgramFixture.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
+#include "resources/ContextMenus.h"
 #include "resources/VDL.h"
+#include "ui/Container.h"
 #include "ui/BusyPointer.h"
 #include "shell/ChildWindow.h"
+#include "shell/Commands.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
@@ -456,6 +459,7 @@ TEST_F(MainFramePlaceFixture, MainFramePlaceSurvivesSaveAndRestore)
         const char* name;
         uint32_t state;
     };
+    shell::RegisterCommands(TheProgram().commands);  // Save Setup, without the rest of start-up
     for (const Case& c : {Case{"normal", 0u}, Case{"maximized", FRAME_MAXIMIZED}}) {
         SCOPED_TRACE(c.name);
         SetupRecord& s = TheProgram().setup;
@@ -485,3 +489,54 @@ TEST_F(MainFramePlaceFixture, MainFramePlaceSurvivesSaveAndRestore)
         QFile::remove(QString::fromStdString(TheProgram().paths.dataFilePath));
     }
 }
+
+namespace {
+
+struct NotBuiltFixture : fixtures::ProgramFixture {};
+
+// Commands that the menus and keys offer but whose subsystems are still to come say so in the
+// info bar, from the main window and from a window's own menu alike; a command that needs a
+// selection asks for it first.
+TEST_F(NotBuiltFixture, OfferedCommandsNotBuiltYetSaySoInTheInfoBar)
+{
+    const std::string dir = path("files");
+    QDir().mkpath(QString::fromStdString(dir));
+    QFile(QString::fromStdString(dir + "/a.txt")).open(QIODevice::WriteOnly);
+    MainWindow& main = start();
+    files::FileWindow* window = openFileWindow(dir);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        bool fromWindowMenu;  // chosen in the window's context menu rather than given to the main window
+        int command;
+        bool selected;
+        const char* message;  // info bar text; empty: the no-selection message box instead
+    } cases[] = {
+        {false, vdl::CMD_COPY, false, ""},
+        {false, vdl::CMD_COPY, true, "Copy is not available yet."},
+        {false, vdl::CMD_FIND, false, "Find is not available yet."},
+        {false, vdl::CMD_VIEW_FILE, false, "View File is not available yet."},
+        {true, vdl::CMD_CLONE, true, "Clone is not available yet."},
+        {true, vdl::CMD_EXTRACT_ALL_CURRENT, true, "Extract is not available yet."},
+    };
+    ui::ItemRecord* file = nullptr;
+    for (ui::ItemRecord* r : window->container()->records())
+        if (r->FileName == "a.txt") file = r;
+    ASSERT_NE(file, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        InfoBar::instance()->showMessage(QString());
+        window->container()->setEmphasis(file, ui::Emphasis::Selected, c.selected);
+        const size_t shown = boxes.size();
+        if (c.fromWindowMenu) {
+            window->record().SelectionChain = {file};
+            window->command(c.command);
+        } else {
+            main.command(c.command);
+        }
+        settle();
+        EXPECT_EQ(InfoBar::instance()->field(IB_MESSAGE).toStdString(), c.message);
+        EXPECT_EQ(boxes.size() - shown, *c.message ? 0u : 1u);
+    }
+}
+
+}  // namespace
