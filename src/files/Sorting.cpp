@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -124,31 +125,52 @@ int compareRecords(const ItemRecord& a, const ItemRecord& b, const Order& o)
 }
 
 // The keyed form of compareRecords: every key computed once, then one stable sort of small
-// entries instead of comparisons that chase each record's strings.
+// entries. Each entry carries its key's first units (or its number) packed into integers, so
+// that most comparisons touch the entries alone; only equal heads look at the full keys, whose
+// buffer (tens of megabytes for a big directory) would otherwise be read at random.
 void orderLevel(const std::vector<ItemRecord*>& level, const Order& o, std::vector<uint32_t>& order)
 {
+    constexpr size_t kWords = 3;
+    constexpr size_t kUnitsPerWord = 4;
+    constexpr size_t kHeadUnits = kWords * kUnitsPerWord;
     struct Entry {
-        uint64_t number;
-        uint32_t offset;
-        uint32_t length;
-        uint32_t group;
+        // Compared as integers these order as the key's units do; a shorter key is padded
+        // with zero units, so equal heads leave the order to the full keys.
+        std::array<uint64_t, kWords> head;
         uint32_t index;
+        uint16_t group;
+        uint16_t longer;  // the key has more units than the head holds
     };
+    static_assert(sizeof(Entry) == 32);
     std::vector<Entry> entries(level.size());
+    std::vector<uint32_t> offsets(level.size() + 1);
     std::u16string text;
     const bool textual = o.key == Key::Name || o.key == Key::Extension;
     if (textual) text.reserve(level.size() * 24);
     for (size_t i = 0; i < level.size(); ++i) {
         const ItemRecord& r = *level[i];
         const size_t start = text.size();
-        if (textual) appendTextKey(r, o, text);
-        entries[i] = {numberKey(r, o), uint32_t(start), uint32_t(text.size() - start), uint32_t(groupOf(r, o.directoriesLast)),
-                      uint32_t(i)};
+        offsets[i] = uint32_t(start);
+        Entry& e = entries[i];
+        e = {{}, uint32_t(i), uint16_t(groupOf(r, o.directoriesLast)), 0};
+        if (!textual) {
+            e.head[0] = numberKey(r, o);
+            continue;
+        }
+        appendTextKey(r, o, text);
+        const size_t length = text.size() - start;
+        for (size_t u = 0; u < std::min(length, kHeadUnits); ++u)
+            e.head[u / kUnitsPerWord] |= uint64_t(text[start + u]) << (16 * (kUnitsPerWord - 1 - u % kUnitsPerWord));
+        e.longer = length > kHeadUnits;
     }
+    offsets[level.size()] = uint32_t(text.size());
     const std::u16string_view all(text);
+    const auto keyOf = [&](const Entry& e) {
+        return all.substr(offsets[e.index], offsets[e.index + 1] - offsets[e.index]);
+    };
     const auto keyLess = [&](const Entry& x, const Entry& y) {
-        if (x.number != y.number) return x.number < y.number;
-        return all.substr(x.offset, x.length) < all.substr(y.offset, y.length);
+        if (x.head != y.head) return x.head < y.head;
+        return (x.longer || y.longer) && keyOf(x) < keyOf(y);
     };
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.group != b.group) return a.group < b.group;
