@@ -278,8 +278,9 @@ int main(int argc, char** argv)
     if (qgetenv("VDL_BENCH_MILLION") == "1") {
         benchmark::RegisterBenchmark("BM_PlainReaddirFstatat", BM_PlainReaddirFstatat)
             ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        // One iteration: a listing into a fresh window (BM_FileWindowRefresh times the others).
         benchmark::RegisterBenchmark("BM_FileWindowList", BM_FileWindowList)
-            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
         benchmark::RegisterBenchmark("BM_FileWindowListAsync", BM_FileWindowListAsync)
             ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
         benchmark::RegisterBenchmark("BM_FileWindowRefresh", BM_FileWindowRefresh)

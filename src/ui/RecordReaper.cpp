@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -18,14 +19,19 @@ using Records = std::vector<std::unique_ptr<ItemRecord>>;
 
 class Reaper {
 public:
-    ~Reaper()
+    // Frees what is queued and ends the worker; a later hand-over starts it again.
+    void stop()
     {
+        std::thread worker;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            worker = std::move(worker_);
         }
         wake_.notify_all();
-        if (worker_.joinable()) worker_.join();
+        if (worker.joinable()) worker.join();
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
     }
 
     void take(Records&& records)
@@ -73,11 +79,16 @@ private:
     std::thread worker_;
 };
 
-// Made on first use and destroyed at exit, after draining what is queued.
+// Never destroyed, so that a drain from an application object that outlives the statics is
+// still safe; its worker is ended at exit, before the statics its records may refer to go.
 Reaper& TheReaper()
 {
-    static Reaper reaper;
-    return reaper;
+    static Reaper* const reaper = [] {
+        auto* r = new Reaper;
+        std::atexit([] { TheReaper().stop(); });
+        return r;
+    }();
+    return *reaper;
 }
 
 }  // namespace

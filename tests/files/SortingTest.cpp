@@ -217,9 +217,7 @@ TEST(Sorting, KeyedSortAgreesWithComparator)
 // head or one unit longer, characters whose surrogate pair straddles its end, case
 // differences behind it, empty and long extensions. Its order must be a stable sort by the
 // comparator, in every setting.
-TEST(Sorting, KeyedSortEqualsStableSortByFullKeyOnLongSharedPrefixes)
-{
-    const char* stems[] = {
+const char* const kLongPrefixStems[] = {
         "report_2024_",         // twelve characters
         "REPORT_2024_",         // the same without case
         "report_2024",          // one shorter
@@ -234,12 +232,41 @@ TEST(Sorting, KeyedSortEqualsStableSortByFullKeyOnLongSharedPrefixes)
         "Report_2024_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
         "r",
         "",
-    };
-    const char* extensions[] = {"", ".txt", ".TXT", ".tar.gz", ".", ".extension_longer_than_twelve",
-                                ".extension_longer_than_twelvf"};
+};
+const char* const kLongPrefixExtensions[] = {"", ".txt", ".TXT", ".tar.gz", ".", ".extension_longer_than_twelve",
+                                             ".extension_longer_than_twelvf"};
+
+// Records in order, shown as name and size.
+std::string namesAndSizes(const std::vector<const ItemRecord*>& records)
+{
+    std::string out;
+    for (const ItemRecord* r : records) out += (out.empty() ? "" : " ") + r->FileName + "#" + std::to_string(r->Size);
+    return out;
+}
+
+std::string stableSortedByComparator(std::vector<std::unique_ptr<ItemRecord>> records, const shell::WindowRecord& w)
+{
+    const auto compare = files::ComparatorFor(w.SortKey);
+    std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) { return compare(*a, *b, w) < 0; });
+    std::vector<const ItemRecord*> out;
+    for (const auto& r : records) out.push_back(r.get());
+    return namesAndSizes(out);
+}
+
+std::string keyedSorted(std::vector<std::unique_ptr<ItemRecord>> records, const shell::WindowRecord& w)
+{
+    Container c(1052);
+    c.insertRecords(std::move(records));
+    files::ApplySort(&c, w);
+    const auto r = c.records();
+    return namesAndSizes({r.begin(), r.end()});
+}
+
+TEST(Sorting, KeyedSortEqualsStableSortByFullKeyOnLongSharedPrefixes)
+{
     std::vector<std::string> names;
-    for (const char* stem : stems)
-        for (const char* extension : extensions)
+    for (const char* stem : kLongPrefixStems)
+        for (const char* extension : kLongPrefixExtensions)
             if (*stem || *extension) names.push_back(std::string(stem) + extension);
     names.insert(names.end(), {".bashrc", ".bashrc.txt", "..", "report_2024_/", "REPORT_2024_a/", "r.txt/"});
     std::mt19937 rng(11);
@@ -254,13 +281,25 @@ TEST(Sorting, KeyedSortEqualsStableSortByFullKeyOnLongSharedPrefixes)
     for (int key : {Name, Extension, Date, Size})
         for (int bits = 0; bits < 8; ++bits) {
             const auto w = settings(key, bits & 1, bits & 2, bits & 4);
-            const auto compare = files::ComparatorFor(key);
-            auto plain = make();
-            std::stable_sort(plain.begin(), plain.end(), [&](const auto& a, const auto& b) { return compare(*a, *b, w) < 0; });
-            std::string expected;
-            for (const auto& r : plain) expected += (expected.empty() ? "" : " ") + r->FileName;
-            ASSERT_EQ(sorted(make(), w), expected) << "key " << key << ", settings " << bits;
+            ASSERT_EQ(keyedSorted(make(), w), stableSortedByComparator(make(), w)) << "key " << key << ", settings " << bits;
         }
+}
+
+// A level big enough to be sorted in parts on several threads, full of equal keys (the sizes
+// tell the equals apart): the merged parts must keep them in their first order.
+TEST(Sorting, KeyedSortOfALevelSortedInPartsStaysStable)
+{
+    const auto make = [] {
+        std::vector<std::unique_ptr<ItemRecord>> out;
+        const size_t stems = std::size(kLongPrefixStems) - 1, extensions = std::size(kLongPrefixExtensions);
+        for (size_t i = 0; i < 70'000; ++i) {  // two parts
+            const std::string name = std::string(kLongPrefixStems[i % stems]) + kLongPrefixExtensions[i / stems % extensions];
+            out.push_back(record(i % 97 == 0 ? name + "/" : name, i));
+        }
+        return out;
+    };
+    for (const auto& w : {settings(Name), settings(Extension, true, true)})
+        ASSERT_EQ(keyedSorted(make(), w), stableSortedByComparator(make(), w)) << "key " << w.SortKey;
 }
 
 }  // namespace
