@@ -11,6 +11,7 @@
 #include "app/Startup.h"
 #include "ui/Container.h"
 #include "ui/MessageBox.h"
+#include "ui/RecordReaper.h"
 #include "ui/StatusLine.h"
 
 #include <QApplication>
@@ -87,6 +88,14 @@ void BM_LsLong(benchmark::State& state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("ls failed");
 }
 
+// Bytes in use on the heap, blocks malloc took from mmap included (the views' item arrays of a
+// big listing are such blocks).
+size_t HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 struct Program {
     QTemporaryDir home;
     app::StartupResult started;
@@ -121,18 +130,81 @@ struct Program {
     bool summaryWritten() const { return window->statusLine()->mainText().endsWith(QLatin1String("bytes occupied")); }
 };
 
+// Heap of the window's records above `before` (taken with the window empty), once the records
+// it let go of are freed.
+void ReportHeap(benchmark::State& state, const Program& program, size_t before)
+{
+    ui::WaitForFreedRecords();
+    const double heap = double(HeapInUse() - before);
+    const double records = double(program.window->container()->recordCount());
+    state.counters["heap_MB"] = heap / 1e6;
+    state.counters["bytes_per_record"] = heap / records;
+    state.counters["records"] = records;
+}
+
+size_t HeapOfEmptyWindow()
+{
+    ui::WaitForFreedRecords();  // an earlier case's records
+    return HeapInUse();
+}
+
 // Request to all records shown: clear, read, build, insert, sort, summary, paint.
 void BM_FileWindowList(benchmark::State& state)
 {
     const std::string spec = Fixture(size_t(state.range(0))) + "/*";
     Program program;
-    const size_t heapBefore = mallinfo2().uordblks;
+    const size_t heapBefore = HeapOfEmptyWindow();
     for (auto _ : state) {
         files::ListDirectory(program.window, spec);
         program.settle();
     }
-    state.counters["heap_MB"] = double(mallinfo2().uordblks - heapBefore) / 1e6;
-    state.counters["records"] = double(program.window->container()->recordCount());
+    ReportHeap(state, program, heapBefore);
+}
+
+// Lists `spec` through the service thread until this listing's records (`expected`, ".."
+// included) and counts line are there; returns the longest time the GUI thread did not run
+// its 1 ms timer meanwhile, or a negative value when the listing did not end.
+double ListThroughServiceThread(Program& program, const std::string& spec, size_t expected)
+{
+    double longestStall = 0;
+    // Null texts would leave the last summary standing.
+    program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
+    QElapsedTimer gap;
+    gap.start();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    tick.start();
+    files::PostListDirectory(program.window, spec);
+    // A listing queued before this one (the window's own) also writes a summary: wait for
+    // this one's records, every entry and "..".
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!program.summaryWritten() || core::OperationBusy.load() || program.window->container()->recordCount() != expected) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (deadline.elapsed() > 300'000) return -1;
+    }
+    tick.stop();
+    program.settle();
+    return longestStall;
+}
+
+// Times the state's listings through the service thread and keeps the longest stall.
+void TimeServiceListings(benchmark::State& state, Program& program, const std::string& spec, size_t expected)
+{
+    double longestStall = 0;
+    for (auto _ : state) {
+        const double stall = ListThroughServiceThread(program, spec, expected);
+        if (stall < 0) {
+            state.SkipWithError("listing did not end");
+            break;
+        }
+        longestStall = std::max(longestStall, stall);
+    }
+    state.counters["longest_stall_ms"] = longestStall;
 }
 
 // The same through the service thread; also the longest time the GUI thread did not run its
@@ -140,37 +212,40 @@ void BM_FileWindowList(benchmark::State& state)
 void BM_FileWindowListAsync(benchmark::State& state)
 {
     const std::string spec = Fixture(size_t(state.range(0))) + "/*";
+    Program program;
+    const size_t heapBefore = HeapOfEmptyWindow();
+    TimeServiceListings(state, program, spec, size_t(state.range(0)) + 1);
+    ReportHeap(state, program, heapBefore);
+}
+
+// Refresh: the same listing again into a window that shows it (its records go first).
+void BM_FileWindowRefresh(benchmark::State& state)
+{
+    const std::string spec = Fixture(size_t(state.range(0))) + "/*";
     const size_t expected = size_t(state.range(0)) + 1;
     Program program;
-    double longestStall = 0;
+    if (ListThroughServiceThread(program, spec, expected) < 0) {
+        state.SkipWithError("listing did not end");
+        return;
+    }
+    TimeServiceListings(state, program, spec, expected);
+    state.counters["records"] = double(program.window->container()->recordCount());
+}
+
+// One resize of the file window that shows the listing in the details view, laid out and
+// painted.
+void BM_DetailsResize(benchmark::State& state)
+{
+    const std::string spec = Fixture(size_t(state.range(0))) + "/*";
+    Program program;
+    files::ListDirectory(program.window, spec);
+    program.settle();
+    int step = 0;
     for (auto _ : state) {
-        // Null texts would leave the last summary standing.
-        program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
-        QElapsedTimer gap;
-        gap.start();
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, double(gap.nsecsElapsed()) / 1e6);
-            gap.restart();
-        });
-        tick.start();
-        files::PostListDirectory(program.window, spec);
-        // A listing queued before this one (the window's own) also writes a summary: wait for
-        // this one's records, every entry and "..".
-        QElapsedTimer deadline;
-        deadline.start();
-        while (!program.summaryWritten() || core::OperationBusy.load() || program.window->container()->recordCount() != expected) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (deadline.elapsed() > 300'000) {
-                state.SkipWithError("listing did not end");
-                break;
-            }
-        }
-        tick.stop();
+        ++step;
+        program.window->resize(900 + 10 * (step % 2), 600 + 10 * (step % 2));
         program.settle();
     }
-    state.counters["longest_stall_ms"] = longestStall;
     state.counters["records"] = double(program.window->container()->recordCount());
 }
 
@@ -178,6 +253,8 @@ BENCHMARK(BM_PlainReaddirFstatat)->Arg(100'000)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_LsLong)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_FileWindowList)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_FileWindowListAsync)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_FileWindowRefresh)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DetailsResize)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // Keeps each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -198,9 +275,19 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    if (qgetenv("VDL_BENCH_MILLION") == "1")
+    if (qgetenv("VDL_BENCH_MILLION") == "1") {
+        benchmark::RegisterBenchmark("BM_PlainReaddirFstatat", BM_PlainReaddirFstatat)
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        // One iteration: a listing into a fresh window (BM_FileWindowRefresh times the others).
+        benchmark::RegisterBenchmark("BM_FileWindowList", BM_FileWindowList)
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
         benchmark::RegisterBenchmark("BM_FileWindowListAsync", BM_FileWindowListAsync)
-            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        benchmark::RegisterBenchmark("BM_FileWindowRefresh", BM_FileWindowRefresh)
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+        benchmark::RegisterBenchmark("BM_DetailsResize", BM_DetailsResize)
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -213,6 +300,8 @@ int main(int argc, char** argv)
     ratio("BM_FileWindowList/100000", "BM_PlainReaddirFstatat/100000");
     ratio("BM_FileWindowListAsync/100000", "BM_LsLong/100000");
     ratio("BM_FileWindowListAsync/100000", "BM_PlainReaddirFstatat/100000");
+    ratio("BM_FileWindowList/1000000", "BM_PlainReaddirFstatat/1000000");
+    ratio("BM_FileWindowListAsync/1000000", "BM_PlainReaddirFstatat/1000000");
     benchmark::Shutdown();
     return 0;
 }

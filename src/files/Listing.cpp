@@ -164,10 +164,9 @@ void ResolveListingIcons(ListingBatch& batch)
 ui::ContainerModel::PreparedBatch SortListing(std::vector<std::unique_ptr<ui::ItemRecord>>& records,
                                               const ListingOrder& order)
 {
-    if (order.order) ui::OrderRecords(records, order.order);
     // Done where the records were read: a pass over a million cold records on the GUI thread
     // would hold it up for a third of a second.
-    return ui::ContainerModel::Prepare(records, order.adoption);
+    return ui::ContainerModel::Prepare(records, order.adoption, order.order);
 }
 
 ListingOrder BeginListing(FileWindow* window, const std::string& spec)

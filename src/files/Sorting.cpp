@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace files {
 
@@ -123,40 +125,82 @@ int compareRecords(const ItemRecord& a, const ItemRecord& b, const Order& o)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// Big levels build their keys and sort on a few threads, a part each, and the sorted parts are
+// merged in order: that is still one stable sort.
+constexpr size_t kRecordsPerPart = 1 << 15;
+constexpr size_t kMaxParts = 4;
+
 // The keyed form of compareRecords: every key computed once, then one stable sort of small
-// entries instead of comparisons that chase each record's strings.
+// entries. Each entry carries its key's first units (or its number) packed into integers, so
+// that most comparisons touch the entries alone; only equal heads look at the full keys, whose
+// buffer (tens of megabytes for a big directory) would otherwise be read at random.
 void orderLevel(const std::vector<ItemRecord*>& level, const Order& o, std::vector<uint32_t>& order)
 {
+    constexpr size_t kWords = 3;
+    constexpr size_t kUnitsPerWord = 4;
+    constexpr size_t kHeadUnits = kWords * kUnitsPerWord;
     struct Entry {
-        uint64_t number;
-        uint32_t offset;
-        uint32_t length;
-        uint32_t group;
+        // Compared as integers these order as the key's units do; a shorter key is padded
+        // with zero units, so equal heads leave the order to the full keys.
+        std::array<uint64_t, kWords> head;
         uint32_t index;
+        uint16_t group;
+        uint16_t longer;  // the key has more units than the head holds
     };
-    std::vector<Entry> entries(level.size());
-    std::u16string text;
+    static_assert(sizeof(Entry) == 32);
+    const size_t count = level.size();
+    const size_t parts = std::clamp<size_t>(count / kRecordsPerPart, 1, std::min<size_t>(kMaxParts, std::max(1u, std::thread::hardware_concurrency())));
+    const size_t share = (count + parts - 1) / parts;
+    std::vector<Entry> entries(count);
+    std::vector<uint32_t> offsets(count), lengths(count);
+    std::vector<std::u16string> texts(parts);  // the full keys of each part
     const bool textual = o.key == Key::Name || o.key == Key::Extension;
-    if (textual) text.reserve(level.size() * 24);
-    for (size_t i = 0; i < level.size(); ++i) {
-        const ItemRecord& r = *level[i];
-        const size_t start = text.size();
-        if (textual) appendTextKey(r, o, text);
-        entries[i] = {numberKey(r, o), uint32_t(start), uint32_t(text.size() - start), uint32_t(groupOf(r, o.directoriesLast)),
-                      uint32_t(i)};
-    }
-    const std::u16string_view all(text);
-    const auto keyLess = [&](const Entry& x, const Entry& y) {
-        if (x.number != y.number) return x.number < y.number;
-        return all.substr(x.offset, x.length) < all.substr(y.offset, y.length);
+    const auto keyOf = [&](const Entry& e) {
+        return std::u16string_view(texts[e.index / share]).substr(offsets[e.index], lengths[e.index]);
     };
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    const auto keyLess = [&](const Entry& x, const Entry& y) {
+        if (x.head != y.head) return x.head < y.head;
+        return (x.longer || y.longer) && keyOf(x) < keyOf(y);
+    };
+    const auto less = [&](const Entry& a, const Entry& b) {
         if (a.group != b.group) return a.group < b.group;
         if (a.group == 0) return false;
         return o.descending ? keyLess(b, a) : keyLess(a, b);
-    });
-    order.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
+    };
+    const auto sortPart = [&](size_t part) {
+        const size_t from = part * share, to = std::min(count, from + share);
+        std::u16string& text = texts[part];
+        if (textual) text.reserve((to - from) * 24);
+        for (size_t i = from; i < to; ++i) {
+            const ItemRecord& r = *level[i];
+            Entry& e = entries[i];
+            e = {{}, uint32_t(i), uint16_t(groupOf(r, o.directoriesLast)), 0};
+            if (!textual) {
+                e.head[0] = numberKey(r, o);
+                continue;
+            }
+            const size_t start = text.size();
+            appendTextKey(r, o, text);
+            const size_t length = text.size() - start;
+            offsets[i] = uint32_t(start);
+            lengths[i] = uint32_t(length);
+            for (size_t u = 0; u < std::min(length, kHeadUnits); ++u)
+                e.head[u / kUnitsPerWord] |= uint64_t(text[start + u]) << (16 * (kUnitsPerWord - 1 - u % kUnitsPerWord));
+            e.longer = length > kHeadUnits;
+        }
+        std::stable_sort(entries.begin() + std::ptrdiff_t(from), entries.begin() + std::ptrdiff_t(to), less);
+    };
+    {
+        std::vector<std::thread> helpers;
+        for (size_t part = 1; part < parts; ++part) helpers.emplace_back(sortPart, part);
+        sortPart(0);
+        for (std::thread& h : helpers) h.join();
+    }
+    for (size_t done = share; done < count; done += share)
+        std::inplace_merge(entries.begin(), entries.begin() + std::ptrdiff_t(done),
+                           entries.begin() + std::ptrdiff_t(std::min(count, done + share)), less);
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i) order[i] = entries[i].index;
 }
 
 void install(ui::Container* container, const Order& o)

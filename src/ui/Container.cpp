@@ -634,7 +634,9 @@ void Container::updateDetailRowHeight()
     for (const ColumnSpec& c : model_->columns()) iconColumn = iconColumn || c.field == ColumnField::Icon;
     const int height = std::max(QFontMetrics(font()).height(), iconColumn ? iconSize_ : 0) + 4;
     for (QTreeView* v : {left_, right_}) {
-        if (auto* d = qobject_cast<ContainerDelegate*>(v->itemDelegate())) {
+        // Called on every resize: an announcement makes the view lay out every row again.
+        auto* d = qobject_cast<ContainerDelegate*>(v->itemDelegate());
+        if (d && d->rowHeight() != height) {
             d->setRowHeight(height);
             announceSizeHint(d);
         }

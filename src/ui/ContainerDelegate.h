@@ -18,6 +18,7 @@ public:
     // A fixed row height (0 = the natural one); the two panes of the details view share one
     // so that their rows line up.
     void setRowHeight(int pixels) { rowHeight_ = pixels; }
+    int rowHeight() const { return rowHeight_; }
     void setEscapeCommits(bool on) { escapeCommits_ = on; }
     void setEditHandlers(EditStarted started, EditCommitted committed);
 

@@ -1,5 +1,7 @@
 #include "ui/ContainerModel.h"
 
+#include "ui/RecordReaper.h"
+
 #include <QDate>
 #include <QFile>
 #include <QLocale>
@@ -36,7 +38,7 @@ QString bytesText(const std::string& s) { return QFile::decodeName(QByteArray::f
 
 ContainerModel::ContainerModel(ui::Container* owner, QObject* parent) : QAbstractItemModel(parent), owner_(owner) {}
 
-ContainerModel::~ContainerModel() = default;
+ContainerModel::~ContainerModel() { FreeRecordsLater(std::move(top_)); }
 
 std::vector<ItemRecord*>& ContainerModel::rowsOf(const ItemRecord* parent)
 {
@@ -269,18 +271,26 @@ void ContainerModel::insert(std::vector<std::unique_ptr<ItemRecord>> records, It
 }
 
 ContainerModel::PreparedBatch ContainerModel::Prepare(std::vector<std::unique_ptr<ItemRecord>>& records,
-                                                     const Adoption& how)
+                                                     const Adoption& how, const LevelOrder& order)
 {
     PreparedBatch out;
     out.filterGeneration = how.filterGeneration;
-    out.rows.reserve(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        ItemRecord* r = records[i].get();
+    // What needs no order is done in the order the records were made, which is their order
+    // in memory; in sorted order each record of a big listing would be a cache miss.
+    for (const auto& record : records) {
+        ItemRecord* r = record.get();
         if (!r || r->hasChildren()) return {};
         r->Container = how.owner;
         r->ParentRecord = nullptr;
         out.longestText = std::max(out.longestText, r->displayTextLength());
         ApplyFilter(*r, how.filter);
+    }
+    if (order) OrderRecords(records, order);
+    out.rows.reserve(records.size());
+    constexpr size_t ahead = 16;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + ahead < records.size()) __builtin_prefetch(records[i + ahead].get(), 1);
+        ItemRecord* r = records[i].get();
         r->slot_ = uint32_t(i);
         r->row_ = (r->Attr & Emphasis::Filtered) ? -1 : int32_t(out.rows.size());
         if (r->row_ >= 0) out.rows.push_back(r);
@@ -416,6 +426,7 @@ void ContainerModel::removeFromLevel(ItemRecord* parent, const std::unordered_se
         takeDoomed();
     }
     if (parent) parent->extra().LastChild = level.empty() ? nullptr : level.back().get();
+    FreeRecordsLater(std::move(dying));
 }
 
 void ContainerModel::clear()
@@ -428,6 +439,7 @@ void ContainerModel::clear()
     total_ = 0;
     longestText_ = 0;
     endResetModel();
+    FreeRecordsLater(std::move(dying));
 }
 
 void ContainerModel::clearChildren(ItemRecord* parent)
@@ -442,6 +454,7 @@ void ContainerModel::clearChildren(ItemRecord* parent)
     childRows_.erase(parent);
     parent->extra_->LastChild = nullptr;
     if (signal) endRemoveRows();
+    FreeRecordsLater(std::move(dying));
 }
 
 ItemRecord* ContainerModel::first() const { return top_.empty() ? nullptr : top_.front().get(); }

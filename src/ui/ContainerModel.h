@@ -71,9 +71,11 @@ public:
     void insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where,
                 bool ordered = false);
     Adoption adoption() const { return {owner_, filter_, filterGeneration_}; }
-    // Any thread, on records no model holds yet; they must then go in in this order, as the
-    // whole top level. A batch with children is left to insert().
-    static PreparedBatch Prepare(std::vector<std::unique_ptr<ItemRecord>>& records, const Adoption& how);
+    // Any thread, on records no model holds yet: orders them by `order` (when given; see
+    // OrderRecords), and they must then go in in that order, as the whole top level. A batch
+    // with children is left to insert().
+    static PreparedBatch Prepare(std::vector<std::unique_ptr<ItemRecord>>& records, const Adoption& how,
+                                 const LevelOrder& order = {});
     // Ordered records at the top level; `prepared` is used when the level is empty and the
     // filter has not changed since the adoption it was made with.
     void insertPrepared(std::vector<std::unique_ptr<ItemRecord>> records, PreparedBatch&& prepared, bool ordered);

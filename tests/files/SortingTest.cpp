@@ -2,6 +2,7 @@
 #include "files/Sorting.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -209,6 +210,96 @@ TEST(Sorting, KeyedSortAgreesWithComparator)
             const auto r = keyed.records();
             for (size_t i = 1; i < r.size(); ++i) ASSERT_LE(compare(*r[i - 1], *r[i], w), 0) << i;
         }
+}
+
+// The keyed sort compares a fixed number of leading key units first and the full keys only
+// when those are equal: names that agree up to there and part later, names as long as that
+// head or one unit longer, characters whose surrogate pair straddles its end, case
+// differences behind it, empty and long extensions. Its order must be a stable sort by the
+// comparator, in every setting.
+const char* const kLongPrefixStems[] = {
+        "report_2024_",         // twelve characters
+        "REPORT_2024_",         // the same without case
+        "report_2024",          // one shorter
+        "report_2024_a",        // parts after twelve
+        "report_2024_B",
+        "report_2024_\xC3\xA9",  // e acute after twelve
+        "report_2024_\xC3\x89",  // its upper case
+        "report_202\xF0\x9F\x98\x80",   // a surrogate pair in units 11 and 12
+        "report_2024\xF0\x9F\x98\x80x", // one across units 12 and 13
+        "report_2024_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+        "report_2024_aaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+        "Report_2024_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+        "r",
+        "",
+};
+const char* const kLongPrefixExtensions[] = {"", ".txt", ".TXT", ".tar.gz", ".", ".extension_longer_than_twelve",
+                                             ".extension_longer_than_twelvf"};
+
+// Records in order, shown as name and size.
+std::string namesAndSizes(const std::vector<const ItemRecord*>& records)
+{
+    std::string out;
+    for (const ItemRecord* r : records) out += (out.empty() ? "" : " ") + r->FileName + "#" + std::to_string(r->Size);
+    return out;
+}
+
+std::string stableSortedByComparator(std::vector<std::unique_ptr<ItemRecord>> records, const core::WindowRecord& w)
+{
+    const auto compare = files::ComparatorFor(w.SortKey);
+    std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) { return compare(*a, *b, w) < 0; });
+    std::vector<const ItemRecord*> out;
+    for (const auto& r : records) out.push_back(r.get());
+    return namesAndSizes(out);
+}
+
+std::string keyedSorted(std::vector<std::unique_ptr<ItemRecord>> records, const core::WindowRecord& w)
+{
+    Container c(1052);
+    c.insertRecords(std::move(records));
+    files::ApplySort(&c, w);
+    const auto r = c.records();
+    return namesAndSizes({r.begin(), r.end()});
+}
+
+TEST(Sorting, KeyedSortEqualsStableSortByFullKeyOnLongSharedPrefixes)
+{
+    std::vector<std::string> names;
+    for (const char* stem : kLongPrefixStems)
+        for (const char* extension : kLongPrefixExtensions)
+            if (*stem || *extension) names.push_back(std::string(stem) + extension);
+    names.insert(names.end(), {".bashrc", ".bashrc.txt", "..", "report_2024_/", "REPORT_2024_a/", "r.txt/"});
+    std::mt19937 rng(11);
+    std::shuffle(names.begin(), names.end(), rng);
+    const auto make = [&] {
+        std::mt19937 values(5);
+        std::vector<std::unique_ptr<ItemRecord>> out;
+        for (const std::string& n : names)
+            out.push_back(record(n, values() % 3, {1, uint8_t(1 + values() % 2), 2024}, {12, 0, uint8_t(values() % 2)}));
+        return out;
+    };
+    for (int key : {Name, Extension, Date, Size})
+        for (int bits = 0; bits < 8; ++bits) {
+            const auto w = settings(key, bits & 1, bits & 2, bits & 4);
+            ASSERT_EQ(keyedSorted(make(), w), stableSortedByComparator(make(), w)) << "key " << key << ", settings " << bits;
+        }
+}
+
+// A level big enough to be sorted in parts on several threads, full of equal keys (the sizes
+// tell the equals apart): the merged parts must keep them in their first order.
+TEST(Sorting, KeyedSortOfALevelSortedInPartsStaysStable)
+{
+    const auto make = [] {
+        std::vector<std::unique_ptr<ItemRecord>> out;
+        const size_t stems = std::size(kLongPrefixStems) - 1, extensions = std::size(kLongPrefixExtensions);
+        for (size_t i = 0; i < 70'000; ++i) {  // two parts
+            const std::string name = std::string(kLongPrefixStems[i % stems]) + kLongPrefixExtensions[i / stems % extensions];
+            out.push_back(record(i % 97 == 0 ? name + "/" : name, i));
+        }
+        return out;
+    };
+    for (const auto& w : {settings(Name), settings(Extension, true, true)})
+        ASSERT_EQ(keyedSorted(make(), w), stableSortedByComparator(make(), w)) << "key " << w.SortKey;
 }
 
 }  // namespace

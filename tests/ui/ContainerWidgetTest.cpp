@@ -311,6 +311,28 @@ TEST_F(ContainerWidgetTest, DetailsPanesKeepTheirRowsLevel)
     EXPECT_GE(icon.height(), c.iconSize());
 }
 
+// A resize must not make the panes lay out every row again (a million rows took a sixth of a
+// second per resize event); a new row height must still reach them.
+TEST_F(ContainerWidgetTest, DetailsPanesLayOutAgainOnlyWhenTheRowHeightChanges)
+{
+    fill(50);
+    show();
+    int announced = 0;
+    for (QTreeView* pane : {c.detailsLeft(), c.detailsRight()})
+        QObject::connect(pane->itemDelegate(), &QAbstractItemDelegate::sizeHintChanged, [&] { ++announced; });
+    for (int width : {640, 700, 500}) {
+        c.resize(width, 380);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(announced, 0);
+    c.setIconSize(40);
+    QApplication::processEvents();
+    EXPECT_EQ(announced, 2);
+    const QRect row = c.detailsRight()->visualRect(c.model()->index(5, 3));
+    EXPECT_EQ(row.height(), 44);
+    EXPECT_EQ(c.detailsLeft()->visualRect(c.model()->index(5, 2)).top(), row.top());
+}
+
 TEST_F(ContainerWidgetTest, ClickInTheRightPaneLeavesTheLeftPaneScrolled)
 {
     fill(30);
