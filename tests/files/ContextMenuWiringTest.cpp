@@ -11,6 +11,10 @@
 #include <QMimeData>
 #include <QHeaderView>
 #include <QMdiArea>
+
+#include "core/OperationState.h"
+#include "core/Program.h"
+#include "core/ServiceThread.h"
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
@@ -162,8 +166,12 @@ TEST_F(ContextMenuWiring, ColumnTitlesOpenTheColumnMenusLeftOfTheSplitBar)
     auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
     ASSERT_NE(dirs, nullptr);
     main.dirsFrame()->resize(400, 600);
+    // In front, so that the press at its titles is not taken by the file window over it.
+    main.mdiArea()->setActiveSubWindow(main.dirsFrame());
     dirs->command(vdl::CMD_VIEW_DETAILS);
     settle();
+    // The window opens no menu while the service thread works (the drives' space queries).
+    ASSERT_TRUE(QTest::qWaitFor([] { return core::TheProgram().service->idle() && !core::OperationBusy.load(); }));
     ui::Container* drivesPane = dirs->drivesContainer();
     ASSERT_EQ(drivesPane->view(), ui::Container::View::Details);
     QHeaderView* drivesTitles = drivesPane->detailsLeft()->header();
