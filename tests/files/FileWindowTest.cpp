@@ -915,3 +915,35 @@ TEST_F(FileWindowFixture, EnterAndGoToDirectoryMarkTheShownDirectoriesInTheTree)
     EXPECT_TRUE(node("two")->has(ui::Emphasis::InUse));
     EXPECT_EQ(two->record().TreeRecord, node("two"));
 }
+
+// A listing that arrives from the service thread fills its window where it stands: the window
+// the user moved to keeps the focus. Every listing leaves its first record cursored, so the
+// first Home, End or Page Down moves from there.
+TEST_F(FileWindowFixture, ArrivingListingKeepsTheUsersWindowAndCursorsTheFirstRecord)
+{
+    const std::string a = root + "/a", b = root + "/b";
+    mkdir(a.c_str(), 0755);
+    mkdir(b.c_str(), 0755);
+    for (const char* name : {"one", "two"}) WriteFile(a + "/" + name, 1);
+    WriteFile(b + "/only", 1);
+    shell::MainWindow& main = start();
+    main.activateWindow();
+    FileWindow* wa = open(a);
+    FileWindow* wb = open(b);
+    ASSERT_TRUE(wa && wb);
+    for (FileWindow* w : {wa, wb}) {
+        ui::ItemRecord* first = w->container()->firstRecord();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(w->container()->firstWith(ui::Emphasis::Cursored), first);
+        EXPECT_EQ(w->container()->currentView()->currentIndex().row(), 0);
+    }
+    ASSERT_EQ(main.mdiArea()->activeSubWindow(), wb->frame());
+
+    ASSERT_TRUE(files::PostListDirectory(wa, a + "/*"));
+    ASSERT_TRUE(WaitUntil([&] { return TheProgram().service->idle() && wa->container()->recordCount() == 3; }));
+    settle();
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), wb->frame());
+    EXPECT_EQ(main.currentWindow(), &wb->record());
+    EXPECT_EQ(shell::ChildWindowOf(QApplication::focusWidget()), wb);
+    EXPECT_EQ(wa->container()->firstWith(ui::Emphasis::Cursored), wa->container()->firstRecord());
+}
