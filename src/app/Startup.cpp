@@ -3,6 +3,7 @@
 #include "drives/DirsWindow.h"
 #include "files/Fastpath.h"
 #include "files/OpenFileWindow.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
@@ -101,6 +102,7 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show)
 StartupResult StartProgram(Program& program, bool show)
 {
     StartupResult result;
+    platform::LeaveWorkingDirectory();
     platform::Profile profile = platform::Profile::user();
     program.national = platform::ReadNationalSettings(profile);
     RaiseFileHandleLimit();

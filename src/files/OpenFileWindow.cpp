@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -51,20 +52,30 @@ bool SameDirectory(const std::string& a, const std::string& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Makes `path` the working directory and returns the directory to show, or the return code.
+// The directory one reaches by entering `path` without following its links.
+std::string PhysicalDirectory(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+// Makes `path` the program's current directory and returns the directory to show, or the
+// return code.
 int EnterDirectory(const std::string& path, std::string& directory)
 {
     const int rc = platform::SetCurrentDirectory(path);
     if (rc != platform::NO_ERROR) return rc;
-    const std::string physical = platform::CurrentDirectory();
+    const std::string physical = PhysicalDirectory(path);
     directory = LogicalDirectory(path);
     // The logical path may leave a link the physical walk did not: it wins when it is a
     // directory one can enter.
     if (directory != physical && !SameDirectory(directory, physical) &&
-        platform::SetCurrentDirectory(directory) != platform::NO_ERROR) {
+        platform::SetCurrentDirectory(directory) != platform::NO_ERROR)
         directory = physical;
-        platform::SetCurrentDirectory(physical);
-    }
+    platform::SetCurrentDirectory(directory);
     return platform::NO_ERROR;
 }
 

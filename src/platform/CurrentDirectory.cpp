@@ -4,19 +4,19 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
 
-int SetCurrentDirectory(const std::string& path)
-{
-    if (path.empty()) return ERROR_PATH_NOT_FOUND;
-    if (::chdir(path.c_str()) != 0) return ReturnCodeFromErrno(errno);
-    return NO_ERROR;
-}
+namespace {
 
-std::string CurrentDirectory()
+std::mutex g_lock;
+std::string g_current = "/";
+
+std::string ProcessWorkingDirectory()
 {
     std::vector<char> buffer(PATH_MAX);
     while (!::getcwd(buffer.data(), buffer.size())) {
@@ -24,6 +24,37 @@ std::string CurrentDirectory()
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+}  // namespace
+
+int SetCurrentDirectory(const std::string& path)
+{
+    if (path.empty()) return ERROR_PATH_NOT_FOUND;
+    // The checks chdir would make: a directory, with search permission.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return ReturnCodeFromErrno(errno);
+    if (!S_ISDIR(st.st_mode)) return ReturnCodeFromErrno(ENOTDIR);
+    if (::access(path.c_str(), X_OK) != 0) return ReturnCodeFromErrno(errno);
+    std::lock_guard lock(g_lock);
+    g_current = path;
+    return NO_ERROR;
+}
+
+std::string CurrentDirectory()
+{
+    std::lock_guard lock(g_lock);
+    return g_current;
+}
+
+void LeaveWorkingDirectory()
+{
+    const std::string working = ProcessWorkingDirectory();
+    {
+        std::lock_guard lock(g_lock);
+        if (!working.empty()) g_current = working;
+    }
+    [[maybe_unused]] const int rc = ::chdir("/");
 }
 
 }  // namespace platform

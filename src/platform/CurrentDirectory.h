@@ -1,11 +1,18 @@
-// The process's current directory: programs started later begin there.
+// The program's current directory: programs started later begin there. It is the program's own
+// value, never the process's working directory, which would keep the user's mounts busy.
 #pragma once
 #include <string>
 
 namespace platform {
 
-// Returns the system's return code (0 on success).
+// Makes `path` the current directory when it is a directory one can enter. Returns the
+// system's return code (0 on success); on failure the current directory stays as it was.
 int SetCurrentDirectory(const std::string& path);
+// The program's current directory (any thread).
 std::string CurrentDirectory();
+
+// Once at start-up: the process's working directory becomes the program's current directory,
+// and the process itself moves to "/" so that it holds no mount the user may want to unmount.
+void LeaveWorkingDirectory();
 
 }  // namespace platform

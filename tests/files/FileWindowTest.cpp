@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/Drives.h"
 #include "resources/ContextMenus.h"
 #include "platform/FileAttributes.h"
@@ -946,4 +947,33 @@ TEST_F(FileWindowFixture, ArrivingListingKeepsTheUsersWindowAndCursorsTheFirstRe
     EXPECT_EQ(main.currentWindow(), &wb->record());
     EXPECT_EQ(shell::ChildWindowOf(QApplication::focusWidget()), wb);
     EXPECT_EQ(wa->container()->firstWith(ui::Emphasis::Cursored), wa->container()->firstRecord());
+}
+
+// The directory of the active file window is the program's current directory, kept as the
+// program's own value: the process itself stays out of it, so the user can unmount what was
+// browsed, with the window open and after it closed.
+TEST_F(FileWindowFixture, ProcessWorkingDirectoryStaysOutOfShownDirectories)
+{
+    const std::string a = root + "/a dir", b = root + "/b";
+    mkdir(a.c_str(), 0755);
+    mkdir(b.c_str(), 0755);
+    const auto processDirectory = [] {
+        char buffer[PATH_MAX] = {};
+        const ssize_t n = ::readlink("/proc/self/cwd", buffer, sizeof buffer - 1);
+        return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+    };
+    const auto inside = [](const std::string& path, const std::string& dir) { return path.rfind(dir, 0) == 0; };
+    shell::MainWindow& main = start();
+    FileWindow* wa = open(a);
+    FileWindow* wb = open(b);
+    ASSERT_TRUE(wa && wb);
+    EXPECT_EQ(platform::CurrentDirectory(), b);
+    main.mdiArea()->setActiveSubWindow(wa->frame());
+    settle();
+    EXPECT_EQ(platform::CurrentDirectory(), a);
+    EXPECT_FALSE(inside(processDirectory(), root)) << processDirectory();
+    wa->frame()->close();
+    wb->frame()->close();
+    settle();
+    EXPECT_FALSE(inside(processDirectory(), root)) << processDirectory();
 }
