@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/SessionEnd.h"
+
 #include "drives/DirsWindow.h"
 #include "files/Fastpath.h"
 #include "files/OpenFileWindow.h"
@@ -150,6 +152,8 @@ StartupResult StartProgram(Program& program, bool show)
 int RunVandrel(QApplication& app)
 {
     Program& program = TheProgram();
+    // Installed first: a logout or SIGTERM during start-up is answered once the loop runs.
+    SessionEnd sessionEnd;
     StartupResult started = StartProgram(program);
     const int status = app.exec();
     program.service->shutdown();
