@@ -18,6 +18,8 @@
 #include "core/Program.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QMdiArea>
 #include <QScreen>
@@ -69,13 +71,15 @@ void ApplyListBlocks(Program& program, DataFileContents& contents)
     }
 }
 
-void CreateDirsWindow(Program& program, MainWindow& main, bool show)
+void CreateDirsWindow(Program& program, MainWindow& main, bool show, bool firstStart)
 {
     auto* dirs = new drives::DirsWindow;
     QMdiSubWindow* frame = main.addChildWindow(dirs, kDirectoryWindowName);
     dirs->record().TreeClient = dirs;
     frame->setWindowTitle(QStringLiteral("/"));
     dirs->restoreFromStartupBlocks(program);
+    // On the first start the user sees where the home directory is, not an empty tree.
+    if (firstStart) dirs->showDirectoryTree(QFile::encodeName(QDir::homePath()).toStdString());
     // "Label", "Total Space", "Free Space" and "Used Space" read the current drive again.
     QObject::connect(main.infoBar(), &InfoBar::driveInfoRequested, dirs,
                      [dirs] { dirs->showDriveInfo(dirs->currentDrive()); });
@@ -143,7 +147,7 @@ StartupResult StartProgram(Program& program, bool show)
         main.show();
     }
     // The Drives and Directory window must be the oldest node of the window list.
-    CreateDirsWindow(program, main, true);
+    CreateDirsWindow(program, main, true, !result.dataFileRead);
     files::RestoreFileWindows(program, main);
     if (show && program.logoTime > 0) PostShowLogo(*program.service, program.logoTime, &main);
     return result;

@@ -697,7 +697,12 @@ void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
     if (!block) return;
     if (block->ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_TREE) tree_->applySettings(settingsOf(block->ContainerInfo), mask);
     if (!(program.setup.OptionFlags & core::OPT_SAVE_WINDOWS_CONTENTS) || block->Text.empty()) return;
-    const std::string path = files::LogicalDirectory(block->Text);
+    showDirectoryTree(block->Text);
+}
+
+bool DirsWindow::showDirectoryTree(const std::string& directory)
+{
+    const std::string path = files::LogicalDirectory(directory);
     std::vector<platform::Drive> known;
     for (ui::ItemRecord* r : drives_->records()) {
         platform::Drive d;
@@ -706,13 +711,14 @@ void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
         known.push_back(d);
     }
     const int number = platform::DriveNumberOfPath(known, path);
-    if (number <= 0) return;
+    if (number <= 0) return false;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
     record_.SelectionChain = {drive};
     for (ui::ItemRecord* r : drives_->records()) drives_->setEmphasis(r, ui::Emphasis::InUse, r == drive);
     record_.OperationCode = kRefreshTreeOperation;
     buildDriveTree(path);
     record_.WindowPath = path;
+    return true;
 }
 
 void DirsWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const
