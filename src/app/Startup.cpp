@@ -87,20 +87,15 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show, bool firstS
     // setup's copy uses a zero handle to say that no position was ever stored.
     const Swp& saved = program.treeStartupBlock ? program.treeStartupBlock->FramePos : program.setup.DirsWindowPos;
     const bool stored = program.treeStartupBlock || saved.hwnd != 0;
-    const int clientHeight = main.mdiArea()->viewport()->height();
-    ui::PmRect rect{0, 0, 243, clientHeight};
-    if (stored && saved.cx > 0 && saved.cy > 0) rect = ui::PmRect{saved.x, saved.y, saved.cx, saved.cy};
-    main.placeChildFrame(frame, rect);
-    if (program.treeStartupBlock)
-        platform::Trace("DBox Window = %d %d %d %d\n", rect.x, rect.y, rect.cx, rect.cy);
+    if (stored && saved.cx > 0 && saved.cy > 0) {
+        if (program.treeStartupBlock)
+            platform::Trace("DBox Window = %d %d %d %d\n", saved.x, saved.y, saved.cx, saved.cy);
+        main.restoreChildFrame(frame, saved);
+    } else {
+        main.placeChildFrame(frame, ui::PmRect{0, 0, 243, main.mdiArea()->viewport()->height()});
+    }
     if (show) frame->show();
-    const ui::PmRect placed = main.childFrameRect(frame);
-    Swp& pos = program.setup.DirsWindowPos;
-    pos.x = placed.x;
-    pos.y = placed.y;
-    pos.cx = placed.cx;
-    pos.cy = placed.cy;
-    pos.hwnd = 1;
+    program.setup.DirsWindowPos = main.childFramePos(frame);
 }
 
 }  // namespace

@@ -142,10 +142,13 @@ FileWindow* NewFileWindow(core::Program& program, shell::MainWindow& main, const
     return window;
 }
 
-void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, const ui::PmRect& rect)
+// A new window goes to `rect`; a restored one where its saved position says, in its state.
+void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, const ui::PmRect& rect,
+           const core::Swp* saved = nullptr)
 {
     QMdiSubWindow* frame = window->frame();
-    main.placeChildFrame(frame, rect);
+    if (saved) main.restoreChildFrame(frame, *saved);
+    else main.placeChildFrame(frame, rect);
     frame->show();
     main.mdiArea()->setActiveSubWindow(frame);
     window->trackActivation();
@@ -264,7 +267,8 @@ void RestoreFileWindows(core::Program& program, shell::MainWindow& main)
         window->record().FilterPattern = block.FilterPattern.empty() ? "*" : block.FilterPattern;
         window->record().ColumnLayout = block.ColumnLayout;
         const core::Swp& pos = block.FramePos;
-        Place(program, main, window, pos.cx > 0 && pos.cy > 0 ? ui::PmRect{pos.x, pos.y, pos.cx, pos.cy} : DefaultRect(main));
+        if (pos.cx > 0 && pos.cy > 0) Place(program, main, window, {}, &pos);
+        else Place(program, main, window, DefaultRect(main));
 
         ui::Container* container = window->container();
         // A block without settings (all zero) keeps the window's own view.

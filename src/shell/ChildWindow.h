@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QRect>
 #include <QWidget>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // The frame that holds this client inside the main window's MDI area (nullptr before it
     // is placed).
     QMdiSubWindow* frame() const;
+
+    // The frame's place in the MDI area when it is neither minimized nor maximized (Qt keeps
+    // none that one can read for a subwindow); the main window keeps it up to date.
+    QRect normalFrameGeometry() const { return normalFrameGeometry_; }
+    void setNormalFrameGeometry(const QRect& geometry) { normalFrameGeometry_ = geometry; }
 
     // One command of the window class; ids the class does not handle are ignored.
     virtual void command(int id);
@@ -62,6 +68,9 @@ signals:
 
 protected:
     core::WindowRecord record_;
+
+private:
+    QRect normalFrameGeometry_;
 };
 
 // The child window whose client is `widget` or one of its ancestors, or nullptr.
