@@ -49,7 +49,12 @@ struct StartupFixture : fixtures::ProgramFixture {
         EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         ProgramFixture::TearDown();
     }
-    StartupResult launch() { return StartProgram(TheProgram(), false); }
+    StartupResult launch()
+    {
+        StartupResult r = StartProgram(TheProgram(), false);
+        waitForService();
+        return r;
+    }
 };
 
 QRect DesktopRect() { return QGuiApplication::primaryScreen()->geometry(); }
