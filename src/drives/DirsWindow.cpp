@@ -449,7 +449,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             files::ApplyTreeSort(w.tree_, w.record_);
             w.showTree(root, select);
             w.markOpenDirectories(root, true);
-            w.tree_->currentView()->setFocus();
+            // A tree that arrives later must not pull the focus from the window the user is in.
+            if (w.isActiveChild()) w.tree_->currentView()->setFocus();
             if (!built.space.answered) shell::SetInfoBarMessage(QString());  // no figures of another drive
             w.applyDriveSpace(mount, built.space);
         });

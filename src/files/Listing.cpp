@@ -18,7 +18,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <atomic>
@@ -226,9 +225,7 @@ void FinishListing(FileWindow* window, int searchResult, const ListingCounts& co
         if (first && !container->firstWith(ui::Emphasis::Cursored))
             container->setEmphasis(first, ui::Emphasis::Cursored, true);
         // A listing that arrives later must not pull the focus from the window the user is in.
-        QMdiSubWindow* frame = window->frame();
-        if (!frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() == frame)
-            container->currentView()->setFocus();
+        if (window->isActiveChild()) container->currentView()->setFocus();
     }
     ui::SetStatusText(window, Local(ListingSummaryText(counts)), QStringLiteral(" "));
 }

@@ -1,5 +1,6 @@
 #include "shell/ChildWindow.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "ui/StockIcons.h"
@@ -19,6 +20,12 @@ QMdiSubWindow* ChildWindow::frame() const
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
     return nullptr;
+}
+
+bool ChildWindow::isActiveChild() const
+{
+    QMdiSubWindow* own = frame();
+    return !own || !own->mdiArea() || own->mdiArea()->activeSubWindow() == own;
 }
 
 void ChildWindow::command(int) {}

@@ -37,6 +37,10 @@ public:
     QRect normalFrameGeometry() const { return normalFrameGeometry_; }
     void setNormalFrameGeometry(const QRect& geometry) { normalFrameGeometry_ = geometry; }
 
+    // Whether this is the window the user is in (the active child of the main window); work
+    // that ends later gives the focus to its window only then. True for a window without frame.
+    bool isActiveChild() const;
+
     // One command of the window class; ids the class does not handle are ignored.
     virtual void command(int id);
 

@@ -947,6 +947,17 @@ TEST_F(FileWindowFixture, ArrivingListingKeepsTheUsersWindowAndCursorsTheFirstRe
     EXPECT_EQ(main.currentWindow(), &wb->record());
     EXPECT_EQ(shell::ChildWindowOf(QApplication::focusWidget()), wb);
     EXPECT_EQ(wa->container()->firstWith(ui::Emphasis::Cursored), wa->container()->firstRecord());
+
+    // The same for a tree the Drives and Directory window builds meanwhile.
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    ASSERT_TRUE(dirs->showDirectoryTree(a));
+    ASSERT_TRUE(WaitUntil([] { return TheProgram().service->idle(); }));
+    settle();
+    ASSERT_NE(dirs->treeContainer()->firstWith(ui::Emphasis::Selected), nullptr);
+    EXPECT_EQ(dirs->treeContainer()->firstWith(ui::Emphasis::Selected)->fullPath(), a);
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), wb->frame());
+    EXPECT_EQ(shell::ChildWindowOf(QApplication::focusWidget()), wb);
 }
 
 // The directory of the active file window is the program's current directory, kept as the
