@@ -2,9 +2,12 @@
 
 #include "core/WorkerPool.h"
 #include "drives/Commands.h"
+#include "app/SessionEnd.h"
+
 #include "drives/DirsWindow.h"
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
@@ -19,6 +22,8 @@
 #include "core/Program.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QMdiArea>
 #include <QScreen>
@@ -70,13 +75,15 @@ void ApplyListBlocks(Program& program, DataFileContents& contents)
     }
 }
 
-void CreateDirsWindow(Program& program, MainWindow& main, bool show)
+void CreateDirsWindow(Program& program, MainWindow& main, bool show, bool firstStart)
 {
     auto* dirs = new drives::DirsWindow;
     QMdiSubWindow* frame = main.addChildWindow(dirs, kDirectoryWindowName);
     dirs->record().TreeClient = dirs;
     frame->setWindowTitle(QStringLiteral("/"));
     dirs->restoreFromStartupBlocks(program);
+    // On the first start the user sees where the home directory is, not an empty tree.
+    if (firstStart) dirs->showDirectoryTree(QFile::encodeName(QDir::homePath()).toStdString());
     // "Label", "Total Space", "Free Space" and "Used Space" read the current drive again.
     QObject::connect(main.infoBar(), &InfoBar::driveInfoRequested, dirs,
                      [dirs] { dirs->showDriveInfo(dirs->currentDrive()); });
@@ -84,20 +91,15 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show)
     // setup's copy uses a zero handle to say that no position was ever stored.
     const Swp& saved = program.treeStartupBlock ? program.treeStartupBlock->FramePos : program.setup.DirsWindowPos;
     const bool stored = program.treeStartupBlock || saved.hwnd != 0;
-    const int clientHeight = main.mdiArea()->viewport()->height();
-    ui::PmRect rect{0, 0, 243, clientHeight};
-    if (stored && saved.cx > 0 && saved.cy > 0) rect = ui::PmRect{saved.x, saved.y, saved.cx, saved.cy};
-    main.placeChildFrame(frame, rect);
-    if (program.treeStartupBlock)
-        platform::Trace("DBox Window = %d %d %d %d\n", rect.x, rect.y, rect.cx, rect.cy);
+    if (stored && saved.cx > 0 && saved.cy > 0) {
+        if (program.treeStartupBlock)
+            platform::Trace("DBox Window = %d %d %d %d\n", saved.x, saved.y, saved.cx, saved.cy);
+        main.restoreChildFrame(frame, saved);
+    } else {
+        main.placeChildFrame(frame, ui::PmRect{0, 0, 243, main.mdiArea()->viewport()->height()});
+    }
     if (show) frame->show();
-    const ui::PmRect placed = main.childFrameRect(frame);
-    Swp& pos = program.setup.DirsWindowPos;
-    pos.x = placed.x;
-    pos.y = placed.y;
-    pos.cx = placed.cx;
-    pos.cy = placed.cy;
-    pos.hwnd = 1;
+    program.setup.DirsWindowPos = main.childFramePos(frame);
 }
 
 }  // namespace
@@ -105,6 +107,7 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show)
 StartupResult StartProgram(Program& program, bool show)
 {
     StartupResult result;
+    platform::LeaveWorkingDirectory();
     platform::Profile profile = platform::Profile::user();
     program.national = platform::ReadNationalSettings(profile);
     RaiseFileHandleLimit();
@@ -153,7 +156,7 @@ StartupResult StartProgram(Program& program, bool show)
         main.show();
     }
     // The Drives and Directory window must be the oldest node of the window list.
-    CreateDirsWindow(program, main, true);
+    CreateDirsWindow(program, main, true, !result.dataFileRead);
     files::RestoreFileWindows(program, main);
     if (show && program.logoTime > 0) PostShowLogo(*program.service, program.logoTime, &main);
     return result;
@@ -162,6 +165,8 @@ StartupResult StartProgram(Program& program, bool show)
 int RunVandrel(QApplication& app)
 {
     Program& program = TheProgram();
+    // Installed first: a logout or SIGTERM during start-up is answered once the loop runs.
+    SessionEnd sessionEnd;
     StartupResult started = StartProgram(program);
     const int status = app.exec();
     // Jobs first: their questions are released and their threads joined (for a bounded time)

@@ -465,7 +465,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             files::ApplyTreeSort(w.tree_, w.record_);
             w.showTree(root, select);
             w.markOpenDirectories(root, true);
-            w.tree_->currentView()->setFocus();
+            // A tree that arrives later must not pull the focus from the window the user is in.
+            if (w.isActiveChild()) w.tree_->currentView()->setFocus();
             if (!built.space.answered) shell::SetInfoBarMessage(QString());  // no figures of another drive
             w.applyDriveSpace(mount, built.space);
             std::vector<const TreeRead*> reads{&built.first};
@@ -664,7 +665,12 @@ void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
     if (!block) return;
     if (block->ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_TREE) tree_->applySettings(settingsOf(block->ContainerInfo), mask);
     if (!(program.setup.OptionFlags & core::OPT_SAVE_WINDOWS_CONTENTS) || block->Text.empty()) return;
-    const std::string path = files::LogicalDirectory(block->Text);
+    showDirectoryTree(block->Text);
+}
+
+bool DirsWindow::showDirectoryTree(const std::string& directory)
+{
+    const std::string path = files::LogicalDirectory(directory);
     std::vector<platform::Drive> known;
     for (ui::ItemRecord* r : drives_->records()) {
         platform::Drive d;
@@ -673,13 +679,14 @@ void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
         known.push_back(d);
     }
     const int number = platform::DriveNumberOfPath(known, path);
-    if (number <= 0) return;
+    if (number <= 0) return false;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
     record_.SelectionChain = {drive};
     for (ui::ItemRecord* r : drives_->records()) drives_->setEmphasis(r, ui::Emphasis::InUse, r == drive);
     record_.OperationCode = kRefreshTreeOperation;
     buildDriveTree(path);
     record_.WindowPath = path;
+    return true;
 }
 
 void DirsWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const

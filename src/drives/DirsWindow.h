@@ -59,6 +59,9 @@ public:
     // Applies the drives-pane and tree blocks read at start-up; with "Windows + Contents" the
     // tree of the saved directory is built and that directory selected.
     void restoreFromStartupBlocks(const core::Program& program);
+    // Builds the tree of the drive that holds `directory` (through the service thread) with
+    // that directory selected. False when no listed drive holds it.
+    bool showDirectoryTree(const std::string& directory);
 
     // The root of the drive's cached tree, or nullptr.
     ui::ItemRecord* driveTreeRoot(const std::string& mountPoint) const;

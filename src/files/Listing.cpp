@@ -207,7 +207,12 @@ void FinishListing(FileWindow* window, int searchResult, const ListingCounts& co
         ui::ItemRecord* first = container->firstRecord();
         while (first && first->has(ui::Emphasis::Filtered)) first = container->nextRecord(first);
         container->setEmphasis(first, ui::Emphasis::Selected, false);
-        container->currentView()->setFocus();
+        // The first Home, End or Page Down moves from the first record, unless the user has
+        // put the cursor somewhere already.
+        if (first && !container->firstWith(ui::Emphasis::Cursored))
+            container->setEmphasis(first, ui::Emphasis::Cursored, true);
+        // A listing that arrives later must not pull the focus from the window the user is in.
+        if (window->isActiveChild()) container->currentView()->setFocus();
     }
     ui::SetStatusText(window, Local(ListingSummaryText(counts)), QStringLiteral(" "));
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -52,19 +53,29 @@ bool SameDirectory(const std::string& a, const std::string& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Makes `path` the working directory and returns the directory to show, or what failed.
+// The directory one reaches by entering `path` without following its links.
+std::string PhysicalDirectory(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+// Makes `path` the program's current directory and returns the directory to show, or what
+// failed.
 platform::Error EnterDirectory(const std::string& path, std::string& directory)
 {
     if (platform::Error error = platform::SetCurrentDirectory(path); error.failed()) return error;
-    const std::string physical = platform::CurrentDirectory();
+    const std::string physical = PhysicalDirectory(path);
     directory = LogicalDirectory(path);
     // The logical path may leave a link the physical walk did not: it wins when it is a
     // directory one can enter.
     if (directory != physical && !SameDirectory(directory, physical) &&
-        platform::SetCurrentDirectory(directory).failed()) {
+        platform::SetCurrentDirectory(directory).failed())
         directory = physical;
-        platform::SetCurrentDirectory(physical);
-    }
+    platform::SetCurrentDirectory(directory);
     return {};
 }
 
@@ -134,10 +145,13 @@ FileWindow* NewFileWindow(core::Program& program, shell::MainWindow& main, const
     return window;
 }
 
-void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, const ui::PmRect& rect)
+// A new window goes to `rect`; a restored one where its saved position says, in its state.
+void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, const ui::PmRect& rect,
+           const core::Swp* saved = nullptr)
 {
     QMdiSubWindow* frame = window->frame();
-    main.placeChildFrame(frame, rect);
+    if (saved) main.restoreChildFrame(frame, *saved);
+    else main.placeChildFrame(frame, rect);
     frame->show();
     main.mdiArea()->setActiveSubWindow(frame);
     window->trackActivation();
@@ -256,7 +270,8 @@ void RestoreFileWindows(core::Program& program, shell::MainWindow& main)
         window->record().FilterPattern = block.FilterPattern.empty() ? "*" : block.FilterPattern;
         window->record().ColumnLayout = block.ColumnLayout;
         const core::Swp& pos = block.FramePos;
-        Place(program, main, window, pos.cx > 0 && pos.cy > 0 ? ui::PmRect{pos.x, pos.y, pos.cx, pos.cy} : DefaultRect(main));
+        if (pos.cx > 0 && pos.cy > 0) Place(program, main, window, {}, &pos);
+        else Place(program, main, window, DefaultRect(main));
 
         ui::Container* container = window->container();
         // A block without settings (all zero) keeps the window's own view.

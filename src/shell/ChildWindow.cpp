@@ -3,6 +3,8 @@
 #include "shell/Commands.h"
 #include "core/OperationState.h"
 #include "core/Program.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "ui/StockIcons.h"
 
 #include <QMdiSubWindow>
@@ -23,6 +25,13 @@ QMdiSubWindow* ChildWindow::frame() const
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
     return nullptr;
 }
+
+bool ChildWindow::isActiveChild() const
+{
+    QMdiSubWindow* own = frame();
+    return !own || !own->mdiArea() || own->mdiArea()->activeSubWindow() == own;
+}
+
 
 void ChildWindow::command(int id)
 {

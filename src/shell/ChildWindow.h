@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QRect>
 #include <QWidget>
 #include <vector>
 
@@ -30,6 +31,15 @@ public:
     // The frame that holds this client inside the main window's MDI area (nullptr before it
     // is placed).
     QMdiSubWindow* frame() const;
+
+    // The frame's place in the MDI area when it is neither minimized nor maximized (Qt keeps
+    // none that one can read for a subwindow); the main window keeps it up to date.
+    QRect normalFrameGeometry() const { return normalFrameGeometry_; }
+    void setNormalFrameGeometry(const QRect& geometry) { normalFrameGeometry_ = geometry; }
+
+    // Whether this is the window the user is in (the active child of the main window); work
+    // that ends later gives the focus to its window only then. True for a window without frame.
+    bool isActiveChild() const;
 
     // One command of the window class, run through the program's command registry on the
     // record's SelectionChain; ids the class does not take are ignored, and so is every
@@ -68,6 +78,9 @@ protected:
     virtual std::vector<ui::ItemRecord*> presentRecords(const std::vector<ui::ItemRecord*>& chain) const;
 
     core::WindowRecord record_;
+
+private:
+    QRect normalFrameGeometry_;
 };
 
 // The child window whose client is `widget` or one of its ancestors, or nullptr.

@@ -72,6 +72,42 @@ const char* BlockTypeName(uint16_t type)
     }
 }
 
+// While restored child places are still measured: the client's size changes and the user's
+// first key or mouse press.
+class RestoredPlacesWatch : public QObject {
+public:
+    RestoredPlacesWatch(QWidget* client, std::function<void()> clientResized, std::function<void()> userInput)
+        : QObject(client), client_(client), clientResized_(std::move(clientResized)), userInput_(std::move(userInput))
+    {
+        client->installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (watched == client_) clientResized_();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            // Queued: the watch goes away with the places, and it is inside its own filter here.
+            QMetaObject::invokeMethod(this, userInput_, Qt::QueuedConnection);
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* client_;
+    std::function<void()> clientResized_;
+    std::function<void()> userInput_;
+};
+
+constexpr Qt::WindowStates kMinMax = Qt::WindowMinimized | Qt::WindowMaximized;
+
 int DesktopHeight()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -387,13 +423,90 @@ QMdiSubWindow* MainWindow::dirsFrame() const
 
 void MainWindow::placeChildFrame(QMdiSubWindow* frame, const ui::PmRect& rect)
 {
-    frame->setGeometry(ui::ToQtRect(rect, mdi_->viewport()->height()));
+    const QRect target = ui::ToQtRect(rect, mdi_->viewport()->height());
+    frame->setGeometry(target);
+    if (auto* client = qobject_cast<ChildWindow*>(frame->widget())) client->setNormalFrameGeometry(target);
 }
 
 ui::PmRect MainWindow::childFrameRect(const QMdiSubWindow* frame) const
 {
-    const QRect geometry = frame->isMinimized() || frame->isMaximized() ? frame->normalGeometry() : frame->geometry();
-    return ui::FromQtRect(geometry.isValid() ? geometry : frame->geometry(), mdi_->viewport()->height());
+    QRect geometry = frame->geometry();
+    if (frame->windowState() & kMinMax)
+        if (auto* client = qobject_cast<ChildWindow*>(frame->widget()); client && client->normalFrameGeometry().isValid())
+            geometry = client->normalFrameGeometry();
+    return ui::FromQtRect(geometry, mdi_->viewport()->height());
+}
+
+core::Swp MainWindow::childFramePos(const QMdiSubWindow* frame) const
+{
+    core::Swp pos = SwpFromRect(childFrameRect(frame));
+    if (frame->isMinimized()) pos.flags |= core::FRAME_MINIMIZED;
+    else if (frame->isMaximized()) pos.flags |= core::FRAME_MAXIMIZED;
+    return pos;
+}
+
+void MainWindow::restoreChildFrame(QMdiSubWindow* frame, const core::Swp& pos)
+{
+    if (!restoredPlacesWatch_) {
+        restoredPlacesWatch_ = new RestoredPlacesWatch(mdi_->viewport(), [this] { measureRestoredPlaces(); },
+                                                       [this] { dropRestoredPlaces(); });
+        // Each restored window keeps its own state while the others are activated after it.
+        mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    }
+    RestoredPlace place{frame, {pos.x, pos.y, pos.cx, pos.cy}, {}};
+    placeRestored(place);
+    restoredPlaces_.push_back(place);
+    frame->show();
+    if (pos.flags & core::FRAME_MINIMIZED) frame->showMinimized();
+    else if (pos.flags & core::FRAME_MAXIMIZED) frame->showMaximized();
+}
+
+void MainWindow::placeRestored(RestoredPlace& place)
+{
+    QMdiSubWindow* frame = place.frame;
+    const QWidget* client = mdi_->viewport();
+    const QRect target = ui::ToQtRect(ui::KeptInside(place.saved, client->width(), client->height()), client->height());
+    place.placed = target;
+    // A minimized or maximized frame returns to its normal place when restored, so that is
+    // where it goes, without showing there.
+    const Qt::WindowStates state = frame->windowState();
+    if (state & kMinMax) {
+        frame->setUpdatesEnabled(false);
+        frame->setWindowState(state & ~kMinMax);
+        frame->setGeometry(target);
+        frame->setWindowState(state);
+        frame->setUpdatesEnabled(true);
+    } else {
+        frame->setGeometry(target);
+    }
+    if (auto* child = qobject_cast<ChildWindow*>(frame->widget())) child->setNormalFrameGeometry(target);
+}
+
+void MainWindow::measureRestoredPlaces()
+{
+    if (measuringRestoredPlaces_) return;
+    measuringRestoredPlaces_ = true;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    for (auto it = restoredPlaces_.begin(); it != restoredPlaces_.end();) {
+        auto* child = it->frame ? qobject_cast<ChildWindow*>(it->frame->widget()) : nullptr;
+        // A window moved since (Cascade, Tile) keeps its new place.
+        if (!child || child->normalFrameGeometry() != it->placed) {
+            it = restoredPlaces_.erase(it);
+            continue;
+        }
+        placeRestored(*it);
+        ++it;
+    }
+    if (active && mdi_->activeSubWindow() != active) mdi_->setActiveSubWindow(active);
+    measuringRestoredPlaces_ = false;
+}
+
+void MainWindow::dropRestoredPlaces()
+{
+    restoredPlaces_.clear();
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    delete restoredPlacesWatch_;
+    restoredPlacesWatch_ = nullptr;
 }
 
 void MainWindow::onSubWindowActivated(QMdiSubWindow* frame)
@@ -411,12 +524,16 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* frame)
         program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(frame));
         platform::SetCurrentDirectory(client->record().WindowPath);
     } else if (client->kind() == vdl::WK_TREE) {
-        program_.setup.DirsWindowPos = SwpFromRect(childFrameRect(frame));
+        program_.setup.DirsWindowPos = childFramePos(frame);
     }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(watched); frame && !(frame->windowState() & kMinMax))
+            if (auto* client = qobject_cast<ChildWindow*>(frame->widget())) client->setNormalFrameGeometry(frame->geometry());
+    }
     if (event->type() == QEvent::Close) {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(watched)) {
             if (closing_) return false;
@@ -572,7 +689,7 @@ void MainWindow::appendWindowBlocks(std::vector<core::DataFileBlock>& blocks)
         std::vector<core::DataFileBlock> own;
         client->appendSaveBlocks(own);
         for (core::DataFileBlock& block : own) {
-            if (QMdiSubWindow* frame = client->frame()) block.FramePos = SwpFromRect(childFrameRect(frame));
+            if (QMdiSubWindow* frame = client->frame()) block.FramePos = childFramePos(frame);
             platform::Trace("%s = %s\n", BlockTypeName(block.BlockType), block.Text.c_str());
             blocks.push_back(std::move(block));
         }
@@ -587,7 +704,7 @@ bool MainWindow::saveApplication()
     if (!forceSave_ && !saveWindows) return true;
     forceSave_ = false;
     recordMainFrame();
-    if (QMdiSubWindow* dirs = dirsFrame()) s.DirsWindowPos = SwpFromRect(childFrameRect(dirs));
+    if (QMdiSubWindow* dirs = dirsFrame()) s.DirsWindowPos = childFramePos(dirs);
 
     core::DataFileSave save;
     save.fastpaths = program_.fastpaths.entries();

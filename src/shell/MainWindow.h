@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -49,7 +50,17 @@ public:
     QMdiSubWindow* addChildWindow(ChildWindow* client, const std::string& name);
     // Moves and sizes a child frame to a rectangle in the system's coordinates of the client area.
     void placeChildFrame(QMdiSubWindow* frame, const ui::PmRect& rect);
+    // A child frame's normal place (whatever its state: Qt keeps only the icon strip or the
+    // whole client for a minimized or maximized subwindow).
     ui::PmRect childFrameRect(const QMdiSubWindow* frame) const;
+    // The normal place with the state in the position flags (FRAME_MINIMIZED, FRAME_MAXIMIZED),
+    // as VDL.VDL keeps it.
+    core::Swp childFramePos(const QMdiSubWindow* frame) const;
+    // Puts a child frame back where a saved position says, kept inside the client, shows it and
+    // gives it the saved state. Until the user first presses a key or a mouse button, the place
+    // is measured again whenever the client changes its size: a window manager may maximize
+    // the main window only after its windows were placed.
+    void restoreChildFrame(QMdiSubWindow* frame, const core::Swp& pos);
     // The frame of the Drives and Directory window, if it exists.
     QMdiSubWindow* dirsFrame() const;
 
@@ -93,7 +104,19 @@ private:
     void appendWindowBlocks(std::vector<core::DataFileBlock>& blocks);
     void applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background);
 
+    struct RestoredPlace {
+        QPointer<QMdiSubWindow> frame;
+        ui::PmRect saved;  // as the data file gave it
+        QRect placed;      // where it went in the client's coordinates
+    };
+    void placeRestored(RestoredPlace& place);
+    void measureRestoredPlaces();
+    void dropRestoredPlaces();
+
     core::Program& program_;
+    std::vector<RestoredPlace> restoredPlaces_;
+    QPointer<QObject> restoredPlacesWatch_;
+    bool measuringRestoredPlaces_ = false;
     std::unique_ptr<HelpInstance> help_;
     QMdiArea* mdi_ = nullptr;
     InfoBar* infoBar_ = nullptr;

@@ -63,6 +63,15 @@ PmPoint CenterPosition(PmRect window, PmRect reference, int screenWidth, int scr
     return PmPoint{ClampShort(x), ClampShort(y)};
 }
 
+PmRect KeptInside(PmRect rect, int areaWidth, int areaHeight)
+{
+    rect.cx = std::clamp(rect.cx, 1, std::max(1, areaWidth));
+    rect.cy = std::clamp(rect.cy, 1, std::max(1, areaHeight));
+    rect.x = std::clamp(rect.x, 0, std::max(0, areaWidth - rect.cx));
+    rect.y = std::clamp(rect.y, 0, std::max(0, areaHeight - rect.cy));
+    return rect;
+}
+
 bool CenterWindow(QWidget* window, QWidget* reference)
 {
     if (window == nullptr) return false;

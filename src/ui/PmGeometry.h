@@ -30,6 +30,10 @@ PmRect FromQtRect(const QRect& rect, int parentHeight);
 // at least as tall as the reference lines up with the reference's top.
 PmPoint CenterPosition(PmRect window, PmRect reference, int screenWidth, int screenHeight);
 
+// `rect` moved (and, when larger, shrunk) so that it lies wholly inside an area of the given
+// size with its origin at 0, 0.
+PmRect KeptInside(PmRect rect, int areaWidth, int areaHeight);
+
 // Centres `window` over `reference` (nullptr: the screen) without resizing it, then shows and
 // activates it. Returns false when window is null.
 bool CenterWindow(QWidget* window, QWidget* reference = nullptr);

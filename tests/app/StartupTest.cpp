@@ -50,7 +50,12 @@ struct StartupFixture : fixtures::ProgramFixture {
         EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         ProgramFixture::TearDown();
     }
-    StartupResult launch() { return StartProgram(TheProgram(), false); }
+    StartupResult launch()
+    {
+        StartupResult r = StartProgram(TheProgram(), false);
+        waitForService();
+        return r;
+    }
 };
 
 QRect DesktopRect() { return QGuiApplication::primaryScreen()->geometry(); }
@@ -358,4 +363,95 @@ TEST_F(StartupFixture, InfoBarFitsAnOrdinaryMainWindow)
     settle();
     EXPECT_LE(r.mainWindow->infoBar()->minimumSizeHint().width(), 800);
     EXPECT_LE(r.mainWindow->minimumSizeHint().width(), 800);
+}
+
+// Child windows come back as they were saved, run after run: a minimized or maximized window
+// with its normal place and its state, every place measured against the client of the main
+// window as it finally is, and a place outside the client moved into it. The main window here
+// grows after the windows were placed, as it does when the window manager maximizes it late.
+TEST_F(StartupFixture, ChildWindowPlacesAndStatesSurviveRestarts)
+{
+    namespace at = fixtures::setup_at;
+    namespace blk = fixtures::block_at;
+    for (const char* dir : {"normal", "minimized", "maximized", "astray"}) QDir().mkpath(QString::fromStdString(path(dir)));
+    struct Saved {
+        const char* dir;
+        uint32_t state;
+        ui::PmRect rect;
+    };
+    const Saved windows[] = {
+        {"normal", 0, {250, 20, 300, 200}},
+        {"minimized", FRAME_MINIMIZED, {260, 40, 320, 220}},
+        {"astray", 0, {4000, -3000, 5000, 250}},
+        {"maximized", FRAME_MAXIMIZED, {270, 60, 310, 210}},
+    };
+    fixtures::DataFileBuilder b;
+    b.setup().u32(at::MaxOpenWindows, 20).u32(at::DrivesPaneHeight, 70).text(at::DefaultMask, "*");
+    b.setup().u16(at::OptionFlags, OPT_SAVE_WINDOWS);
+    b.setup().u16(at::MainRestoreX, 40).u16(at::MainRestoreY, 60).u16(at::MainX, 40).u16(at::MainY, 60);
+    b.setup().u16(at::MainWidth, 640).u16(at::MainHeight, 420);
+    b.setup().swp(at::DirsWindowPos, {0, 250, 240, 30, 5, 0, 1, 0, 0});
+    for (const Saved& w : windows)
+        b.addBlock(vdl::FLEBOXRECORD)
+            .text(blk::Text, path(w.dir))
+            .swp(blk::FramePos, {w.state, w.rect.cy, w.rect.cx, w.rect.y, w.rect.x, 0, 1, 0, 0});
+    QDir().mkpath(QString::fromStdString(dataDir));
+    b.writeTo(dataDir + "VDL.VDL");
+
+    const auto frameOf = [](const std::string& directory) -> QMdiSubWindow* {
+        for (WindowListNode* n : TheProgram().windows.newestFirst())
+            if (n->record && n->record->WindowKind == vdl::WK_FILE && n->record->WindowPath == directory)
+                if (auto* c = qobject_cast<ChildWindow*>(n->record->Client.data())) return c->frame();
+        return nullptr;
+    };
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ResetProgram();
+        StartupResult r = launch();
+        ASSERT_TRUE(r.dataFileRead);
+        MainWindow& main = *r.mainWindow;
+        settle();
+        main.resize(main.width(), main.height() + 60);
+        settle();
+        const QRect client = main.mdiArea()->viewport()->rect();
+        for (const Saved& w : windows) {
+            SCOPED_TRACE(w.dir);
+            QMdiSubWindow* frame = frameOf(path(w.dir));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->isMinimized(), w.state == FRAME_MINIMIZED);
+            EXPECT_EQ(frame->isMaximized(), w.state == FRAME_MAXIMIZED);
+            const ui::PmRect normal = main.childFrameRect(frame);
+            if (std::string(w.dir) == "astray") {
+                EXPECT_TRUE(client.contains(ui::ToQtRect(normal, client.height())))
+                    << normal.x << " " << normal.y << " " << normal.cx << " " << normal.cy;
+                EXPECT_TRUE(client.contains(frame->geometry()));
+            } else {
+                EXPECT_EQ(Figures(normal), Figures(w.rect));
+            }
+        }
+        EXPECT_EQ(Figures(main.childFrameRect(main.dirsFrame())), Figures({5, 30, 240, 250}));
+        // Minimized or maximized by the user, a window keeps its normal place for the save.
+        QMdiSubWindow* normal = frameOf(path("normal"));
+        ASSERT_NE(normal, nullptr);
+        for (auto change : {&QWidget::showMinimized, &QWidget::showMaximized, &QWidget::showNormal}) {
+            (normal->*change)();
+            settle();
+            EXPECT_EQ(Figures(main.childFrameRect(normal)), Figures(windows[0].rect));
+        }
+        ASSERT_FALSE(normal->isMinimized() || normal->isMaximized());
+        main.close();
+        settle();
+        const DataFileContents saved = ReadDataFile(dataDir + "VDL.VDL");
+        std::vector<DataFileBlock> files;
+        for (const DataFileBlock& block : saved.blocks)
+            if (block.BlockType == vdl::FLEBOXRECORD) files.push_back(block);
+        ASSERT_EQ(files.size(), std::size(windows));
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(windows[i].dir);
+            const Swp& pos = files[i].FramePos;
+            EXPECT_EQ(pos.flags & (FRAME_MINIMIZED | FRAME_MAXIMIZED), windows[i].state);
+            if (std::string(windows[i].dir) != "astray")
+                EXPECT_EQ(Figures({pos.x, pos.y, pos.cx, pos.cy}), Figures(windows[i].rect));
+        }
+    }
 }

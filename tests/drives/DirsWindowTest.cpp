@@ -12,6 +12,7 @@
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
+#include "platform/ScopedEnv.h"
 #include "resources/VDL.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
@@ -70,15 +71,19 @@ std::vector<std::string> Names(const std::vector<std::unique_ptr<ItemRecord>>& l
 }
 
 struct DirsFixture : ::testing::Test {
+    ScopedEnv env;
     QTemporaryDir home;
     QTemporaryDir tree;
     std::vector<std::string> unexpected;
     StartupResult started;
     DirsWindow* dirs = nullptr;
+    size_t startTrees = 0;  // the home directory's drive, built on a first start
 
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid() && tree.isValid());
+        // A first start builds the tree of the home directory's drive.
+        env.set("HOME", QFile::encodeName(home.path()).constData());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", (home.path() + "/etc").toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
@@ -108,6 +113,8 @@ struct DirsFixture : ::testing::Test {
         ASSERT_NE(started.mainWindow->dirsFrame(), nullptr);
         dirs = qobject_cast<DirsWindow*>(started.mainWindow->dirsFrame()->widget());
         ASSERT_NE(dirs, nullptr);
+        settle();
+        startTrees = dirs->treeContainer()->records().size();
     }
     static bool idle() { return TheProgram().service->idle(); }
     // Waits until the service thread has delivered everything posted so far.
@@ -257,7 +264,7 @@ TEST_F(DirsFixture, SecondChoiceShowsCachedTreeWithLastSelectionWithoutReading)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(Names(fresh->children()), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_EQ(dirs->driveTreeRoot(second->fullPath()), otherRoot);
-    EXPECT_EQ(dirs->treeContainer()->records().size(), 2u);
+    EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 2);
 }
 
 TEST_F(DirsFixture, RemovableDriveIsReadAgain)
@@ -274,7 +281,7 @@ TEST_F(DirsFixture, RemovableDriveIsReadAgain)
     ASSERT_NE(root, nullptr);
     EXPECT_GT(drives::DirectoryReads(), reads);
     EXPECT_EQ(Names(root->children()), (std::vector<std::string>{"alpha", "beta", "delta", "gamma"}));
-    EXPECT_EQ(dirs->treeContainer()->records().size(), 2u);
+    EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 2);
 }
 
 TEST_F(DirsFixture, DirectoryInfoCountsEveryDirectoryWithoutFollowingLinks)
@@ -557,13 +564,13 @@ TEST_F(DirsFixture, RefreshAfterTheDriveWentAwayKeepsOtherTrees)
     settle();
     EXPECT_EQ(dirs->record().OperationCode, 0);
     EXPECT_EQ(dirs->driveTreeRoot(path()), nullptr);
-    EXPECT_EQ(dirs->treeContainer()->records().size(), 1u);
+    EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 1);
 
     // The next choice shows the other drive's cached tree instead of reading it anew.
     const uint64_t reads = drives::DirectoryReads();
     EXPECT_EQ(choose(second), otherRoot);
     EXPECT_EQ(drives::DirectoryReads(), reads);
-    EXPECT_EQ(dirs->treeContainer()->records().size(), 1u);
+    EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 1);
 }
 
 TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
@@ -674,4 +681,33 @@ TEST_F(DirsFixture, ContextMenusAndExpansionsWaitWhileAnOperationRuns)
         EXPECT_EQ(treeBox->isExpanded(alpha), !busy);
         if (!busy) EXPECT_NE(Child(alpha, "inner"), nullptr);
     }
+}
+
+// Without a data file the tree of the drive that holds the home directory is built with the
+// home directory selected; a saved setup without a tree block leaves the tree as it was saved:
+// empty, nothing chosen.
+TEST_F(DirsFixture, FirstStartShowsTheHomeDirectoryInItsTree)
+{
+    env.set("HOME", path("alpha/sub2").c_str());
+    start();
+    ItemRecord* selected = dirs->treeContainer()->firstWith(ui::Emphasis::Selected);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->fullPath(), path("alpha/sub2"));
+    EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
+    for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord)
+        EXPECT_TRUE(dirs->treeContainer()->isExpanded(p)) << p->fullPath();
+    ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
+    ASSERT_NE(drive, nullptr);
+    EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+
+    started.mainWindow.reset();
+    ResetProgram();
+    fixtures::DataFileBuilder b;
+    b.setup().text(fixtures::setup_at::DefaultMask, "*").u32(fixtures::setup_at::MaxOpenWindows, 9);
+    QDir().mkpath(home.path() + "/data/vandrel");
+    b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+    start();
+    settle();
+    EXPECT_EQ(dirs->treeContainer()->recordCount(), 0u);
+    EXPECT_TRUE(dirs->currentDrive().empty());
 }

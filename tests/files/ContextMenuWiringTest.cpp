@@ -132,6 +132,9 @@ TEST_F(ContextMenuWiring, EachRecordAndBackgroundOpensItsMenu)
     EXPECT_EQ(menuAt(drivesPane, pointOf(drivesPane, drivesPane->records().front())), vdl::MENU_DRIVE);
     EXPECT_EQ(menuAt(drivesPane, background(drivesPane)), vdl::MENU_DRIVES_BACKGROUND);
     ui::Container* tree = dirs->treeContainer();
+    // The first start shows the home directory's drive: folded up, it leaves background below.
+    for (ui::ItemRecord* root : tree->records()) tree->collapse(root);
+    settle();
     EXPECT_EQ(menuAt(tree, background(tree)), vdl::MENU_TREE_BACKGROUND);
 }
 

@@ -4,6 +4,7 @@
 #include "resources/VDL.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
+#include "core/ServiceThread.h"
 #include "app/Startup.h"
 #include "ui/MessageBox.h"
 
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -39,6 +41,8 @@ struct FastpathFixture : ::testing::Test {
         core::ResetProgram();
         boxes = std::make_unique<ui::ScopedMessageBoxResponder>(vdl::MBID_OK);
         started = app::StartProgram(TheProgram(), false);
+        // The first start builds the home directory's tree, which keeps the program busy.
+        QTest::qWaitFor([] { return TheProgram().service->idle(); }, 30000);
         settle();
     }
     void TearDown() override

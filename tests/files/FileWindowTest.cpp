@@ -9,6 +9,7 @@
 #include "fixtures/DataFileBuilder.h"
 #include "platform/DesktopOpener.h"
 #include "fixtures/PopupMenuCloser.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/Drives.h"
 #include "resources/ContextMenus.h"
 #include "platform/FileAttributes.h"
@@ -968,4 +969,76 @@ TEST_F(FileWindowFixture, EnterAndGoToDirectoryMarkTheShownDirectoriesInTheTree)
     EXPECT_EQ(main.currentWindow(), &two->record());
     EXPECT_TRUE(node("two")->has(ui::Emphasis::InUse));
     EXPECT_EQ(two->record().TreeRecord, node("two"));
+}
+
+// A listing that arrives from the service thread fills its window where it stands: the window
+// the user moved to keeps the focus. Every listing leaves its first record cursored, so the
+// first Home, End or Page Down moves from there.
+TEST_F(FileWindowFixture, ArrivingListingKeepsTheUsersWindowAndCursorsTheFirstRecord)
+{
+    const std::string a = root + "/a", b = root + "/b";
+    mkdir(a.c_str(), 0755);
+    mkdir(b.c_str(), 0755);
+    for (const char* name : {"one", "two"}) WriteFile(a + "/" + name, 1);
+    WriteFile(b + "/only", 1);
+    shell::MainWindow& main = start();
+    main.activateWindow();
+    FileWindow* wa = open(a);
+    FileWindow* wb = open(b);
+    ASSERT_TRUE(wa && wb);
+    for (FileWindow* w : {wa, wb}) {
+        ui::ItemRecord* first = w->container()->firstRecord();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(w->container()->firstWith(ui::Emphasis::Cursored), first);
+        EXPECT_EQ(w->container()->currentView()->currentIndex().row(), 0);
+    }
+    ASSERT_EQ(main.mdiArea()->activeSubWindow(), wb->frame());
+
+    ASSERT_TRUE(files::PostListDirectory(wa, a + "/*"));
+    ASSERT_TRUE(WaitUntil([&] { return TheProgram().service->idle() && wa->container()->recordCount() == 3; }));
+    settle();
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), wb->frame());
+    EXPECT_EQ(main.currentWindow(), &wb->record());
+    EXPECT_EQ(shell::ChildWindowOf(QApplication::focusWidget()), wb);
+    EXPECT_EQ(wa->container()->firstWith(ui::Emphasis::Cursored), wa->container()->firstRecord());
+
+    // The same for a tree the Drives and Directory window builds meanwhile.
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    ASSERT_TRUE(dirs->showDirectoryTree(a));
+    ASSERT_TRUE(WaitUntil([] { return TheProgram().service->idle(); }));
+    settle();
+    ASSERT_NE(dirs->treeContainer()->firstWith(ui::Emphasis::Selected), nullptr);
+    EXPECT_EQ(dirs->treeContainer()->firstWith(ui::Emphasis::Selected)->fullPath(), a);
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), wb->frame());
+    EXPECT_EQ(shell::ChildWindowOf(QApplication::focusWidget()), wb);
+}
+
+// The directory of the active file window is the program's current directory, kept as the
+// program's own value: the process itself stays out of it, so the user can unmount what was
+// browsed, with the window open and after it closed.
+TEST_F(FileWindowFixture, ProcessWorkingDirectoryStaysOutOfShownDirectories)
+{
+    const std::string a = root + "/a dir", b = root + "/b";
+    mkdir(a.c_str(), 0755);
+    mkdir(b.c_str(), 0755);
+    const auto processDirectory = [] {
+        char buffer[PATH_MAX] = {};
+        const ssize_t n = ::readlink("/proc/self/cwd", buffer, sizeof buffer - 1);
+        return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+    };
+    const auto inside = [](const std::string& path, const std::string& dir) { return path.rfind(dir, 0) == 0; };
+    shell::MainWindow& main = start();
+    FileWindow* wa = open(a);
+    FileWindow* wb = open(b);
+    ASSERT_TRUE(wa && wb);
+    EXPECT_EQ(platform::CurrentDirectory(), b);
+    main.mdiArea()->setActiveSubWindow(wa->frame());
+    settle();
+    EXPECT_EQ(platform::CurrentDirectory(), a);
+    EXPECT_FALSE(inside(processDirectory(), root)) << processDirectory();
+    wa->frame()->close();
+    wb->frame()->close();
+    settle();
+    EXPECT_FALSE(inside(processDirectory(), root)) << processDirectory();
 }

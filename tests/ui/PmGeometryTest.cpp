@@ -26,6 +26,22 @@ TEST(PmGeometryTest, ConversionFlipsTheVerticalAxisBothWays)
     EXPECT_EQ(low, QRect(-QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0, 0));
 }
 
+TEST(PmGeometryTest, KeptInsideMovesAndShrinksIntoTheArea)
+{
+    struct Case {
+        const char* what;
+        PmRect rect, expected;
+    };
+    const Case cases[] = {
+        {"inside stays", {10, 20, 300, 200}, {10, 20, 300, 200}},
+        {"past the right and top edges", {700, 500, 300, 200}, {500, 400, 300, 200}},
+        {"below and left of the origin", {-50, -3000, 300, 200}, {0, 0, 300, 200}},
+        {"wider and taller than the area", {4000, -3000, 5000, 900}, {0, 0, 800, 600}},
+        {"empty becomes one pixel", {10, 10, 0, -5}, {10, 10, 1, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeptInside(c.rect, 800, 600), c.expected) << c.what;
+}
+
 TEST(PmGeometryTest, CenterPositionFollowsTheSystemRules)
 {
     struct Case {
