@@ -26,8 +26,8 @@ files::FileWindow* FindFileWindow(const std::string& directory);
 files::ListingBatch ReadEntryRecord(const std::string& path, bool icons);
 
 // GUI thread, RefreshEntry: removes every record of `container` whose full path is the
-// batch's path, then inserts the batch's record first under `parent` (nullptr: the top
-// level), with `displayText` when given (then read-only for in-place editing). Returns the
+// batch's path, then inserts the batch's record under `parent` (nullptr: the top level),
+// first or where the container's sort puts it, with `displayText` when given (then read-only for in-place editing). Returns the
 // record, nullptr when the batch is empty.
 ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent, files::ListingBatch&& batch,
                                 const std::string& displayText = {});
