@@ -1,5 +1,7 @@
 #include "files/FilterDialog.h"
 
+#include "ui/DialogSupport.h"
+
 #include "resources/VDL.h"
 #include "shell/MainWindow.h"
 #include "core/DataFile.h"
@@ -139,9 +141,7 @@ void TextListDialog::refill()
 
 int TextListDialog::run()
 {
-    const core::FontDialog& font = core::TheProgram().setup.MainFont;
-    if (!font.faceName().empty())
-        ui::SetPresFont(this, QStringLiteral("%1.%2").arg(font.pointSize() >> 16).arg(QString::fromStdString(font.faceName())));
+    ui::ApplySetupFont(this);
     adjustSize();
     ui::CenterWindow(this, shell::MainWindow::instance());
     entry_->selectAll();

@@ -35,6 +35,20 @@ void Prepare(QDialog& dialog, Form& form, int id)
 
 constexpr int kIgnore = 5887;
 
+// "Existing" (read-only) and "New " of the Overwrite and Invalid Name dialogs.
+struct PathPair {
+    template <class Form>
+    PathPair(Form& form, const std::string& existingPath, const std::string& targetPath)
+        : existing(form.existing_5881), target(form.target_5882)
+    {
+        existing.setBytes(existingPath);
+        target.setBytes(targetPath);
+        form.target_5882->setFocus();
+    }
+    ui::BytesEntry existing;
+    ui::BytesEntry target;
+};
+
 }  // namespace
 
 OverwriteAnswer RunOverwriteDialog(QWidget* owner, const std::string& existing, std::string& target)
@@ -42,19 +56,15 @@ OverwriteAnswer RunOverwriteDialog(QWidget* owner, const std::string& existing, 
     QDialog dialog(owner);
     Ui::OverwriteDialog form;
     Prepare(dialog, form, DLG_OVERWRITE);
-    ui::BytesEntry existingEntry(form.existing_5881);
-    ui::BytesEntry targetEntry(form.target_5882);
-    existingEntry.setBytes(existing);
-    targetEntry.setBytes(target);
-    form.target_5882->setFocus();
+    PathPair paths(form, existing, target);
     QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, [&] { dialog.done(1); });
     QObject::connect(form.ignore_5887, &QPushButton::clicked, &dialog, [&] { dialog.done(kIgnore); });
     QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, [&] { dialog.done(2); });
     const int result = dialog.exec();
     if (result == kIgnore) return OverwriteAnswer::Ignore;
     if (result != 1) return OverwriteAnswer::Cancel;
-    const bool edited = targetEntry.changed();
-    target = targetEntry.bytes();
+    const bool edited = paths.target.changed();
+    target = paths.target.bytes();
     return form.all_5884->isChecked() && !edited ? OverwriteAnswer::OverWriteAll : OverwriteAnswer::OverWrite;
 }
 
@@ -63,15 +73,11 @@ bool RunInvalidNameDialog(QWidget* owner, const std::string& existing, std::stri
     QDialog dialog(owner);
     Ui::InvalidNameDialog form;
     Prepare(dialog, form, DLG_INVALID_NAME);
-    ui::BytesEntry existingEntry(form.existing_5881);
-    ui::BytesEntry targetEntry(form.target_5882);
-    existingEntry.setBytes(existing);
-    targetEntry.setBytes(target);
-    form.target_5882->setFocus();
+    PathPair paths(form, existing, target);
     QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted) return false;
-    target = targetEntry.bytes();
+    target = paths.target.bytes();
     return true;
 }
 
