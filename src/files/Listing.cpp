@@ -3,10 +3,13 @@
 #include "files/FileWindow.h"
 #include "files/Sorting.h"
 #include "platform/DirectorySearch.h"
+#include "platform/DriveSpace.h"
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
+#include "platform/WatchedCall.h"
 #include "shell/ChildWindow.h"
+#include "shell/OperationMessages.h"
 #include "core/Program.h"
 #include "core/OperationState.h"
 #include "core/ServiceThread.h"
@@ -19,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace files {
 
@@ -67,6 +72,112 @@ void WriteSummary(shell::ChildWindow* window, const std::string& text, int where
     QWidget* field = window->findChild<QWidget*>(QString::number(vdl::ID_ENTRYFIELD));
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setText(line);
     else if (auto* label = qobject_cast<QLabel*>(field)) label->setText(line);
+}
+
+// A directory read on a disposable thread (a dead mount may never answer it). What it has read
+// is gathered here batch by batch, so that a read given up on still shows what it had.
+struct WatchedListing {
+    std::mutex mutex;
+    ListingBatch read;  // under mutex
+    int rc = platform::NO_ERROR;  // under mutex, once the call is done
+    std::atomic<bool> abandoned{false};  // the reader stops at its next batch
+    std::shared_ptr<platform::WatchedCall> call;
+
+    // What was read so far; Stuck gives ERROR_NOT_READY unless something was read.
+    int take(platform::WatchedCall::Outcome outcome, ListingBatch& out)
+    {
+        if (outcome != platform::WatchedCall::Outcome::Done) abandoned = true;
+        std::lock_guard lock(mutex);
+        out = std::move(read);
+        if (outcome == platform::WatchedCall::Outcome::Done) return rc;
+        return out.records.empty() ? platform::ERROR_NOT_READY : platform::NO_ERROR;
+    }
+};
+
+// Merged listings deliver this often, so that a stuck read keeps what came before.
+constexpr size_t kWatchedBatch = 1000;
+// A listing asked for on the GUI thread is shown at once only when it answers this fast.
+constexpr std::chrono::milliseconds kAnswerAtOnce{30};
+constexpr int kPollMilliseconds = 20;
+
+void Append(ListingBatch& into, ListingBatch&& from)
+{
+    if (into.records.empty()) {
+        into = std::move(from);
+        return;
+    }
+    into.records.reserve(into.records.size() + from.records.size());
+    for (auto& r : from.records) into.records.push_back(std::move(r));
+    into.counts += from.counts;
+    for (auto it = from.iconsToResolve.begin(); it != from.iconsToResolve.end(); ++it) {
+        std::vector<ui::ItemRecord*>& list = into.iconsToResolve[it.key()];
+        list.insert(list.end(), it.value().begin(), it.value().end());
+    }
+}
+
+std::shared_ptr<WatchedListing> StartWatchedListing(const std::string& spec, uint32_t attributes, bool icons,
+                                                    const FileWindow::ListingTicket& stale)
+{
+    auto listing = std::make_shared<WatchedListing>();
+    // The thread holds only the listing and the ticket: it may outlive the window and the program.
+    listing->call = platform::WatchedCall::start([listing, spec, attributes, icons, stale] {
+        const int rc = ReadListing(
+            spec, attributes, icons, kWatchedBatch,
+            [&](ListingBatch&& batch) {
+                std::lock_guard lock(listing->mutex);
+                Append(listing->read, std::move(batch));
+            },
+            [&] { return stale->load() || listing->abandoned.load(); });
+        std::lock_guard lock(listing->mutex);
+        listing->rc = rc;
+    });
+    return listing;
+}
+
+// A stuck read shows its window as not ready; the box comes after the delivery that showed the
+// records, so that the service goes on while it is open.
+void ReportNotReady(FileWindow* window)
+{
+    QPointer<FileWindow> owner(window);
+    QMetaObject::invokeMethod(
+        window, [owner] { if (owner) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0); },
+        Qt::QueuedConnection);
+}
+
+// GUI thread: the records of a read into the window, sorted and shown.
+void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrder& order)
+{
+    ResolveListingIcons(all);
+    if (!all.records.empty()) {
+        auto prepared = SortListing(all.records, order);
+        InsertListing(window, std::move(all.records), order, std::move(prepared));
+    }
+    FinishListing(window, rc, all.counts);
+}
+
+// GUI thread: a listing that did not answer at once is shown when it does, or as not ready
+// once its read stands still for the drive time limit; a timer looks, so the GUI goes on.
+void ShowWhenRead(FileWindow* window, std::shared_ptr<WatchedListing> listing, ListingOrder order,
+                  FileWindow::ListingTicket stale)
+{
+    auto* timer = new QTimer(window);
+    timer->setInterval(kPollMilliseconds);
+    QObject::connect(timer, &QTimer::timeout, window, [window, timer, listing, order, stale] {
+        if (stale->load()) {
+            listing->abandoned = true;
+            timer->deleteLater();
+            return;
+        }
+        const auto outcome = listing->call->poll(platform::DriveTimeLimit());
+        if (outcome == platform::WatchedCall::Outcome::Running) return;
+        timer->stop();
+        timer->deleteLater();
+        ListingBatch all;
+        const int rc = listing->take(outcome, all);
+        ShowListing(window, all, rc, order);
+        if (outcome == platform::WatchedCall::Outcome::Stuck) ReportNotReady(window);
+    });
+    timer->start();
 }
 
 }  // namespace
@@ -229,18 +340,19 @@ int ListDirectory(FileWindow* window, const std::string& spec)
 {
     if (!window) return platform::ERROR_INVALID_HANDLE;
     // A listing of this window still on the service thread must not add its records to these.
-    window->newListingTicket();
+    const FileWindow::ListingTicket stale = window->newListingTicket();
     Frozen frozen;
     const ListingOrder order = BeginListing(window, spec);
-    ListingBatch all;
-    const int rc = ReadListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
-                               SIZE_MAX, [&](ListingBatch&& batch) { all = std::move(batch); });
-    ResolveListingIcons(all);
-    if (!all.records.empty()) {
-        auto prepared = SortListing(all.records, order);
-        InsertListing(window, std::move(all.records), order, std::move(prepared));
+    ui::StockIcons::get();  // loaded here, on the GUI thread, before the reader copies them
+    auto listing = StartWatchedListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()), stale);
+    // Shown here and now only when the file system answers at once.
+    if (!listing->call->waitFor(kAnswerAtOnce)) {
+        ShowWhenRead(window, std::move(listing), order, stale);
+        return kListingContinues;
     }
-    FinishListing(window, rc, all.counts);
+    ListingBatch all;
+    const int rc = listing->take(platform::WatchedCall::Outcome::Done, all);
+    ShowListing(window, all, rc, order);
     return rc;
 }
 
@@ -260,19 +372,24 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
         ListingOrder order;
         if (!context.call([&] { if (target && !stale->load()) order = BeginListing(target, spec); })) return;
         if (stale->load()) return;
-        // Read and sorted here, handed over in one piece: the GUI thread lays the listing out
-        // once and never sorts it.
+        // Read on a thread of its own: a stuck system call holds that thread, never this one,
+        // so the next request and the shutdown go on.
+        auto listing = StartWatchedListing(spec, attributes, icons, stale);
+        const auto outcome =
+            listing->call->wait(platform::DriveTimeLimit(), [&] { return stale->load() || context.stopping(); });
         auto all = std::make_shared<ListingBatch>();
-        const int rc = ReadListing(
-            spec, attributes, icons, SIZE_MAX, [&](ListingBatch&& batch) { *all = std::move(batch); },
-            [&] { return stale->load() || context.stopping(); });
-        if (stale->load()) return;
+        const int rc = listing->take(outcome, *all);
+        if (stale->load() || outcome == platform::WatchedCall::Outcome::Abandoned) return;
+        const bool stuck = outcome == platform::WatchedCall::Outcome::Stuck;
+        // Sorted here, handed over in one piece: the GUI thread lays the listing out once and
+        // never sorts it.
         auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>(SortListing(all->records, order));
-        context.deliver([target, rc, all, order, prepared, stale] {
+        context.deliver([target, rc, all, order, prepared, stale, stuck] {
             if (!target || stale->load()) return;
             ResolveListingIcons(*all);
             if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
+            if (stuck) ReportNotReady(target);
         });
     });
 }

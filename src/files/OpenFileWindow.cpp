@@ -4,8 +4,11 @@
 #include "files/Listing.h"
 #include "files/Sorting.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/DirectorySearch.h"
+#include "platform/DriveSpace.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
+#include "platform/WatchedCall.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
 #include "core/Program.h"
@@ -15,12 +18,22 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <sys/stat.h>
+#include <QPointer>
+#include <QTimer>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace files {
 
 namespace {
+
+// A directory is opened here and now only when the file system answers this fast.
+constexpr std::chrono::milliseconds kAnswerAtOnce{30};
+constexpr int kPollMilliseconds = 20;
 
 constexpr shell::DirectMessage kPathNotFound{"Path not found.", "Vandrel - Path Error", ui::MessageBox::Buttons::Ok,
                                              ui::MessageBox::Icon::Warning};
@@ -44,28 +57,51 @@ core::Swp SwpFromRect(const ui::PmRect& r)
     return swp;
 }
 
-bool SameDirectory(const std::string& a, const std::string& b)
+// The directory a path names, resolved on a thread of its own: a dead mount may never answer.
+struct Resolution {
+    std::mutex mutex;
+    int rc = platform::ERROR_NOT_READY;  // under mutex
+    std::string directory;               // under mutex
+    std::shared_ptr<platform::WatchedCall> call;
+};
+
+// A shown path is the logical one (a symbolic link the user went through stays in it) when it
+// is a directory one can read, else the physical one. Blocking calls: any thread but the GUI's.
+int ResolveDirectory(const std::string& typed, std::string& directory)
 {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (typed.empty()) return platform::ERROR_PATH_NOT_FOUND;
+    // Relative to the program's current directory, not the process's.
+    const std::string path = typed.front() == '/' ? typed : platform::CurrentDirectory() + "/" + typed;
+    const int fd = platform::OpenDirectory(path);
+    if (fd < 0) return platform::ReturnCodeFromErrno(errno);
+    close(fd);
+    platform::MarkProgress();
+    directory = LogicalDirectory(path);
+    const int logical = platform::OpenDirectory(directory);
+    platform::MarkProgress();
+    if (logical >= 0) {
+        close(logical);
+        return platform::NO_ERROR;
+    }
+    char* physical = realpath(path.c_str(), nullptr);
+    platform::MarkProgress();
+    if (!physical) return platform::ReturnCodeFromErrno(errno);
+    directory = physical;
+    free(physical);
+    return platform::NO_ERROR;
 }
 
-// Makes `path` the working directory and returns the directory to show, or the return code.
-int EnterDirectory(const std::string& path, std::string& directory)
+std::shared_ptr<Resolution> StartResolving(const std::string& path)
 {
-    const int rc = platform::SetCurrentDirectory(path);
-    if (rc != platform::NO_ERROR) return rc;
-    const std::string physical = platform::CurrentDirectory();
-    directory = LogicalDirectory(path);
-    // The logical path may leave a link the physical walk did not: it wins when it is a
-    // directory one can enter.
-    if (directory != physical && !SameDirectory(directory, physical) &&
-        platform::SetCurrentDirectory(directory) != platform::NO_ERROR) {
-        directory = physical;
-        platform::SetCurrentDirectory(physical);
-    }
-    return platform::NO_ERROR;
+    auto resolution = std::make_shared<Resolution>();
+    resolution->call = platform::WatchedCall::start([resolution, path] {
+        std::string directory;
+        const int rc = ResolveDirectory(path, directory);
+        std::lock_guard lock(resolution->mutex);
+        resolution->rc = rc;
+        resolution->directory = std::move(directory);
+    });
+    return resolution;
 }
 
 void ReportOpenFailure(QWidget* owner, const std::string& path, int rc)
@@ -191,17 +227,13 @@ ui::PmRect RectBesideDirsWindow(const ui::PmRect& dirsFrame, int clientWidth, in
     return {x, 0, std::max(1, clientWidth - x), clientHeight};
 }
 
-FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry)
+namespace {
+
+// The directory resolved: shown in the window that shows it, a new one or a reused one.
+FileWindow* ShowDirectory(shell::MainWindow* main, const ui::ItemRecord& entry, const std::string& directory)
 {
     core::Program& program = core::TheProgram();
-    shell::MainWindow* main = shell::MainWindow::instance();
-    if (!main) return nullptr;
-    const std::string path = entry.fullPath();
-    std::string directory;
-    if (const int rc = EnterDirectory(path, directory); rc != platform::NO_ERROR) {
-        ReportOpenFailure(requestingWindow, path, rc);
-        return nullptr;
-    }
+    platform::SetCurrentDirectory(directory);
     WaitPointer wait;
     const std::string spec = MakeSpec(directory, program.setup.DefaultMask);
 
@@ -242,6 +274,72 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
     StartListing(window, entry, spec);
     ArrangeIfAsked(*main, program.setup.OptionFlags);
     return window;
+}
+
+// GUI thread: a directory whose resolution did not answer at once opens when it does; a timer
+// looks, so the GUI goes on. One that stands still for the drive time limit is not ready.
+void OpenWhenResolved(QWidget* requestingWindow, const ui::ItemRecord& entry, std::shared_ptr<Resolution> resolution)
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    QPointer<QWidget> owner(requestingWindow);
+    const std::string path = entry.fullPath();
+    // The entry may be gone by then; a tree node is found again by its path.
+    auto copy = std::make_shared<ui::ItemRecord>();
+    copy->setFullPath(path);
+    copy->Attributes = entry.Attributes;
+    copy->Icon = entry.Icon;
+    auto* timer = new QTimer(main);
+    timer->setInterval(kPollMilliseconds);
+    QObject::connect(timer, &QTimer::timeout, main, [main, timer, owner, path, copy, resolution] {
+        const auto outcome = resolution->call->poll(platform::DriveTimeLimit());
+        if (outcome == platform::WatchedCall::Outcome::Running) return;
+        timer->stop();
+        timer->deleteLater();
+        QWidget* messagesOwner = owner ? owner.data() : main;
+        if (outcome == platform::WatchedCall::Outcome::Stuck) {
+            shell::ShowOperationMessage(messagesOwner, shell::MSG_NOT_READY, std::nullopt, 0);
+            return;
+        }
+        int rc;
+        std::string directory;
+        {
+            std::lock_guard lock(resolution->mutex);
+            rc = resolution->rc;
+            directory = resolution->directory;
+        }
+        if (rc != platform::NO_ERROR) {
+            ReportOpenFailure(messagesOwner, path, rc);
+            return;
+        }
+        if (ShowDirectory(main, *copy, directory)) MarkOpenDirectoriesInTrees();
+    });
+    timer->start();
+}
+
+}  // namespace
+
+FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry)
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    if (!main) return nullptr;
+    const std::string path = entry.fullPath();
+    auto resolution = StartResolving(path);
+    if (!resolution->call->waitFor(kAnswerAtOnce)) {
+        OpenWhenResolved(requestingWindow, entry, std::move(resolution));
+        return nullptr;
+    }
+    int rc;
+    std::string directory;
+    {
+        std::lock_guard lock(resolution->mutex);
+        rc = resolution->rc;
+        directory = resolution->directory;
+    }
+    if (rc != platform::NO_ERROR) {
+        ReportOpenFailure(requestingWindow, path, rc);
+        return nullptr;
+    }
+    return ShowDirectory(main, entry, directory);
 }
 
 void RestoreFileWindows(core::Program& program, shell::MainWindow& main)

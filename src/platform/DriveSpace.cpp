@@ -2,6 +2,7 @@
 
 #include "platform/ReturnCodes.h"
 
+#include <atomic>
 #include <cerrno>
 #include <future>
 #include <map>
@@ -14,6 +15,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<int64_t> driveTimeLimitMs{kDriveSpaceLimit.count()};
 
 // The worker's answer; the caller waits on the future with its limit, the worker holds the
 // promise for as long as the probe hangs.
@@ -72,6 +75,16 @@ void RunQuery(std::shared_ptr<Query> query, DriveSpaceProbe probe, std::string m
 }
 
 }  // namespace
+
+std::chrono::milliseconds DriveTimeLimit()
+{
+    return std::chrono::milliseconds(driveTimeLimitMs.load(std::memory_order_relaxed));
+}
+
+void SetDriveTimeLimit(std::chrono::milliseconds limit)
+{
+    driveTimeLimitMs.store(limit.count(), std::memory_order_relaxed);
+}
 
 DriveSpace StatDriveSpace(const std::string& path)
 {

@@ -63,13 +63,13 @@ DriveProbes SystemDriveProbes();
 std::vector<Drive> DrivesFromMountTable(const std::vector<MountEntry>& entries, const DriveProbes& probes);
 
 // Reads total and free within the limit; figuresKnown says whether they arrived.
-void ReadDriveFigures(Drive& drive, std::chrono::milliseconds limit = kDriveSpaceLimit);
+void ReadDriveFigures(Drive& drive, std::chrono::milliseconds limit = DriveTimeLimit());
 
 enum class DriveFigures { Skip, Read };
 // The drives of this machine. Figures are read only when asked, so that listing never
 // touches a slow medium; each drive's query waits at most 'limit'.
 std::vector<Drive> ListDrives(DriveFigures figures = DriveFigures::Skip,
-                              std::chrono::milliseconds limit = kDriveSpaceLimit);
+                              std::chrono::milliseconds limit = DriveTimeLimit());
 
 // The number of the drive holding the path: by st_dev, else (the path cannot be examined, or
 // its device is not among the drives) the drive with the longest mount point containing it;

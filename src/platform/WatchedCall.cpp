@@ -1,0 +1,96 @@
+#include "platform/WatchedCall.h"
+
+#include <system_error>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+thread_local CallProgress* threadProgress = nullptr;
+
+constexpr std::chrono::milliseconds kAbandonPoll{50};
+
+}  // namespace
+
+CallProgress* ThreadProgress() { return threadProgress; }
+
+std::shared_ptr<WatchedCall> WatchedCall::start(std::function<void()> work)
+{
+    std::shared_ptr<WatchedCall> call(new WatchedCall);
+    const auto body = [call, work = std::move(work)] {
+        threadProgress = &call->progress_;
+        try {
+            work();
+        } catch (...) {
+            // The work reports through what it captured; an escape only ends it.
+        }
+        threadProgress = nullptr;
+        call->finish();
+    };
+    try {
+        std::thread(body).detach();
+    } catch (const std::system_error&) {
+        body();
+    }
+    return call;
+}
+
+void WatchedCall::finish()
+{
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    ended_.notify_all();
+}
+
+bool WatchedCall::done() const
+{
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+bool WatchedCall::waitFor(std::chrono::milliseconds wait) const
+{
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, wait, [&] { return done_; });
+}
+
+WatchedCall::Outcome WatchedCall::wait(std::chrono::milliseconds limit, const std::function<bool()>& abandon) const
+{
+    uint64_t ticks = progress_.ticks();
+    auto movedAt = std::chrono::steady_clock::now();
+    const auto slice = abandon ? std::min(limit, kAbandonPoll) : limit;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (ended_.wait_for(lock, slice, [&] { return done_; })) return Outcome::Done;
+        if (abandon) {
+            lock.unlock();
+            const bool give = abandon();
+            lock.lock();
+            if (give) return done_ ? Outcome::Done : Outcome::Abandoned;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (const uint64_t t = progress_.ticks(); t != ticks) {
+            ticks = t;
+            movedAt = now;
+        } else if (now - movedAt >= limit) {
+            return Outcome::Stuck;
+        }
+    }
+}
+
+WatchedCall::Outcome WatchedCall::poll(std::chrono::milliseconds limit)
+{
+    if (done()) return Outcome::Done;
+    const auto now = std::chrono::steady_clock::now();
+    if (const uint64_t t = progress_.ticks(); t != seenTicks_) {
+        seenTicks_ = t;
+        seenAt_ = now;
+        return Outcome::Running;
+    }
+    return now - seenAt_ >= limit ? Outcome::Stuck : Outcome::Running;
+}
+
+}  // namespace platform
