@@ -21,6 +21,7 @@
 #include "ui/StockIcons.h"
 #include "ui/WindowText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -34,6 +35,15 @@ namespace drives {
 namespace {
 
 constexpr const char* kBuildingMessage = "BUILDING directory tree, please wait ...";
+
+// A drive or directory that did not answer: the box comes after the delivery, so that the
+// service thread goes on while it is open.
+void ShowNotReadyLater()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { shell::ShowOperationMessage(shell::MainWindow::instance(), shell::MSG_NOT_READY, std::nullopt, 0); },
+        Qt::QueuedConnection);
+}
 
 const ui::ItemRecord* TopOf(const ui::ItemRecord* r)
 {
@@ -196,6 +206,8 @@ TreeReadOptions DirsWindow::readOptions() const
     o.searchAttributes = setup.SearchAttributes;
     o.directoryInfo = (setup.OptionFlags & core::OPT_DISPLAY_DIRECTORY_INFO) != 0;
     o.icon = ui::StockIcons::get().FolderIcon;
+    for (const ui::ItemRecord* r : drives_->records()) o.mountPoints.push_back(r->fullPath());
+    std::sort(o.mountPoints.begin(), o.mountPoints.end());
     return o;
 }
 
@@ -415,10 +427,11 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
                 built.first.rc = platform::ERROR_NOT_READY;
                 return built;
             }
-            built.first = ReadSubdirectories(mount, kind, options);
+            const auto stopping = [&] { return context.stopping(); };
+            built.first = ReadSubdirectoriesWatched(mount, kind, options, stopping);
             for (const std::string& p : paths) {
                 if (context.stopping()) break;
-                built.levels.push_back(ReadSubdirectories(p, kind, options));
+                built.levels.push_back(ReadSubdirectoriesWatched(p, kind, options, stopping));
                 if (built.levels.back().rc != 0) break;
             }
             return built;
@@ -428,12 +441,11 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             DirsWindow& w = *self;
             TreeBuilding = false;
             if (w.generation_ != generation || w.driveTreeRoot(mount) != root) return;
-            QWidget* owner = shell::MainWindow::instance();
             if (built.first.rc == platform::ERROR_NOT_READY) {
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
                 shell::SetInfoBarMessage(QString());  // the build is over
-                shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
+                ShowNotReadyLater();
                 return;
             }
             ui::ItemRecord* select = AttachLevels(built.first.children, built.levels, paths);
@@ -473,8 +485,10 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     pendingExpansions_[node] = {ticket, mount};
     program.service->post(
         vdl::SM_EXPANDBRANCH, this,
-        [path, kind, options](core::ServiceContext&) { return ReadSubdirectories(path, kind, options); },
-        [self, node, ticket, mount, path](TreeRead read) {
+        [path, kind, options](core::ServiceContext& context) {
+            return ReadSubdirectoriesWatched(path, kind, options, [&] { return context.stopping(); });
+        },
+        [self, node, ticket, mount, path, kind](TreeRead read) {
             if (!self) return;
             DirsWindow& w = *self;
             const auto pending = w.pendingExpansions_.find(node);
@@ -482,6 +496,16 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             w.pendingExpansions_.erase(pending);
             // The node may have gone with its branch meanwhile (its address then means nothing).
             if (w.findNode(mount, path) != node) return;
+            if (read.rc == platform::ERROR_NOT_READY) {
+                // Left expandable, to be tried again.
+                std::vector<std::unique_ptr<ui::ItemRecord>> placeholder;
+                placeholder.push_back(MakeTreeNode(path, ".", kind));
+                w.tree_->insertRecords(std::move(placeholder), node);
+                w.tree_->collapse(node);
+                w.tree_->invalidate(node);
+                ShowNotReadyLater();
+                return;
+            }
             ui::ItemRecordExtra& x = node->extra();
             x.ChildrenRead = true;
             x.FileCount = read.fileCount;

@@ -1,13 +1,16 @@
 #include "drives/TreeReader.h"
 
 #include "platform/DirectorySearch.h"
+#include "platform/DriveSpace.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
+#include "platform/WatchedCall.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -66,7 +69,8 @@ class Reader {
 public:
     Reader(const TreeReadOptions& options, uint16_t driveKind, dev_t device)
         : options_(options), kind_(driveKind), device_(device),
-          refused_((platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options.searchAttributes)
+          refused_((platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options.searchAttributes),
+          progress_(platform::ThreadProgress())
     {
     }
 
@@ -83,6 +87,7 @@ public:
         const bool counting = options_.directoryInfo && !probe;
         std::vector<Subtree> subtrees;
         while (const dirent* e = readdir(dir.d)) {
+            mark();
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             const bool dotName = name[0] == '.';
@@ -91,13 +96,21 @@ public:
             if (dotName && (!counting || (refused_ & platform::FILE_HIDDEN))) continue;
             // Without counting, only directories matter and the entry's type says enough.
             if (!counting && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+            if ((type == DT_DIR || type == DT_UNKNOWN) && isMountPoint(path, name)) {
+                children.push_back(MountPointNode(path, name));
+                if (probe) return;
+                continue;
+            }
 
             struct stat st {};
             if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+            mark();
             bool linked = false;
             if (S_ISLNK(st.st_mode)) {
                 struct stat target {};
-                if (fstatat(dirfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+                const bool found = fstatat(dirfd, name, &target, 0) == 0;
+                mark();
+                if (found && S_ISDIR(target.st_mode)) {
                     linked = true;
                     st = target;
                 }
@@ -139,6 +152,26 @@ public:
     }
 
 private:
+    void mark()
+    {
+        if (progress_) progress_->mark();
+    }
+
+    bool isMountPoint(const std::string& path, const char* name) const
+    {
+        if (options_.mountPoints.empty()) return false;
+        return std::binary_search(options_.mountPoints.begin(), options_.mountPoints.end(), JoinPath(path, name));
+    }
+
+    // Another file system: a node with a placeholder child, made without asking it anything.
+    std::unique_ptr<ui::ItemRecord> MountPointNode(const std::string& path, const char* name) const
+    {
+        auto node = MakeTreeNode(path, name, kind_);
+        node->Icon = options_.icon;
+        node->extra().Children.push_back(MakeTreeNode(node->fullPath(), ".", kind_));
+        return node;
+    }
+
     struct Subtree {
         ui::ItemRecord* node;
         std::string name;  // in the directory being read
@@ -147,7 +180,8 @@ private:
 
     void readBelow(int dirfd, const Subtree& s, int depth)
     {
-        const int sub = openat(dirfd, s.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int sub = platform::OpenSubdirectory(dirfd, s.name.c_str(), s.node->fullPath());
+        mark();
         if (sub < 0) return;
         ui::ItemRecordExtra& x = s.node->extra();
         read(sub, s.node->fullPath(), !s.descend, depth + 1, x.Children, x.FileCount, x.FileBytes);
@@ -180,6 +214,7 @@ private:
     uint16_t kind_;
     dev_t device_;
     uint32_t refused_;  // entries with these bits are not found
+    platform::CallProgress* progress_;  // of the watched call that reads, also from the helpers
 };
 
 }  // namespace
@@ -211,6 +246,29 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
     Reader reader(options, driveKind, st.st_dev);
     reader.read(fd, path, false, 0, out.children, out.fileCount, out.fileBytes);
     return out;
+}
+
+TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
+                                   const std::function<bool()>& abandon)
+{
+    // The thread holds only this shared answer and its own copy of the options.
+    struct Answer {
+        std::mutex mutex;
+        TreeRead read;  // under mutex
+    };
+    auto answer = std::make_shared<Answer>();
+    const auto call = platform::WatchedCall::start([answer, path, driveKind, options] {
+        TreeRead read = ReadSubdirectories(path, driveKind, options);
+        std::lock_guard lock(answer->mutex);
+        answer->read = std::move(read);
+    });
+    TreeRead out;
+    if (call->wait(platform::DriveTimeLimit(), abandon) != platform::WatchedCall::Outcome::Done) {
+        out.rc = platform::ERROR_NOT_READY;
+        return out;
+    }
+    std::lock_guard lock(answer->mutex);
+    return std::move(answer->read);
 }
 
 }  // namespace drives

@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include "fixtures/RemoveTree.h"
+#include "fixtures/SlowDirectories.h"
 #include <QTest>
 #include <fstream>
 #include <future>
@@ -597,4 +598,54 @@ TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
     ASSERT_NE(counted, nullptr);
     EXPECT_EQ(counted->extraOrEmpty().FileCount, 2u);
     EXPECT_EQ(counted->extraOrEmpty().FileBytes, 9u);
+}
+
+// A directory whose read never returns (a stand-in for a dead mount) leaves its node not ready
+// after the drive time limit; the service thread goes on with the next expansion.
+TEST_F(DirsFixture, ExpandingAStuckDirectoryShowsNotReadyAndTheNextExpansionGoesOn)
+{
+    MakeDirs(tree.path(), {"delta/one"});
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    ItemRecord* alpha = Child(root, "alpha");
+    ItemRecord* delta = Child(root, "delta");
+    ASSERT_TRUE(alpha && delta);
+    std::vector<std::string> shown;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        shown.push_back(q.text.toStdString());
+        return vdl::MBID_OK;
+    });
+    fixtures::SlowDirectories standIn(std::chrono::milliseconds(200));
+    standIn.stuck(path("alpha"));
+    dirs->treeContainer()->expand(alpha);
+    dirs->treeContainer()->expand(delta);
+    settle();
+    EXPECT_EQ(Names(delta->children()), std::vector<std::string>{"one"});
+    EXPECT_EQ(shown, std::vector<std::string>{shell::BuildOperationMessage(shell::MSG_NOT_READY, std::nullopt, 0)->text});
+    EXPECT_EQ(alpha->children().size(), 1u) << "still expandable, to be tried again";
+    EXPECT_FALSE(alpha->extraOrEmpty().ChildrenRead);
+    EXPECT_FALSE(dirs->treeContainer()->isExpanded(alpha));
+}
+
+// A subdirectory that is the mount point of another drive is not opened while the first level
+// is read (it may be a dead one): it gets a placeholder and is read when expanded.
+TEST_F(DirsFixture, FirstLevelDoesNotOpenTheMountPointsOfOtherDrives)
+{
+    start();
+    fakeDrive(path("alpha"));
+    fixtures::SlowDirectories standIn;
+    standIn.slow(path("alpha"), std::chrono::milliseconds(0));  // counts its reads
+    const uint64_t reads = drives::DirectoryReads();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(drives::DirectoryReads() - reads, 3u) << "the root, beta and gamma";
+    EXPECT_EQ(standIn.reads(path("alpha")), 0);
+    ItemRecord* alpha = Child(root, "alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->children().size(), 1u) << "placeholder";
+    dirs->treeContainer()->expand(alpha);
+    settle();
+    EXPECT_EQ(Names(alpha->children()), (std::vector<std::string>{"sub1", "sub2", "sub3"}));
+    EXPECT_EQ(standIn.reads(path("alpha")), 1);
 }
