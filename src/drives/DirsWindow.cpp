@@ -231,7 +231,10 @@ void DirsWindow::listDrives()
         vdl::SM_BUILDTREE, this,
         [mounts](core::ServiceContext& context) {
             std::vector<platform::DriveSpace> out;
-            for (const std::string& m : mounts) out.push_back(context.stopping() ? platform::DriveSpace{} : platform::QueryDriveSpace(m));
+            const auto stopping = [&] { return context.stopping(); };
+            for (const std::string& m : mounts)
+                out.push_back(context.stopping() ? platform::DriveSpace{}
+                                                 : platform::QueryDriveSpace(m, platform::DriveTimeLimit(), stopping));
             return out;
         },
         [self, mounts](std::vector<platform::DriveSpace> spaces) {
@@ -246,7 +249,10 @@ void DirsWindow::showDriveInfo(const std::string& mountPoint)
     if (!program.service) return;
     QPointer<DirsWindow> self(this);
     program.service->post(
-        vdl::SM_BUILDTREE, this, [mountPoint](core::ServiceContext&) { return platform::QueryDriveSpace(mountPoint); },
+        vdl::SM_BUILDTREE, this,
+        [mountPoint](core::ServiceContext& context) {
+            return platform::QueryDriveSpace(mountPoint, platform::DriveTimeLimit(), [&] { return context.stopping(); });
+        },
         [self, mountPoint](platform::DriveSpace space) {
             if (self) self->applyDriveSpace(mountPoint, space);
         });
@@ -422,12 +428,12 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             BuiltTree built;
             // The time-limited space query is the probe: a drive that does not answer would
             // hold the walk, and this thread, for as long as it hangs.
-            built.space = platform::QueryDriveSpace(mount);
+            const auto stopping = [&] { return context.stopping(); };
+            built.space = platform::QueryDriveSpace(mount, platform::DriveTimeLimit(), stopping);
             if (!built.space.answered && built.space.rc == platform::ERROR_NOT_READY) {
                 built.first.rc = platform::ERROR_NOT_READY;
                 return built;
             }
-            const auto stopping = [&] { return context.stopping(); };
             built.first = ReadSubdirectoriesWatched(mount, kind, options, stopping);
             for (const std::string& p : paths) {
                 if (context.stopping()) break;
@@ -729,7 +735,7 @@ void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
         d.mountPoint = r->fullPath();
         known.push_back(d);
     }
-    const int number = platform::DriveNumberOfPath(known, path);
+    const int number = platform::DriveNumberOfPathText(known, path);
     if (number <= 0) return;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
     record_.SelectionChain = {drive};

@@ -104,7 +104,8 @@ DriveSpace StatDriveSpace(const std::string& path)
     return space;
 }
 
-DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseconds limit)
+DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseconds limit,
+                           const std::function<bool()>& abandon)
 {
     Workers& workers = TheWorkers();
     auto query = std::make_shared<Query>();
@@ -128,7 +129,16 @@ DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseco
         }
         workers.running.emplace(mountPoint, query);
     }
-    if (answer.wait_for(limit) == std::future_status::ready) return answer.get();
+    const auto until = std::chrono::steady_clock::now() + limit;
+    constexpr std::chrono::milliseconds kAbandonPoll{50};
+    for (;;) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= left.zero()) break;
+        const auto slice = abandon ? std::min<std::chrono::steady_clock::duration>(left, kAbandonPoll) : left;
+        if (answer.wait_for(slice) == std::future_status::ready) return answer.get();
+        if (abandon && abandon()) break;
+    }
+    if (answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return answer.get();
     return NotReady();
 }
 

@@ -75,6 +75,9 @@ std::vector<Drive> ListDrives(DriveFigures figures = DriveFigures::Skip,
 // its device is not among the drives) the drive with the longest mount point containing it;
 // 0 when none does.
 int DriveNumberOfPath(const std::vector<Drive>& drives, const std::string& path);
+// The same from the text alone (the longest mount point containing the path): never asks the
+// file system, so it cannot block on a dead one.
+int DriveNumberOfPathText(const std::vector<Drive>& drives, const std::string& path);
 
 // Both paths exist and lie on the same device.
 bool SameDrive(const std::string& a, const std::string& b);
