@@ -21,7 +21,6 @@
 #include "ui/StockIcons.h"
 #include "ui/WindowText.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -35,15 +34,6 @@ namespace drives {
 namespace {
 
 constexpr const char* kBuildingMessage = "BUILDING directory tree, please wait ...";
-
-// A drive or directory that did not answer: the box comes after the delivery, so that the
-// service thread goes on while it is open.
-void ShowNotReadyLater()
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { shell::ShowOperationMessage(shell::MainWindow::instance(), shell::MSG_NOT_READY, std::nullopt, 0); },
-        Qt::QueuedConnection);
-}
 
 const ui::ItemRecord* TopOf(const ui::ItemRecord* r)
 {
@@ -451,7 +441,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
                 shell::SetInfoBarMessage(QString());  // the build is over
-                ShowNotReadyLater();
+                shell::PostNotReadyMessage(shell::MainWindow::instance());
                 return;
             }
             ui::ItemRecord* select = AttachLevels(built.first.children, built.levels, paths);
@@ -509,7 +499,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
                 w.tree_->insertRecords(std::move(placeholder), node);
                 w.tree_->collapse(node);
                 w.tree_->invalidate(node);
-                ShowNotReadyLater();
+                shell::PostNotReadyMessage(shell::MainWindow::instance());
                 return;
             }
             ui::ItemRecordExtra& x = node->extra();

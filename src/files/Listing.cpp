@@ -10,6 +10,7 @@
 #include "platform/WatchedCall.h"
 #include "shell/ChildWindow.h"
 #include "shell/OperationMessages.h"
+#include "core/AwaitCall.h"
 #include "core/Program.h"
 #include "core/OperationState.h"
 #include "core/ServiceThread.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -96,9 +96,6 @@ struct WatchedListing {
 
 // Merged listings deliver this often, so that a stuck read keeps what came before.
 constexpr size_t kWatchedBatch = 1000;
-// A listing asked for on the GUI thread is shown at once only when it answers this fast.
-constexpr std::chrono::milliseconds kAnswerAtOnce{30};
-constexpr int kPollMilliseconds = 20;
 
 void Append(ListingBatch& into, ListingBatch&& from)
 {
@@ -134,16 +131,6 @@ std::shared_ptr<WatchedListing> StartWatchedListing(const std::string& spec, uin
     return listing;
 }
 
-// A stuck read shows its window as not ready; the box comes after the delivery that showed the
-// records, so that the service goes on while it is open.
-void ReportNotReady(FileWindow* window)
-{
-    QPointer<FileWindow> owner(window);
-    QMetaObject::invokeMethod(
-        window, [owner] { if (owner) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0); },
-        Qt::QueuedConnection);
-}
-
 // GUI thread: the records of a read into the window, sorted and shown.
 void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrder& order)
 {
@@ -156,28 +143,22 @@ void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrd
 }
 
 // GUI thread: a listing that did not answer at once is shown when it does, or as not ready
-// once its read stands still for the drive time limit; a timer looks, so the GUI goes on.
+// once its read stands still for the drive time limit.
 void ShowWhenRead(FileWindow* window, std::shared_ptr<WatchedListing> listing, ListingOrder order,
                   FileWindow::ListingTicket stale)
 {
-    auto* timer = new QTimer(window);
-    timer->setInterval(kPollMilliseconds);
-    QObject::connect(timer, &QTimer::timeout, window, [window, timer, listing, order, stale] {
-        if (stale->load()) {
-            listing->abandoned = true;
-            timer->deleteLater();
-            return;
-        }
-        const auto outcome = listing->call->poll(platform::DriveTimeLimit());
-        if (outcome == platform::WatchedCall::Outcome::Running) return;
-        timer->stop();
-        timer->deleteLater();
-        ListingBatch all;
-        const int rc = listing->take(outcome, all);
-        ShowListing(window, all, rc, order);
-        if (outcome == platform::WatchedCall::Outcome::Stuck) ReportNotReady(window);
-    });
-    timer->start();
+    core::AwaitWatchedCall(
+        window, listing->call,
+        [window, listing, order](platform::WatchedCall::Outcome outcome) {
+            ListingBatch all;
+            const int rc = listing->take(outcome, all);
+            ShowListing(window, all, rc, order);
+            if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(window);
+        },
+        [listing, stale] {
+            if (stale->load()) listing->abandoned = true;
+            return stale->load();
+        });
 }
 
 }  // namespace
@@ -346,7 +327,7 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     ui::StockIcons::get();  // loaded here, on the GUI thread, before the reader copies them
     auto listing = StartWatchedListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()), stale);
     // Shown here and now only when the file system answers at once.
-    if (!listing->call->waitFor(kAnswerAtOnce)) {
+    if (!listing->call->waitFor(core::kAnswerAtOnce)) {
         ShowWhenRead(window, std::move(listing), order, stale);
         return kListingContinues;
     }
@@ -389,7 +370,7 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
             ResolveListingIcons(*all);
             if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
-            if (stuck) ReportNotReady(target);
+            if (stuck) shell::PostNotReadyMessage(target);
         });
     });
 }

@@ -11,6 +11,7 @@
 #include "platform/WatchedCall.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
+#include "core/AwaitCall.h"
 #include "core/Program.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Container.h"
@@ -19,7 +20,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTimer>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -30,10 +30,6 @@
 namespace files {
 
 namespace {
-
-// A directory is opened here and now only when the file system answers this fast.
-constexpr std::chrono::milliseconds kAnswerAtOnce{30};
-constexpr int kPollMilliseconds = 20;
 
 constexpr shell::DirectMessage kPathNotFound{"Path not found.", "Vandrel - Path Error", ui::MessageBox::Buttons::Ok,
                                              ui::MessageBox::Icon::Warning};
@@ -63,6 +59,13 @@ struct Resolution {
     int rc = platform::ERROR_NOT_READY;  // under mutex
     std::string directory;               // under mutex
     std::shared_ptr<platform::WatchedCall> call;
+
+    int result(std::string& resolved)
+    {
+        std::lock_guard lock(mutex);
+        resolved = directory;
+        return rc;
+    }
 };
 
 // A shown path is the logical one (a symbolic link the user went through stays in it) when it
@@ -276,44 +279,30 @@ FileWindow* ShowDirectory(shell::MainWindow* main, const ui::ItemRecord& entry, 
     return window;
 }
 
-// GUI thread: a directory whose resolution did not answer at once opens when it does; a timer
-// looks, so the GUI goes on. One that stands still for the drive time limit is not ready.
+// GUI thread: a directory whose resolution did not answer at once opens when it does; one
+// that stands still for the drive time limit is not ready.
 void OpenWhenResolved(QWidget* requestingWindow, const ui::ItemRecord& entry, std::shared_ptr<Resolution> resolution)
 {
     shell::MainWindow* main = shell::MainWindow::instance();
     QPointer<QWidget> owner(requestingWindow);
-    const std::string path = entry.fullPath();
     // The entry may be gone by then; a tree node is found again by its path.
     auto copy = std::make_shared<ui::ItemRecord>();
-    copy->setFullPath(path);
+    copy->setFullPath(entry.fullPath());
     copy->Attributes = entry.Attributes;
     copy->Icon = entry.Icon;
-    auto* timer = new QTimer(main);
-    timer->setInterval(kPollMilliseconds);
-    QObject::connect(timer, &QTimer::timeout, main, [main, timer, owner, path, copy, resolution] {
-        const auto outcome = resolution->call->poll(platform::DriveTimeLimit());
-        if (outcome == platform::WatchedCall::Outcome::Running) return;
-        timer->stop();
-        timer->deleteLater();
+    core::AwaitWatchedCall(main, resolution->call, [main, owner, copy, resolution](platform::WatchedCall::Outcome outcome) {
         QWidget* messagesOwner = owner ? owner.data() : main;
         if (outcome == platform::WatchedCall::Outcome::Stuck) {
             shell::ShowOperationMessage(messagesOwner, shell::MSG_NOT_READY, std::nullopt, 0);
             return;
         }
-        int rc;
         std::string directory;
-        {
-            std::lock_guard lock(resolution->mutex);
-            rc = resolution->rc;
-            directory = resolution->directory;
-        }
-        if (rc != platform::NO_ERROR) {
-            ReportOpenFailure(messagesOwner, path, rc);
+        if (const int rc = resolution->result(directory); rc != platform::NO_ERROR) {
+            ReportOpenFailure(messagesOwner, copy->fullPath(), rc);
             return;
         }
         if (ShowDirectory(main, *copy, directory)) MarkOpenDirectoriesInTrees();
     });
-    timer->start();
 }
 
 }  // namespace
@@ -324,18 +313,12 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
     if (!main) return nullptr;
     const std::string path = entry.fullPath();
     auto resolution = StartResolving(path);
-    if (!resolution->call->waitFor(kAnswerAtOnce)) {
+    if (!resolution->call->waitFor(core::kAnswerAtOnce)) {
         OpenWhenResolved(requestingWindow, entry, std::move(resolution));
         return nullptr;
     }
-    int rc;
     std::string directory;
-    {
-        std::lock_guard lock(resolution->mutex);
-        rc = resolution->rc;
-        directory = resolution->directory;
-    }
-    if (rc != platform::NO_ERROR) {
+    if (const int rc = resolution->result(directory); rc != platform::NO_ERROR) {
         ReportOpenFailure(requestingWindow, path, rc);
         return nullptr;
     }

@@ -58,6 +58,11 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
 int ShowOperationMessage(QWidget* owner, int code, std::optional<std::string> pathOrText,
                          long number, const std::string& archiverProgram = {});
 
+// "not ready" for a drive or directory that did not answer, shown after the event being
+// handled (a delivery of the service thread, which then goes on while the box is open).
+// GUI thread; nothing when `owner` goes first.
+void PostNotReadyMessage(QWidget* owner);
+
 struct DirectMessage {
     const char* text;
     const char* title;
