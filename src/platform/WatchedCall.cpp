@@ -1,5 +1,6 @@
 #include "platform/WatchedCall.h"
 
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -11,6 +12,21 @@ thread_local CallProgress* threadProgress = nullptr;
 
 constexpr std::chrono::milliseconds kAbandonPoll{50};
 
+// Every disposable thread passes through this lock as it ends, and so does the process's exit
+// before the static objects are destroyed: whatever an ended call read is done with by then.
+// (One still blocked in the kernel is ended with the process.) Never destroyed.
+std::mutex& EndedCalls()
+{
+    static std::mutex* ended = new std::mutex;
+    return *ended;
+}
+
+void OrderExitAfterEndedCalls()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit([] { std::lock_guard lock(EndedCalls()); }); });
+}
+
 }  // namespace
 
 CallProgress* ThreadProgress() { return threadProgress; }
@@ -18,16 +34,19 @@ CallProgress* ThreadProgress() { return threadProgress; }
 std::shared_ptr<WatchedCall> WatchedCall::start(std::function<void()> work)
 {
     std::shared_ptr<WatchedCall> call(new WatchedCall);
-    const auto body = [call, work = std::move(work)] {
+    auto body = [call, work = std::move(work)]() mutable {
         threadProgress = &call->progress_;
         try {
             work();
         } catch (...) {
             // The work reports through what it captured; an escape only ends it.
         }
+        work = nullptr;  // what it held goes before its end is marked
         threadProgress = nullptr;
         call->finish();
+        std::lock_guard lock(EndedCalls());
     };
+    OrderExitAfterEndedCalls();
     try {
         std::thread(body).detach();
     } catch (const std::system_error&) {
