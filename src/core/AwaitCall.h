@@ -10,10 +10,6 @@ class QObject;
 
 namespace core {
 
-// A call started on the GUI thread waits this long for an answer here and now; a later answer
-// arrives through AwaitWatchedCall.
-inline constexpr std::chrono::milliseconds kAnswerAtOnce{30};
-
 // GUI thread: `ended` runs once, with Done when the call has ended or Stuck once it made no
 // progress for the drive time limit, checked by a timer so the thread goes on meanwhile. Not
 // at all when `context` goes first or `cancelled` returns true (the call is then left to itself).

@@ -327,7 +327,7 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     ui::StockIcons::get();  // loaded here, on the GUI thread, before the reader copies them
     auto listing = StartWatchedListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()), stale);
     // Shown here and now only when the file system answers at once.
-    if (!listing->call->waitFor(core::kAnswerAtOnce)) {
+    if (!listing->call->waitFor(platform::AnswerAtOnce())) {
         ShowWhenRead(window, std::move(listing), order, stale);
         return kListingContinues;
     }

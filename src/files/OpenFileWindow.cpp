@@ -313,7 +313,7 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
     if (!main) return nullptr;
     const std::string path = entry.fullPath();
     auto resolution = StartResolving(path);
-    if (!resolution->call->waitFor(core::kAnswerAtOnce)) {
+    if (!resolution->call->waitFor(platform::AnswerAtOnce())) {
         OpenWhenResolved(requestingWindow, entry, std::move(resolution));
         return nullptr;
     }

@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 
 thread_local CallProgress* threadProgress = nullptr;
+std::atomic<int64_t> answerAtOnceMs{kAnswerAtOnce.count()};
 
 constexpr std::chrono::milliseconds kAbandonPoll{50};
 
@@ -30,6 +31,10 @@ void OrderExitAfterEndedCalls()
 }  // namespace
 
 CallProgress* ThreadProgress() { return threadProgress; }
+
+std::chrono::milliseconds AnswerAtOnce() { return std::chrono::milliseconds(answerAtOnceMs.load(std::memory_order_relaxed)); }
+
+void SetAnswerAtOnce(std::chrono::milliseconds wait) { answerAtOnceMs.store(wait.count(), std::memory_order_relaxed); }
 
 std::shared_ptr<WatchedCall> WatchedCall::start(std::function<void()> work)
 {

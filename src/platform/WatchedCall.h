@@ -31,6 +31,13 @@ inline void MarkProgress()
     if (CallProgress* p = ThreadProgress()) p->mark();
 }
 
+// How long a caller that must not block (the GUI thread) waits for a watched call's answer
+// here and now before it goes on without it: a few milliseconds, set longer by tests that
+// want the answer of a fast disk on a loaded machine.
+inline constexpr std::chrono::milliseconds kAnswerAtOnce{30};
+std::chrono::milliseconds AnswerAtOnce();
+void SetAnswerAtOnce(std::chrono::milliseconds wait);
+
 class WatchedCall {
 public:
     enum class Outcome { Done, Running, Stuck, Abandoned };

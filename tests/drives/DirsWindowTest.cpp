@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include "fixtures/RemoveTree.h"
+#include "fixtures/PatientAnswers.h"
 #include "fixtures/SlowDirectories.h"
 #include <QTest>
 #include <fstream>
@@ -68,6 +69,7 @@ std::vector<std::string> Names(const std::vector<std::unique_ptr<ItemRecord>>& l
 }
 
 struct DirsFixture : ::testing::Test {
+    fixtures::PatientAnswers patient;
     QTemporaryDir home;
     QTemporaryDir tree;
     std::vector<std::string> unexpected;
