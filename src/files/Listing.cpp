@@ -243,7 +243,10 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                 r->Date = {uint8_t(e.day), uint8_t(e.month), uint16_t(e.year)};
                 r->Time = {uint8_t(e.hours), uint8_t(e.minutes), uint8_t(e.seconds)};
                 if (icons && isDirectory) r->Icon = e.name == ".." ? upDir : folder;
-                else if (icons) iconOf(*r, pending);
+                else if (icons) {
+                    iconOf(*r, pending);  // reads the file's first bytes
+                    platform::MarkProgress();
+                }
                 if (isDirectory) ++pending.counts.directories;
                 else ++pending.counts.files;
                 pending.counts.bytes += e.size;
