@@ -119,6 +119,18 @@ struct Program {
         window->container()->currentView()->viewport()->repaint();
     }
     bool summaryWritten() const { return window->statusLine()->mainText().endsWith(QLatin1String("bytes occupied")); }
+    // Until the listing begun last shows its `expected` records and its counts line (the
+    // status texts were blanked before it began); false after five minutes.
+    bool waitForListing(size_t expected)
+    {
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!summaryWritten() || core::OperationBusy.load() || window->container()->recordCount() != expected) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (deadline.elapsed() > 300'000) return false;
+        }
+        return true;
+    }
 };
 
 // Request to all records shown: clear, read, build, insert, sort, summary, paint.
@@ -127,8 +139,12 @@ void BM_FileWindowList(benchmark::State& state)
     const std::string spec = Fixture(size_t(state.range(0))) + "/*";
     Program program;
     const size_t heapBefore = mallinfo2().uordblks;
+    const size_t expected = size_t(state.range(0)) + 1;
     for (auto _ : state) {
+        program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
+        // A directory this large does not answer at once: the window is filled when it does.
         files::ListDirectory(program.window, spec);
+        if (!program.waitForListing(expected)) state.SkipWithError("listing did not end");
         program.settle();
     }
     state.counters["heap_MB"] = double(mallinfo2().uordblks - heapBefore) / 1e6;
@@ -158,15 +174,7 @@ void BM_FileWindowListAsync(benchmark::State& state)
         files::PostListDirectory(program.window, spec);
         // A listing queued before this one (the window's own) also writes a summary: wait for
         // this one's records, every entry and "..".
-        QElapsedTimer deadline;
-        deadline.start();
-        while (!program.summaryWritten() || core::OperationBusy.load() || program.window->container()->recordCount() != expected) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (deadline.elapsed() > 300'000) {
-                state.SkipWithError("listing did not end");
-                break;
-            }
-        }
+        if (!program.waitForListing(expected)) state.SkipWithError("listing did not end");
         tick.stop();
         program.settle();
     }

@@ -1,8 +1,10 @@
 #include "core/AwaitCall.h"
 
+#include "core/GuiInbox.h"
 #include "platform/DriveSpace.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 namespace core {
@@ -16,18 +18,29 @@ void AwaitWatchedCall(QObject* context, std::shared_ptr<platform::WatchedCall> c
 {
     auto* timer = new QTimer(context);
     timer->setInterval(kPollMilliseconds);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, call, ended, cancelled] {
+    QPointer<QTimer> alive(timer);
+    const auto check = [alive, call, ended, cancelled] {
+        if (!alive || !alive->isActive()) return;
         if (cancelled && cancelled()) {
-            timer->deleteLater();
+            alive->stop();
+            alive->deleteLater();
             return;
         }
         const auto outcome = call->poll(platform::DriveTimeLimit());
         if (outcome == platform::WatchedCall::Outcome::Running) return;
-        timer->stop();
-        timer->deleteLater();
+        alive->stop();
+        alive->deleteLater();
         ended(outcome);
-    });
+    };
+    QObject::connect(timer, &QTimer::timeout, context, check);
     timer->start();
+    // The end wakes the timer at once; the reader thread holds nothing of the GUI's but a guard.
+    if (GuiInbox* inbox = GuiInbox::program())
+        call->whenEnded([inbox, alive] {
+            inbox->post([alive] {
+                if (alive && alive->isActive()) alive->start(0);
+            });
+        });
 }
 
 }  // namespace core

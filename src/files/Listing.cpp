@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 namespace files {
@@ -103,8 +104,9 @@ void Append(ListingBatch& into, ListingBatch&& from)
         into = std::move(from);
         return;
     }
-    into.records.reserve(into.records.size() + from.records.size());
-    for (auto& r : from.records) into.records.push_back(std::move(r));
+    // Grows geometrically: a million records arrive in a thousand batches.
+    into.records.insert(into.records.end(), std::make_move_iterator(from.records.begin()),
+                        std::make_move_iterator(from.records.end()));
     into.counts += from.counts;
     for (auto it = from.iconsToResolve.begin(); it != from.iconsToResolve.end(); ++it) {
         std::vector<ui::ItemRecord*>& list = into.iconsToResolve[it.key()];

@@ -62,11 +62,26 @@ std::shared_ptr<WatchedCall> WatchedCall::start(std::function<void()> work)
 
 void WatchedCall::finish()
 {
+    std::function<void()> hook;
     {
         std::lock_guard lock(mutex_);
         done_ = true;
+        hook = std::move(ended_hook_);
     }
     ended_.notify_all();
+    if (hook) hook();
+}
+
+void WatchedCall::whenEnded(std::function<void()> ended)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!done_) {
+            ended_hook_ = std::move(ended);
+            return;
+        }
+    }
+    ended();
 }
 
 bool WatchedCall::done() const

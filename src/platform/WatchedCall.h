@@ -56,6 +56,10 @@ public:
     // Running, or Stuck once no progress was seen between polls for `limit`.
     Outcome poll(std::chrono::milliseconds limit);
 
+    // `ended` runs once the call has ended: on its thread, or here when it has ended already.
+    // Set once, before the end matters.
+    void whenEnded(std::function<void()> ended);
+
     CallProgress& progress() { return progress_; }
 
 private:
@@ -65,6 +69,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     bool done_ = false;
+    std::function<void()> ended_hook_;  // under mutex_
     CallProgress progress_;
     uint64_t seenTicks_ = 0;
     std::chrono::steady_clock::time_point seenAt_ = std::chrono::steady_clock::now();
