@@ -152,10 +152,7 @@ public:
     }
 
 private:
-    void mark()
-    {
-        if (progress_) progress_->mark();
-    }
+    void mark() { platform::MarkProgressSampled(progress_); }
 
     bool isMountPoint(const std::string& path, const char* name) const
     {

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 namespace files {
 
@@ -81,15 +82,20 @@ struct WatchedListing {
     std::mutex mutex;
     ListingBatch read;  // under mutex
     int rc = platform::NO_ERROR;  // under mutex, once the call is done
+    // Under mutex: `read` sorted by the reader once it had read everything.
+    std::optional<ui::ContainerModel::PreparedBatch> prepared;
     std::atomic<bool> abandoned{false};  // the reader stops at its next batch
     std::shared_ptr<platform::WatchedCall> call;
 
-    // What was read so far; Stuck gives ERROR_NOT_READY unless something was read.
-    int take(platform::WatchedCall::Outcome outcome, ListingBatch& out)
+    // What was read so far, sorted by `order`; Stuck gives ERROR_NOT_READY unless something was read.
+    int take(platform::WatchedCall::Outcome outcome, const ListingOrder& order, ListingBatch& out,
+             ui::ContainerModel::PreparedBatch& sorted)
     {
         if (outcome != platform::WatchedCall::Outcome::Done) abandoned = true;
         std::lock_guard lock(mutex);
         out = std::move(read);
+        if (prepared) sorted = std::move(*prepared);
+        else if (outcome == platform::WatchedCall::Outcome::Stuck) sorted = SortListing(out.records, order);  // halfway
         if (outcome == platform::WatchedCall::Outcome::Done) return rc;
         return out.records.empty() ? platform::ERROR_NOT_READY : platform::NO_ERROR;
     }
@@ -115,11 +121,12 @@ void Append(ListingBatch& into, ListingBatch&& from)
 }
 
 std::shared_ptr<WatchedListing> StartWatchedListing(const std::string& spec, uint32_t attributes, bool icons,
-                                                    const FileWindow::ListingTicket& stale)
+                                                    const ListingOrder& order, const FileWindow::ListingTicket& stale)
 {
     auto listing = std::make_shared<WatchedListing>();
-    // The thread holds only the listing and the ticket: it may outlive the window and the program.
-    listing->call = platform::WatchedCall::start([listing, spec, attributes, icons, stale] {
+    // The thread holds only the listing, the order (by value) and the ticket: it may outlive
+    // the window and the program.
+    listing->call = platform::WatchedCall::start([listing, spec, attributes, icons, order, stale] {
         const int rc = ReadListing(
             spec, attributes, icons, kWatchedBatch,
             [&](ListingBatch&& batch) {
@@ -129,18 +136,18 @@ std::shared_ptr<WatchedListing> StartWatchedListing(const std::string& spec, uin
             [&] { return stale->load() || listing->abandoned.load(); });
         std::lock_guard lock(listing->mutex);
         listing->rc = rc;
+        // Sorted here too: the GUI thread lays the listing out once and never sorts it.
+        if (!stale->load() && !listing->abandoned.load()) listing->prepared = SortListing(listing->read.records, order);
     });
     return listing;
 }
 
-// GUI thread: the records of a read into the window, sorted and shown.
-void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrder& order)
+// GUI thread: the records of a read into the window, shown.
+void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrder& order,
+                 ui::ContainerModel::PreparedBatch&& prepared)
 {
     ResolveListingIcons(all);
-    if (!all.records.empty()) {
-        auto prepared = SortListing(all.records, order);
-        InsertListing(window, std::move(all.records), order, std::move(prepared));
-    }
+    if (!all.records.empty()) InsertListing(window, std::move(all.records), order, std::move(prepared));
     FinishListing(window, rc, all.counts);
 }
 
@@ -153,8 +160,9 @@ void ShowWhenRead(FileWindow* window, std::shared_ptr<WatchedListing> listing, L
         window, listing->call,
         [window, listing, order](platform::WatchedCall::Outcome outcome) {
             ListingBatch all;
-            const int rc = listing->take(outcome, all);
-            ShowListing(window, all, rc, order);
+            ui::ContainerModel::PreparedBatch prepared;
+            const int rc = listing->take(outcome, order, all, prepared);
+            ShowListing(window, all, rc, order, std::move(prepared));
             if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(window);
         },
         [listing, stale] {
@@ -330,15 +338,17 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     Frozen frozen;
     const ListingOrder order = BeginListing(window, spec);
     ui::StockIcons::get();  // loaded here, on the GUI thread, before the reader copies them
-    auto listing = StartWatchedListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()), stale);
+    auto listing =
+        StartWatchedListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()), order, stale);
     // Shown here and now only when the file system answers at once.
     if (!listing->call->waitFor(platform::AnswerAtOnce())) {
         ShowWhenRead(window, std::move(listing), order, stale);
         return kListingContinues;
     }
     ListingBatch all;
-    const int rc = listing->take(platform::WatchedCall::Outcome::Done, all);
-    ShowListing(window, all, rc, order);
+    ui::ContainerModel::PreparedBatch prepared;
+    const int rc = listing->take(platform::WatchedCall::Outcome::Done, order, all, prepared);
+    ShowListing(window, all, rc, order, std::move(prepared));
     return rc;
 }
 
@@ -360,16 +370,14 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
         if (stale->load()) return;
         // Read on a thread of its own: a stuck system call holds that thread, never this one,
         // so the next request and the shutdown go on.
-        auto listing = StartWatchedListing(spec, attributes, icons, stale);
+        auto listing = StartWatchedListing(spec, attributes, icons, order, stale);
         const auto outcome =
             listing->call->wait(platform::DriveTimeLimit(), [&] { return stale->load() || context.stopping(); });
         auto all = std::make_shared<ListingBatch>();
-        const int rc = listing->take(outcome, *all);
+        auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>();
+        const int rc = listing->take(outcome, order, *all, *prepared);
         if (stale->load() || outcome == platform::WatchedCall::Outcome::Abandoned) return;
         const bool stuck = outcome == platform::WatchedCall::Outcome::Stuck;
-        // Sorted here, handed over in one piece: the GUI thread lays the listing out once and
-        // never sorts it.
-        auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>(SortListing(all->records, order));
         context.deliver([target, rc, all, order, prepared, stale, stuck] {
             if (!target || stale->load()) return;
             ResolveListingIcons(*all);

@@ -251,7 +251,7 @@ void ExamineAll(int dirfd, const std::vector<Candidate>& candidates, uint32_t at
         LocalTimeCache clock;
         for (size_t i = from; i < to; ++i) {
             keep[i] = Examine(dirfd, candidates[i], attributeMask, source, clock, out[i]);
-            if (progress) progress->mark();
+            MarkProgressSampled(progress);
         }
     };
     const size_t threads = count < kParallelFrom ? 1 : std::min<size_t>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));

@@ -1,6 +1,7 @@
 #include "platform/WatchedCall.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <system_error>
 #include <thread>
 
@@ -31,6 +32,18 @@ void OrderExitAfterEndedCalls()
 }  // namespace
 
 CallProgress* ThreadProgress() { return threadProgress; }
+
+void MarkProgressSampled(CallProgress* progress)
+{
+    if (!progress) return;
+    thread_local int64_t lastTick = -1;
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t tick = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    if (tick == lastTick) return;
+    lastTick = tick;
+    progress->mark();
+}
 
 std::chrono::milliseconds AnswerAtOnce() { return std::chrono::milliseconds(answerAtOnceMs.load(std::memory_order_relaxed)); }
 

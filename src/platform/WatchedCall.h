@@ -31,6 +31,11 @@ inline void MarkProgress()
     if (CallProgress* p = ThreadProgress()) p->mark();
 }
 
+// Marks `progress` (may be null) at most once a clock tick (a few milliseconds) per thread: a
+// call that took longer always marks, and the many quick calls of threads reading together
+// do not contend for the counter.
+void MarkProgressSampled(CallProgress* progress);
+
 // How long a caller that must not block (the GUI thread) waits for a watched call's answer
 // here and now before it goes on without it: a few milliseconds, set longer by tests that
 // want the answer of a fast disk on a loaded machine.
