@@ -128,6 +128,18 @@ struct Program {
         window->container()->currentView()->viewport()->repaint();
     }
     bool summaryWritten() const { return window->statusLine()->mainText().endsWith(QLatin1String("bytes occupied")); }
+    // Until the listing begun last shows its `expected` records and its counts line (the
+    // status texts were blanked before it began); false after five minutes.
+    bool waitForListing(size_t expected)
+    {
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!summaryWritten() || core::OperationBusy.load() || window->container()->recordCount() != expected) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (deadline.elapsed() > 300'000) return false;
+        }
+        return true;
+    }
 };
 
 // Heap of the window's records above `before` (taken with the window empty), once the records
@@ -154,8 +166,12 @@ void BM_FileWindowList(benchmark::State& state)
     const std::string spec = Fixture(size_t(state.range(0))) + "/*";
     Program program;
     const size_t heapBefore = HeapOfEmptyWindow();
+    const size_t expected = size_t(state.range(0)) + 1;
     for (auto _ : state) {
+        program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
+        // A directory this large does not answer at once: the window is filled when it does.
         files::ListDirectory(program.window, spec);
+        if (!program.waitForListing(expected)) state.SkipWithError("listing did not end");
         program.settle();
     }
     ReportHeap(state, program, heapBefore);

@@ -213,6 +213,8 @@ TreeReadOptions DirsWindow::readOptions() const
     o.directoryInfo = (setup.OptionFlags & core::OPT_DISPLAY_DIRECTORY_INFO) != 0;
     o.icon = ui::StockIcons::get().FolderIcon;
     o.pool = core::TheProgram().workers.get();
+    for (const ui::ItemRecord* r : drives_->records()) o.mountPoints.push_back(r->fullPath());
+    std::sort(o.mountPoints.begin(), o.mountPoints.end());
     return o;
 }
 
@@ -236,7 +238,10 @@ void DirsWindow::listDrives()
         vdl::SM_BUILDTREE, this,
         [mounts](core::ServiceContext& context) {
             std::vector<platform::DriveSpace> out;
-            for (const std::string& m : mounts) out.push_back(context.stopping() ? platform::DriveSpace{} : platform::QueryDriveSpace(m));
+            const auto stopping = [&] { return context.stopping(); };
+            for (const std::string& m : mounts)
+                out.push_back(context.stopping() ? platform::DriveSpace{}
+                                                 : platform::QueryDriveSpace(m, platform::DriveTimeLimit(), stopping));
             return out;
         },
         [self, mounts](std::vector<platform::DriveSpace> spaces) {
@@ -251,7 +256,10 @@ void DirsWindow::showDriveInfo(const std::string& mountPoint)
     if (!program.service) return;
     QPointer<DirsWindow> self(this);
     program.service->post(
-        vdl::SM_BUILDTREE, this, [mountPoint](core::ServiceContext&) { return platform::QueryDriveSpace(mountPoint); },
+        vdl::SM_BUILDTREE, this,
+        [mountPoint](core::ServiceContext& context) {
+            return platform::QueryDriveSpace(mountPoint, platform::DriveTimeLimit(), [&] { return context.stopping(); });
+        },
         [self, mountPoint](platform::DriveSpace space) {
             if (self) self->applyDriveSpace(mountPoint, space);
         });
@@ -427,15 +435,16 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             BuiltTree built;
             // The time-limited space query is the probe: a drive that does not answer would
             // hold the walk, and this thread, for as long as it hangs.
-            built.space = platform::QueryDriveSpace(mount);
+            const auto stopping = [&] { return context.stopping(); };
+            built.space = platform::QueryDriveSpace(mount, platform::DriveTimeLimit(), stopping);
             if (!built.space.answered && built.space.rc == platform::ERROR_NOT_READY) {
                 built.first.rc = platform::ERROR_NOT_READY;
                 return built;
             }
-            built.first = ReadSubdirectories(mount, kind, options);
+            built.first = ReadSubdirectoriesWatched(mount, kind, options, stopping);
             for (const std::string& p : paths) {
                 if (context.stopping()) break;
-                built.levels.push_back(ReadSubdirectories(p, kind, options));
+                built.levels.push_back(ReadSubdirectoriesWatched(p, kind, options, stopping));
                 if (built.levels.back().rc != 0) break;
             }
             return built;
@@ -445,12 +454,11 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             DirsWindow& w = *self;
             TreeBuilding = false;
             if (w.generation_ != generation || w.driveTreeRoot(mount) != root) return;
-            QWidget* owner = shell::MainWindow::instance();
             if (built.first.rc == platform::ERROR_NOT_READY) {
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
                 shell::SetInfoBarMessage(QString());  // the build is over
-                shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
+                shell::PostNotReadyMessage(shell::MainWindow::instance());
                 return;
             }
             ui::ItemRecord* select = AttachLevels(built.first.children, built.levels, paths);
@@ -498,8 +506,10 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     pendingExpansions_[node] = {ticket, mount};
     program.service->post(
         vdl::SM_EXPANDBRANCH, this,
-        [path, kind, options](core::ServiceContext&) { return ReadSubdirectories(path, kind, options); },
-        [self, node, ticket, mount, path](TreeRead read) {
+        [path, kind, options](core::ServiceContext& context) {
+            return ReadSubdirectoriesWatched(path, kind, options, [&] { return context.stopping(); });
+        },
+        [self, node, ticket, mount, path, kind](TreeRead read) {
             if (!self) return;
             DirsWindow& w = *self;
             const auto pending = w.pendingExpansions_.find(node);
@@ -507,6 +517,16 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             w.pendingExpansions_.erase(pending);
             // The node may have gone with its branch meanwhile (its address then means nothing).
             if (w.findNode(mount, path) != node) return;
+            if (read.rc == platform::ERROR_NOT_READY) {
+                // Left expandable, to be tried again.
+                std::vector<std::unique_ptr<ui::ItemRecord>> placeholder;
+                placeholder.push_back(MakeTreeNode(path, ".", kind));
+                w.tree_->insertRecords(std::move(placeholder), node);
+                w.tree_->collapse(node);
+                w.tree_->invalidate(node);
+                shell::PostNotReadyMessage(shell::MainWindow::instance());
+                return;
+            }
             ui::ItemRecordExtra& x = node->extra();
             x.ChildrenRead = true;
             x.FileCount = read.fileCount;
@@ -678,7 +698,7 @@ bool DirsWindow::showDirectoryTree(const std::string& directory)
         d.mountPoint = r->fullPath();
         known.push_back(d);
     }
-    const int number = platform::DriveNumberOfPath(known, path);
+    const int number = platform::DriveNumberOfPathText(known, path);
     if (number <= 0) return false;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
     record_.SelectionChain = {drive};

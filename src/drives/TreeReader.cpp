@@ -2,8 +2,10 @@
 
 #include "core/WorkerPool.h"
 #include "platform/DirectorySearch.h"
+#include "platform/DriveSpace.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
+#include "platform/WatchedCall.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,7 +81,8 @@ class Reader {
 public:
     Reader(const TreeReadOptions& options, uint16_t driveKind, dev_t device)
         : options_(options), kind_(driveKind), device_(device),
-          refused_((platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options.searchAttributes)
+          refused_((platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options.searchAttributes),
+          progress_(platform::ThreadProgress())
     {
     }
 
@@ -113,6 +116,23 @@ public:
     }
 
 private:
+    void mark() { platform::MarkProgressSampled(progress_); }
+
+    bool isMountPoint(const std::string& path, const char* name) const
+    {
+        if (options_.mountPoints.empty()) return false;
+        return std::binary_search(options_.mountPoints.begin(), options_.mountPoints.end(), JoinPath(path, name));
+    }
+
+    // Another file system: a node with a placeholder child, made without asking it anything.
+    std::unique_ptr<ui::ItemRecord> MountPointNode(const std::string& path, const char* name) const
+    {
+        auto node = MakeTreeNode(path, name, kind_);
+        node->Icon = options_.icon;
+        node->extra().Children.push_back(MakeTreeNode(node->fullPath(), ".", kind_));
+        return node;
+    }
+
     // A subdirectory to be read in full, as the reading of its parent found it.
     struct Descent {
         ui::ItemRecord* node;
@@ -142,6 +162,7 @@ private:
     void readBelow(const Descent& d)
     {
         const int fd = platform::OpenDirectory(d.path);
+        mark();
         if (fd < 0) {
             if (!NoChildrenError(errno)) fail(d.path, errno);
             return;
@@ -176,6 +197,7 @@ private:
         for (;;) {
             errno = 0;
             const dirent* e = readdir(dir.d);
+            mark();
             if (!e) {
                 if (errno == 0) return true;
                 fail(path, errno);
@@ -189,6 +211,11 @@ private:
             if (dotName && (!counting || (refused_ & platform::FILE_HIDDEN))) continue;
             // Without counting, only directories matter and the entry's type says enough.
             if (!counting && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+            if ((type == DT_DIR || type == DT_UNKNOWN) && isMountPoint(path, name)) {
+                into.children.push_back(MountPointNode(path, name));
+                if (probe) return true;
+                continue;
+            }
 
             struct stat st {};
             if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -196,10 +223,13 @@ private:
                 fail(path, errno);
                 return false;
             }
+            mark();
             bool linked = false;
             if (S_ISLNK(st.st_mode)) {
                 struct stat target {};
-                if (fstatat(dirfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+                const bool found = fstatat(dirfd, name, &target, 0) == 0;
+                mark();
+                if (found && S_ISDIR(target.st_mode)) {
                     linked = true;
                     st = target;
                 }
@@ -240,7 +270,8 @@ private:
     // Gives `node` its first shown subdirectory, which makes it expandable.
     void probeBelow(int dirfd, const char* name, ui::ItemRecord& node)
     {
-        const int sub = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int sub = platform::OpenSubdirectory(dirfd, name, node.fullPath());
+        mark();
         if (sub < 0) {
             if (!NoChildrenError(errno)) fail(node.fullPath(), errno);
             return;
@@ -258,6 +289,7 @@ private:
     std::atomic<bool> interrupted_{false};
     std::mutex failuresMutex_;
     std::vector<TreeReadFailure> failures_;
+    platform::CallProgress* progress_;  // of the watched call that reads, also from the helpers
 };
 
 }  // namespace
@@ -289,6 +321,29 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
     Reader reader(options, driveKind, st.st_dev);
     reader.readTree(fd, path, out);
     return out;
+}
+
+TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
+                                   const std::function<bool()>& abandon)
+{
+    // The thread holds only this shared answer and its own copy of the options.
+    struct Answer {
+        std::mutex mutex;
+        TreeRead read;  // under mutex
+    };
+    auto answer = std::make_shared<Answer>();
+    const auto call = platform::WatchedCall::start([answer, path, driveKind, options] {
+        TreeRead read = ReadSubdirectories(path, driveKind, options);
+        std::lock_guard lock(answer->mutex);
+        answer->read = std::move(read);
+    });
+    TreeRead out;
+    if (call->wait(platform::DriveTimeLimit(), abandon) != platform::WatchedCall::Outcome::Done) {
+        out.rc = platform::ERROR_NOT_READY;
+        return out;
+    }
+    std::lock_guard lock(answer->mutex);
+    return std::move(answer->read);
 }
 
 }  // namespace drives

@@ -10,6 +10,7 @@ class WorkerPool;
 #include <QIcon>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct TreeReadOptions {
     // The full scan spreads its directories over these threads; none: the calling thread
     // reads them all. The results are the same either way.
     core::WorkerPool* pool = nullptr;
+    // Mount points of the drives, sorted. A subdirectory that is one of them is another file
+    // system, perhaps a dead one: it is never opened or examined while its parent is read,
+    // only given a placeholder child, and is read when expanded.
+    std::vector<std::string> mountPoints;
 };
 
 // A directory the reader could not read (other than one it may not search, which simply has
@@ -51,6 +56,12 @@ struct TreeRead {
 // The subdirectories of `path` as nodes of drive kind `driveKind`. A node that has
 // subdirectories of its own gets one child (the first found), which makes it expandable.
 TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const TreeReadOptions& options);
+
+// ReadSubdirectories on a thread of its own, waited for here: a read whose system call does not
+// return within the drive time limit gives ERROR_NOT_READY and no children (the thread is left
+// to itself), and so does `abandon` (polled a few times a second) returning true.
+TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
+                                   const std::function<bool()>& abandon = {});
 
 // A tree node for the directory `name` of `parentPath` (display text, names, full path).
 std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,

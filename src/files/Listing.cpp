@@ -3,10 +3,14 @@
 #include "files/FileWindow.h"
 #include "files/Sorting.h"
 #include "platform/DirectorySearch.h"
+#include "platform/DriveSpace.h"
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
+#include "platform/WatchedCall.h"
 #include "shell/ChildWindow.h"
+#include "shell/OperationMessages.h"
+#include "core/AwaitCall.h"
 #include "core/Program.h"
 #include "core/OperationState.h"
 #include "core/ServiceThread.h"
@@ -21,6 +25,9 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <mutex>
+#include <optional>
 
 namespace files {
 
@@ -55,6 +62,101 @@ void WriteSummary(shell::ChildWindow* window, const std::string& text, int where
     QWidget* field = window->findChild<QWidget*>(QString::number(vdl::ID_ENTRYFIELD));
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setText(line);
     else if (auto* label = qobject_cast<QLabel*>(field)) label->setText(line);
+}
+
+// A directory read on a disposable thread (a dead mount may never answer it). What it has read
+// is gathered here batch by batch, so that a read given up on still shows what it had.
+struct WatchedListing {
+    std::mutex mutex;
+    ListingBatch read;  // under mutex
+    int rc = platform::NO_ERROR;  // under mutex, once the call is done
+    // Under mutex: `read` sorted by the reader once it had read everything.
+    std::optional<ui::ContainerModel::PreparedBatch> prepared;
+    std::atomic<bool> abandoned{false};  // the reader stops at its next batch
+    std::shared_ptr<platform::WatchedCall> call;
+
+    // What was read so far, sorted by `order`; Stuck gives ERROR_NOT_READY unless something was read.
+    int take(platform::WatchedCall::Outcome outcome, const ListingOrder& order, ListingBatch& out,
+             ui::ContainerModel::PreparedBatch& sorted)
+    {
+        if (outcome != platform::WatchedCall::Outcome::Done) abandoned = true;
+        std::lock_guard lock(mutex);
+        out = std::move(read);
+        if (prepared) sorted = std::move(*prepared);
+        else if (outcome == platform::WatchedCall::Outcome::Stuck) sorted = SortListing(out.records, order);  // halfway
+        if (outcome == platform::WatchedCall::Outcome::Done) return rc;
+        return out.records.empty() ? platform::ERROR_NOT_READY : platform::NO_ERROR;
+    }
+};
+
+// Merged listings deliver this often, so that a stuck read keeps what came before.
+constexpr size_t kWatchedBatch = 1000;
+
+void Append(ListingBatch& into, ListingBatch&& from)
+{
+    if (into.records.empty()) {
+        into = std::move(from);
+        return;
+    }
+    // Grows geometrically: a million records arrive in a thousand batches.
+    into.records.insert(into.records.end(), std::make_move_iterator(from.records.begin()),
+                        std::make_move_iterator(from.records.end()));
+    into.counts += from.counts;
+    for (auto it = from.iconsToResolve.begin(); it != from.iconsToResolve.end(); ++it) {
+        std::vector<ui::ItemRecord*>& list = into.iconsToResolve[it.key()];
+        list.insert(list.end(), it.value().begin(), it.value().end());
+    }
+}
+
+std::shared_ptr<WatchedListing> StartWatchedListing(const std::string& spec, uint32_t attributes, bool icons,
+                                                    const ListingOrder& order, const FileWindow::ListingTicket& stale)
+{
+    auto listing = std::make_shared<WatchedListing>();
+    // The thread holds only the listing, the order (by value) and the ticket: it may outlive
+    // the window and the program.
+    listing->call = platform::WatchedCall::start([listing, spec, attributes, icons, order, stale] {
+        const int rc = ReadListing(
+            spec, attributes, icons, kWatchedBatch,
+            [&](ListingBatch&& batch) {
+                std::lock_guard lock(listing->mutex);
+                Append(listing->read, std::move(batch));
+            },
+            [&] { return stale->load() || listing->abandoned.load(); });
+        std::lock_guard lock(listing->mutex);
+        listing->rc = rc;
+        // Sorted here too: the GUI thread lays the listing out once and never sorts it.
+        if (!stale->load() && !listing->abandoned.load()) listing->prepared = SortListing(listing->read.records, order);
+    });
+    return listing;
+}
+
+// GUI thread: the records of a read into the window, shown.
+void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrder& order,
+                 ui::ContainerModel::PreparedBatch&& prepared)
+{
+    ResolveListingIcons(all);
+    if (!all.records.empty()) InsertListing(window, std::move(all.records), order, std::move(prepared));
+    FinishListing(window, rc, all.counts);
+}
+
+// GUI thread: a listing that did not answer at once is shown when it does, or as not ready
+// once its read stands still for the drive time limit.
+void ShowWhenRead(FileWindow* window, std::shared_ptr<WatchedListing> listing, ListingOrder order,
+                  FileWindow::ListingTicket stale)
+{
+    core::AwaitWatchedCall(
+        window, listing->call,
+        [window, listing, order](platform::WatchedCall::Outcome outcome) {
+            ListingBatch all;
+            ui::ContainerModel::PreparedBatch prepared;
+            const int rc = listing->take(outcome, order, all, prepared);
+            ShowListing(window, all, rc, order, std::move(prepared));
+            if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(window);
+        },
+        [listing, stale] {
+            if (stale->load()) listing->abandoned = true;
+            return stale->load();
+        });
 }
 
 }  // namespace
@@ -139,7 +241,10 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                 r->Date = {uint8_t(e.day), uint8_t(e.month), uint16_t(e.year)};
                 r->Time = {uint8_t(e.hours), uint8_t(e.minutes), uint8_t(e.seconds)};
                 if (icons && isDirectory) r->Icon = e.name == ".." ? upDir : folder;
-                else if (icons) iconOf(*r, pending);
+                else if (icons) {
+                    iconOf(*r, pending);  // reads the file's first bytes
+                    platform::MarkProgress();
+                }
                 if (isDirectory) ++pending.counts.directories;
                 else ++pending.counts.files;
                 pending.counts.bytes += e.size;
@@ -221,18 +326,21 @@ int ListDirectory(FileWindow* window, const std::string& spec)
 {
     if (!window) return platform::ERROR_INVALID_HANDLE;
     // A listing of this window still on the service thread must not add its records to these.
-    window->newListingTicket();
+    const FileWindow::ListingTicket stale = window->newListingTicket();
     core::FreezeSelectionStatus frozen;
     const ListingOrder order = BeginListing(window, spec);
-    ListingBatch all;
-    const int rc = ReadListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()),
-                               SIZE_MAX, [&](ListingBatch&& batch) { all = std::move(batch); });
-    ResolveListingIcons(all);
-    if (!all.records.empty()) {
-        auto prepared = SortListing(all.records, order);
-        InsertListing(window, std::move(all.records), order, std::move(prepared));
+    ui::StockIcons::get();  // loaded here, on the GUI thread, before the reader copies them
+    auto listing =
+        StartWatchedListing(spec, core::TheProgram().setup.SearchAttributes, WantsIcons(window->record()), order, stale);
+    // Shown here and now only when the file system answers at once.
+    if (!listing->call->waitFor(platform::AnswerAtOnce())) {
+        ShowWhenRead(window, std::move(listing), order, stale);
+        return kListingContinues;
     }
-    FinishListing(window, rc, all.counts);
+    ListingBatch all;
+    ui::ContainerModel::PreparedBatch prepared;
+    const int rc = listing->take(platform::WatchedCall::Outcome::Done, order, all, prepared);
+    ShowListing(window, all, rc, order, std::move(prepared));
     return rc;
 }
 
@@ -252,19 +360,22 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
         ListingOrder order;
         if (!context.call([&] { if (target && !stale->load()) order = BeginListing(target, spec); })) return;
         if (stale->load()) return;
-        // Read and sorted here, handed over in one piece: the GUI thread lays the listing out
-        // once and never sorts it.
+        // Read on a thread of its own: a stuck system call holds that thread, never this one,
+        // so the next request and the shutdown go on.
+        auto listing = StartWatchedListing(spec, attributes, icons, order, stale);
+        const auto outcome =
+            listing->call->wait(platform::DriveTimeLimit(), [&] { return stale->load() || context.stopping(); });
         auto all = std::make_shared<ListingBatch>();
-        const int rc = ReadListing(
-            spec, attributes, icons, SIZE_MAX, [&](ListingBatch&& batch) { *all = std::move(batch); },
-            [&] { return stale->load() || context.stopping(); });
-        if (stale->load()) return;
-        auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>(SortListing(all->records, order));
-        context.deliver([target, rc, all, order, prepared, stale] {
+        auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>();
+        const int rc = listing->take(outcome, order, *all, *prepared);
+        if (stale->load() || outcome == platform::WatchedCall::Outcome::Abandoned) return;
+        const bool stuck = outcome == platform::WatchedCall::Outcome::Stuck;
+        context.deliver([target, rc, all, order, prepared, stale, stuck] {
             if (!target || stale->load()) return;
             ResolveListingIcons(*all);
             if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
+            if (stuck) shell::PostNotReadyMessage(target);
         });
     });
 }

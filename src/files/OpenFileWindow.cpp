@@ -4,11 +4,15 @@
 #include "files/Listing.h"
 #include "files/Sorting.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/DirectorySearch.h"
+#include "platform/DriveSpace.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
+#include "platform/WatchedCall.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
+#include "core/AwaitCall.h"
 #include "core/Program.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Container.h"
@@ -18,6 +22,11 @@
 #include <QMdiSubWindow>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <QPointer>
+#include <cerrno>
+#include <climits>
+#include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace files {
@@ -46,44 +55,63 @@ core::Swp SwpFromRect(const ui::PmRect& r)
     return swp;
 }
 
-bool SameDirectory(const std::string& a, const std::string& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+// The directory a path names, resolved on a thread of its own: a dead mount may never answer.
+struct Resolution {
+    std::mutex mutex;
+    int rc = platform::ERROR_NOT_READY;  // under mutex
+    std::string directory;               // under mutex
+    std::shared_ptr<platform::WatchedCall> call;
 
-// The directory one reaches by entering `path` without following its links.
-std::string PhysicalDirectory(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return path;
-    std::string out(resolved);
-    std::free(resolved);
-    return out;
-}
+    int result(std::string& resolved)
+    {
+        std::lock_guard lock(mutex);
+        resolved = directory;
+        return rc;
+    }
+};
 
-// Makes `path` the program's current directory and returns the directory to show, or what
-// failed.
-platform::Error EnterDirectory(const std::string& path, std::string& directory)
+// A shown path is the logical one (a symbolic link the user went through stays in it) when it
+// is a directory one can read, else the physical one. Blocking calls: any thread but the GUI's.
+int ResolveDirectory(const std::string& typed, std::string& directory)
 {
-    if (platform::Error error = platform::SetCurrentDirectory(path); error.failed()) return error;
-    const std::string physical = PhysicalDirectory(path);
+    if (typed.empty()) return platform::ERROR_PATH_NOT_FOUND;
+    // Relative to the program's current directory, not the process's.
+    const std::string path = typed.front() == '/' ? typed : platform::CurrentDirectory() + "/" + typed;
+    const int fd = platform::OpenDirectory(path);
+    if (fd < 0) return platform::ReturnCodeFromErrno(errno);
+    close(fd);
+    platform::MarkProgress();
     directory = LogicalDirectory(path);
-    // The logical path may leave a link the physical walk did not: it wins when it is a
-    // directory one can enter.
-    if (directory != physical && !SameDirectory(directory, physical) &&
-        platform::SetCurrentDirectory(directory).failed())
-        directory = physical;
-    platform::SetCurrentDirectory(directory);
-    return {};
+    const int logical = platform::OpenDirectory(directory);
+    platform::MarkProgress();
+    if (logical >= 0) {
+        close(logical);
+        return platform::NO_ERROR;
+    }
+    char* physical = realpath(path.c_str(), nullptr);
+    platform::MarkProgress();
+    if (!physical) return platform::ReturnCodeFromErrno(errno);
+    directory = physical;
+    free(physical);
+    return platform::NO_ERROR;
 }
 
-void ReportOpenFailure(QWidget* owner, const platform::Error& error)
+std::shared_ptr<Resolution> StartResolving(const std::string& path)
 {
-    platform::Trace("cannot open %s\n", error.text().c_str());
-    const int rc = error.rc;
-    const std::string& path = error.path;
+    auto resolution = std::make_shared<Resolution>();
+    resolution->call = platform::WatchedCall::start([resolution, path] {
+        std::string directory;
+        const int rc = ResolveDirectory(path, directory);
+        std::lock_guard lock(resolution->mutex);
+        resolution->rc = rc;
+        resolution->directory = std::move(directory);
+    });
+    return resolution;
+}
+
+void ReportOpenFailure(QWidget* owner, const std::string& path, int rc)
+{
+    platform::Trace("cannot open %s RC = %d\n", path.c_str(), rc);
     if (rc == platform::ERROR_PATH_NOT_FOUND || rc == platform::ERROR_FILE_NOT_FOUND)
         shell::ShowDirectMessage(owner, kPathNotFound);
     else if (rc == platform::ERROR_NOT_READY || rc == platform::ERROR_DISK_CHANGE || rc == platform::ERROR_NOT_DOS_DISK)
@@ -208,17 +236,13 @@ ui::PmRect RectBesideDirsWindow(const ui::PmRect& dirsFrame, int clientWidth, in
     return {x, 0, std::max(1, clientWidth - x), clientHeight};
 }
 
-FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry)
+namespace {
+
+// The directory resolved: shown in the window that shows it, a new one or a reused one.
+FileWindow* ShowDirectory(shell::MainWindow* main, const ui::ItemRecord& entry, const std::string& directory)
 {
     core::Program& program = core::TheProgram();
-    shell::MainWindow* main = shell::MainWindow::instance();
-    if (!main) return nullptr;
-    const std::string path = entry.fullPath();
-    std::string directory;
-    if (const platform::Error error = EnterDirectory(path, directory); error.failed()) {
-        ReportOpenFailure(requestingWindow, error);
-        return nullptr;
-    }
+    platform::SetCurrentDirectory(directory);
     WaitPointer wait;
     const std::string spec = MakeSpec(directory, program.setup.DefaultMask);
 
@@ -259,6 +283,52 @@ FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entr
     StartListing(window, entry, spec);
     ArrangeIfAsked(*main, program.setup.OptionFlags);
     return window;
+}
+
+// GUI thread: a directory whose resolution did not answer at once opens when it does; one
+// that stands still for the drive time limit is not ready.
+void OpenWhenResolved(QWidget* requestingWindow, const ui::ItemRecord& entry, std::shared_ptr<Resolution> resolution)
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    QPointer<QWidget> owner(requestingWindow);
+    // The entry may be gone by then; a tree node is found again by its path.
+    auto copy = std::make_shared<ui::ItemRecord>();
+    copy->setFullPath(entry.fullPath());
+    copy->Attributes = entry.Attributes;
+    copy->Icon = entry.Icon;
+    core::AwaitWatchedCall(main, resolution->call, [main, owner, copy, resolution](platform::WatchedCall::Outcome outcome) {
+        QWidget* messagesOwner = owner ? owner.data() : main;
+        if (outcome == platform::WatchedCall::Outcome::Stuck) {
+            shell::ShowOperationMessage(messagesOwner, shell::MSG_NOT_READY, std::nullopt, 0);
+            return;
+        }
+        std::string directory;
+        if (const int rc = resolution->result(directory); rc != platform::NO_ERROR) {
+            ReportOpenFailure(messagesOwner, copy->fullPath(), rc);
+            return;
+        }
+        if (ShowDirectory(main, *copy, directory)) MarkOpenDirectoriesInTrees();
+    });
+}
+
+}  // namespace
+
+FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry)
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    if (!main) return nullptr;
+    const std::string path = entry.fullPath();
+    auto resolution = StartResolving(path);
+    if (!resolution->call->waitFor(platform::AnswerAtOnce())) {
+        OpenWhenResolved(requestingWindow, entry, std::move(resolution));
+        return nullptr;
+    }
+    std::string directory;
+    if (const int rc = resolution->result(directory); rc != platform::NO_ERROR) {
+        ReportOpenFailure(requestingWindow, path, rc);
+        return nullptr;
+    }
+    return ShowDirectory(main, entry, directory);
 }
 
 void RestoreFileWindows(core::Program& program, shell::MainWindow& main)

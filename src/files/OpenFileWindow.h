@@ -26,8 +26,11 @@ class FileWindow;
 
 // Opens `entry.fullPath()` (a directory) in the file window that shows it already, in a new
 // window, or, at MaxOpenWindows, in the window activated last. An entry with an icon (a tree
-// node) is listed through the service thread, one without synchronously. Messages are owned by
-// `requestingWindow`. Returns the window that shows the directory, nullptr on failure.
+// node) is listed through the service thread, one without by ListDirectory. Messages are owned
+// by `requestingWindow`. The path is resolved on a thread of its own: returns the window that
+// shows the directory when the file system answered at once, else nullptr (also on failure);
+// a late answer opens the window then (marking the trees), one that never comes shows "not
+// ready" after the drive time limit.
 FileWindow* OpenFileWindow(QWidget* requestingWindow, const ui::ItemRecord& entry);
 
 // In-use emphasis on the tree nodes of every drive whose directories file windows show, for

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <mutex>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -14,13 +14,13 @@ namespace platform {
 namespace {
 
 std::mutex g_lock;
-std::string g_current = "/";
+std::optional<std::string> g_current;  // under g_lock
 
 std::string ProcessWorkingDirectory()
 {
     std::vector<char> buffer(PATH_MAX);
     while (!::getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE) return {};
+        if (errno != ERANGE) return "/";
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
@@ -31,14 +31,6 @@ std::string ProcessWorkingDirectory()
 Error SetCurrentDirectory(const std::string& path)
 {
     if (path.empty()) return Error{ERROR_PATH_NOT_FOUND, ENOENT, path};
-    // The checks chdir would make: a directory, with search permission.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Error::Last(path);
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return Error::Last(path);
-    }
-    if (::access(path.c_str(), X_OK) != 0) return Error::Last(path);
     std::lock_guard lock(g_lock);
     g_current = path;
     return Error{};
@@ -47,15 +39,15 @@ Error SetCurrentDirectory(const std::string& path)
 std::string CurrentDirectory()
 {
     std::lock_guard lock(g_lock);
-    return g_current;
+    if (!g_current) g_current = ProcessWorkingDirectory();
+    return *g_current;
 }
 
 void LeaveWorkingDirectory()
 {
-    const std::string working = ProcessWorkingDirectory();
     {
         std::lock_guard lock(g_lock);
-        if (!working.empty()) g_current = working;
+        if (!g_current) g_current = ProcessWorkingDirectory();
     }
     [[maybe_unused]] const int rc = ::chdir("/");
 }

@@ -1,5 +1,6 @@
-// The program's current directory: programs started later begin there. It is the program's own
-// value, never the process's working directory, which would keep the user's mounts busy.
+// The program's current directory: programs started later begin there. It is the program's
+// own value, never the process's working directory, which would pin the user's mounts and
+// whose change (chdir) can block on a dead file system.
 #pragma once
 #include "platform/Error.h"
 
@@ -7,10 +8,10 @@
 
 namespace platform {
 
-// Makes `path` the current directory when it is a directory one can enter. On failure the
-// current directory stays as it was and the Error names what failed.
+// Stores the directory without touching the file system (callers have resolved it off the GUI
+// thread); an Error only for an empty path.
 Error SetCurrentDirectory(const std::string& path);
-// The program's current directory (any thread).
+// The directory set last; before any, the directory the program was started in.
 std::string CurrentDirectory();
 
 // Once at start-up: the process's working directory becomes the program's current directory,

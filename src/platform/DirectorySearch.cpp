@@ -3,6 +3,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
+#include "platform/WatchedCall.h"
 #include "platform/Wildcard.h"
 
 #include <cerrno>
@@ -12,7 +13,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,16 +134,57 @@ private:
     long offset_ = 0;
 };
 
+
+struct Hook {
+    std::atomic<bool> set{false};
+    std::mutex mutex;
+    std::shared_ptr<const DirectoryReadHook> hook;
+};
+
+// Never destroyed: a reader stuck past the end of main may still look at it.
+Hook& TheHook()
+{
+    static Hook* hook = new Hook;
+    return *hook;
+}
+
 }  // namespace
+
+void SetDirectoryReadHook(DirectoryReadHook hook)
+{
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    h.hook = hook ? std::make_shared<const DirectoryReadHook>(std::move(hook)) : nullptr;
+    h.set.store(h.hook != nullptr, std::memory_order_release);
+}
+
+void RunDirectoryReadHook(const std::string& path)
+{
+    Hook& h = TheHook();
+    if (!h.set.load(std::memory_order_acquire)) return;
+    std::shared_ptr<const DirectoryReadHook> hook;
+    {
+        std::lock_guard lock(h.mutex);
+        hook = h.hook;
+    }
+    if (hook) (*hook)(path);
+}
 
 int OpenDirectory(const std::string& path)
 {
+    RunDirectoryReadHook(path);
     const int fd = open(path.empty() ? "." : path.c_str(), kDirFlags);
     if (fd >= 0 || errno != ENAMETOOLONG) return fd;
     const bool absolute = path[0] == '/';
     const int start = open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (start < 0) return -1;
     return OpenByComponents(start, path);
+}
+
+int OpenSubdirectory(int dirfd, const char* name, const std::string& path)
+{
+    RunDirectoryReadHook(path);
+    return openat(dirfd, name, kDirFlags);
 }
 
 int OpenParentDirectory(const std::string& path, std::string& leaf)
@@ -201,9 +245,14 @@ void ExamineAll(int dirfd, const std::vector<Candidate>& candidates, uint32_t at
     const size_t count = candidates.size();
     out.resize(count);
     keep.assign(count, 0);
+    // Helpers report to the watched call of the thread that started them.
+    CallProgress* const progress = ThreadProgress();
     const auto work = [&](size_t from, size_t to) {
         LocalTimeCache clock;
-        for (size_t i = from; i < to; ++i) keep[i] = Examine(dirfd, candidates[i], attributeMask, source, clock, out[i]);
+        for (size_t i = from; i < to; ++i) {
+            keep[i] = Examine(dirfd, candidates[i], attributeMask, source, clock, out[i]);
+            MarkProgressSampled(progress);
+        }
     };
     const size_t threads = count < kParallelFrom ? 1 : std::min<size_t>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
     if (threads <= 1) {
@@ -240,11 +289,13 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
 
     Fd dir{OpenDirectory(directory)};
     if (dir.fd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
+    MarkProgress();
 
     struct stat self {}, parent {};
     const bool root = fstat(dir.fd, &self) == 0 && fstatat(dir.fd, "..", &parent, 0) == 0 &&
                       self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
     const DosBitsSource source = ProbeDosBitsSource(dir.fd);
+    MarkProgress();
 
     std::unique_ptr<char[]> buffer(new char[kDentsBuffer]);
     std::vector<Candidate> candidates;
@@ -256,6 +307,7 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
     int rc = NO_ERROR;
     for (;;) {
         const ssize_t got = getdents64(dir.fd, buffer.get(), kDentsBuffer);
+        MarkProgress();
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,17 @@ int OpenDirectory(const std::string& path);
 // Opens the directory holding the last component of 'path' and stores that component in
 // 'leaf' ("/" gives "/" and "."). -1 with errno on failure.
 int OpenParentDirectory(const std::string& path, std::string& leaf);
+
+// Opens the subdirectory `name` of the directory open as `dirfd` for reading, as OpenDirectory
+// does; `path` is its full path (for the read hook). -1 with errno on failure.
+int OpenSubdirectory(int dirfd, const char* name, const std::string& path);
+
+// A hook called before a directory is opened for reading, with its path, on the reading
+// thread (tests stand in a slow or dead file system with it). Empty removes it; unused, it
+// costs one atomic load per directory opened.
+using DirectoryReadHook = std::function<void(const std::string& path)>;
+void SetDirectoryReadHook(DirectoryReadHook hook);
+void RunDirectoryReadHook(const std::string& path);
+
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/ReturnCodes.h"
 
+#include <atomic>
 #include <cerrno>
 #include <future>
 #include <map>
@@ -16,6 +17,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<int64_t> driveTimeLimitMs{kDriveSpaceLimit.count()};
 
 // The worker's answer; the caller waits on the future with its limit, the worker holds the
 // promise for as long as the probe hangs.
@@ -76,6 +79,16 @@ void RunQuery(std::shared_ptr<Query> query, DriveSpaceProbe probe, std::string m
 
 }  // namespace
 
+std::chrono::milliseconds DriveTimeLimit()
+{
+    return std::chrono::milliseconds(driveTimeLimitMs.load(std::memory_order_relaxed));
+}
+
+void SetDriveTimeLimit(std::chrono::milliseconds limit)
+{
+    driveTimeLimitMs.store(limit.count(), std::memory_order_relaxed);
+}
+
 DriveSpace StatDriveSpace(const std::string& path)
 {
     struct statvfs vfs {};
@@ -94,7 +107,8 @@ DriveSpace StatDriveSpace(const std::string& path)
     return space;
 }
 
-DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseconds limit)
+DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseconds limit,
+                           const std::function<bool()>& abandon)
 {
     Workers& workers = TheWorkers();
     auto query = std::make_shared<Query>();
@@ -119,7 +133,16 @@ DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseco
         }
         workers.running.emplace(mountPoint, query);
     }
-    if (answer.wait_for(limit) == std::future_status::ready) return answer.get();
+    const auto until = std::chrono::steady_clock::now() + limit;
+    constexpr std::chrono::milliseconds kAbandonPoll{50};
+    for (;;) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= left.zero()) break;
+        const auto slice = abandon ? std::min<std::chrono::steady_clock::duration>(left, kAbandonPoll) : left;
+        if (answer.wait_for(slice) == std::future_status::ready) return answer.get();
+        if (abandon && abandon()) break;
+    }
+    if (answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return answer.get();
     return NotReady();
 }
 

@@ -294,6 +294,11 @@ int DriveNumberOfPath(const std::vector<Drive>& drives, const std::string& path)
     if (stat(path.c_str(), &st) == 0)
         for (const Drive& drive : drives)
             if (drive.dev == st.st_dev) return drive.number;
+    return DriveNumberOfPathText(drives, path);
+}
+
+int DriveNumberOfPathText(const std::vector<Drive>& drives, const std::string& path)
+{
     int number = 0;
     size_t longest = 0;
     for (const Drive& drive : drives)

@@ -63,18 +63,21 @@ DriveProbes SystemDriveProbes();
 std::vector<Drive> DrivesFromMountTable(const std::vector<MountEntry>& entries, const DriveProbes& probes);
 
 // Reads total and free within the limit; figuresKnown says whether they arrived.
-void ReadDriveFigures(Drive& drive, std::chrono::milliseconds limit = kDriveSpaceLimit);
+void ReadDriveFigures(Drive& drive, std::chrono::milliseconds limit = DriveTimeLimit());
 
 enum class DriveFigures { Skip, Read };
 // The drives of this machine. Figures are read only when asked, so that listing never
 // touches a slow medium; each drive's query waits at most 'limit'.
 std::vector<Drive> ListDrives(DriveFigures figures = DriveFigures::Skip,
-                              std::chrono::milliseconds limit = kDriveSpaceLimit);
+                              std::chrono::milliseconds limit = DriveTimeLimit());
 
 // The number of the drive holding the path: by st_dev, else (the path cannot be examined, or
 // its device is not among the drives) the drive with the longest mount point containing it;
 // 0 when none does.
 int DriveNumberOfPath(const std::vector<Drive>& drives, const std::string& path);
+// The same from the text alone (the longest mount point containing the path): never asks the
+// file system, so it cannot block on a dead one.
+int DriveNumberOfPathText(const std::vector<Drive>& drives, const std::string& path);
 
 // Both paths exist and lie on the same device.
 bool SameDrive(const std::string& a, const std::string& b);

@@ -3,6 +3,8 @@
 #include "core/TextHelpers.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 namespace shell {
@@ -116,6 +118,15 @@ int ShowMessage(QWidget* owner, const OperationMessage& message)
     return ui::MessageBox::show(owner, QFile::decodeName(QByteArray::fromStdString(message.text)),
                                 QString::fromLatin1(message.title), message.buttons, message.icon,
                                 message.helpId);
+}
+
+void PostNotReadyMessage(QWidget* owner)
+{
+    if (!owner) return;
+    QPointer<QWidget> target(owner);
+    QMetaObject::invokeMethod(
+        owner, [target] { if (target) ShowOperationMessage(target, MSG_NOT_READY, std::nullopt, 0); },
+        Qt::QueuedConnection);
 }
 
 int ShowDirectMessage(QWidget* owner, const DirectMessage& message)

@@ -61,6 +61,11 @@ int ShowOperationMessage(QWidget* owner, int code, std::optional<std::string> pa
 // Shows a built message (its text decoded as file names are) and returns the button pressed.
 int ShowMessage(QWidget* owner, const OperationMessage& message);
 
+// "not ready" for a drive or directory that did not answer, shown after the event being
+// handled (a delivery of the service thread, which then goes on while the box is open).
+// GUI thread; nothing when `owner` goes first.
+void PostNotReadyMessage(QWidget* owner);
+
 struct DirectMessage {
     const char* text;
     const char* title;

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include "fixtures/PopupMenuCloser.h"
 #include "fixtures/RemoveTree.h"
+#include "fixtures/PatientAnswers.h"
+#include "fixtures/SlowDirectories.h"
 #include <QTest>
 #include <fstream>
 #include <future>
@@ -72,6 +74,7 @@ std::vector<std::string> Names(const std::vector<std::unique_ptr<ItemRecord>>& l
 
 struct DirsFixture : ::testing::Test {
     ScopedEnv env;
+    fixtures::PatientAnswers patient;
     QTemporaryDir home;
     QTemporaryDir tree;
     std::vector<std::string> unexpected;
@@ -151,6 +154,56 @@ ItemRecord* Child(const ItemRecord* parent, const std::string& name)
     for (const auto& c : parent->children())
         if (c->FileName == name) return c.get();
     return nullptr;
+}
+
+// A directory whose read never returns (a stand-in for a dead mount) leaves its node not ready
+// after the drive time limit; the service thread goes on with the next expansion.
+TEST_F(DirsFixture, ExpandingAStuckDirectoryShowsNotReadyAndTheNextExpansionGoesOn)
+{
+    MakeDirs(tree.path(), {"delta/one"});
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    ItemRecord* alpha = Child(root, "alpha");
+    ItemRecord* delta = Child(root, "delta");
+    ASSERT_TRUE(alpha && delta);
+    std::vector<std::string> shown;
+    ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+        shown.push_back(q.text.toStdString());
+        return vdl::MBID_OK;
+    });
+    fixtures::SlowDirectories standIn(std::chrono::milliseconds(200));
+    standIn.stuck(path("alpha"));
+    dirs->treeContainer()->expand(alpha);
+    dirs->treeContainer()->expand(delta);
+    settle();
+    EXPECT_EQ(Names(delta->children()), std::vector<std::string>{"one"});
+    EXPECT_EQ(shown, std::vector<std::string>{shell::BuildOperationMessage(shell::MSG_NOT_READY, std::nullopt, 0)->text});
+    EXPECT_EQ(alpha->children().size(), 1u) << "still expandable, to be tried again";
+    EXPECT_FALSE(alpha->extraOrEmpty().ChildrenRead);
+    EXPECT_FALSE(dirs->treeContainer()->isExpanded(alpha));
+}
+
+// A subdirectory that is the mount point of another drive is not opened while the first level
+// is read (it may be a dead one): it gets a placeholder and is read when expanded.
+TEST_F(DirsFixture, FirstLevelDoesNotOpenTheMountPointsOfOtherDrives)
+{
+    start();
+    fakeDrive(path("alpha"));
+    fixtures::SlowDirectories standIn;
+    standIn.slow(path("alpha"), std::chrono::milliseconds(0));  // counts its reads
+    const uint64_t reads = drives::DirectoryReads();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(drives::DirectoryReads() - reads, 3u) << "the root, beta and gamma";
+    EXPECT_EQ(standIn.reads(path("alpha")), 0);
+    ItemRecord* alpha = Child(root, "alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->children().size(), 1u) << "placeholder";
+    dirs->treeContainer()->expand(alpha);
+    settle();
+    EXPECT_EQ(Names(alpha->children()), (std::vector<std::string>{"sub1", "sub2", "sub3"}));
+    EXPECT_EQ(standIn.reads(path("alpha")), 1);
 }
 
 }  // namespace

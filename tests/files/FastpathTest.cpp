@@ -1,4 +1,5 @@
 // The fastpath list and dialog with the program brought up offscreen and real file windows.
+#include "fixtures/PatientAnswers.h"
 #include "files/Fastpath.h"
 #include "files/FileWindow.h"
 #include "resources/VDL.h"
@@ -23,6 +24,7 @@ namespace {
 using core::TheProgram;
 
 struct FastpathFixture : ::testing::Test {
+    fixtures::PatientAnswers patient;
     QTemporaryDir home;
     std::string temp, os2;  // two directories to jump to
     std::unique_ptr<ui::ScopedMessageBoxResponder> boxes;

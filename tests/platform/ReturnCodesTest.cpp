@@ -81,14 +81,15 @@ TEST(PlatformReturnCodesTest, ErrorKeepsCodeErrnoAndPathOfTheFailedCall)
 {
     QTemporaryDir dir;
     const std::string missing = QFile::encodeName(dir.path()).toStdString() + "/no such dir";
-    const Error error = SetCurrentDirectory(missing);
+    ASSERT_LT(::open(missing.c_str(), O_RDONLY), 0);
+    const Error error = Error::Last(missing);
     EXPECT_TRUE(error.failed());
     EXPECT_EQ(error.rc, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(error.err, ENOENT);
     EXPECT_EQ(error.path, missing);
-    const std::string before = CurrentDirectory();
-    EXPECT_FALSE(SetCurrentDirectory(QFile::encodeName(dir.path()).toStdString()).failed());
-    SetCurrentDirectory(before);
+    // The current directory is stored without a look at the file system; only an empty path
+    // is refused.
+    EXPECT_TRUE(SetCurrentDirectory("").failed());
 
     const Error full = Error::FromErrno(ENOSPC, "/srv/VDL.VDL");
     EXPECT_EQ(full.rc, ERROR_DISK_FULL);

@@ -1,0 +1,148 @@
+#include "platform/WatchedCall.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+thread_local CallProgress* threadProgress = nullptr;
+std::atomic<int64_t> answerAtOnceMs{kAnswerAtOnce.count()};
+
+constexpr std::chrono::milliseconds kAbandonPoll{50};
+
+// Every disposable thread passes through this lock as it ends, and so does the process's exit
+// before the static objects are destroyed: whatever an ended call read is done with by then.
+// (One still blocked in the kernel is ended with the process.) Never destroyed.
+std::mutex& EndedCalls()
+{
+    static std::mutex* ended = new std::mutex;
+    return *ended;
+}
+
+void OrderExitAfterEndedCalls()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit([] { std::lock_guard lock(EndedCalls()); }); });
+}
+
+}  // namespace
+
+CallProgress* ThreadProgress() { return threadProgress; }
+
+void MarkProgressSampled(CallProgress* progress)
+{
+    if (!progress) return;
+    thread_local int64_t lastTick = -1;
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t tick = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    if (tick == lastTick) return;
+    lastTick = tick;
+    progress->mark();
+}
+
+std::chrono::milliseconds AnswerAtOnce() { return std::chrono::milliseconds(answerAtOnceMs.load(std::memory_order_relaxed)); }
+
+void SetAnswerAtOnce(std::chrono::milliseconds wait) { answerAtOnceMs.store(wait.count(), std::memory_order_relaxed); }
+
+std::shared_ptr<WatchedCall> WatchedCall::start(std::function<void()> work)
+{
+    std::shared_ptr<WatchedCall> call(new WatchedCall);
+    auto body = [call, work = std::move(work)]() mutable {
+        threadProgress = &call->progress_;
+        try {
+            work();
+        } catch (...) {
+            // The work reports through what it captured; an escape only ends it.
+        }
+        work = nullptr;  // what it held goes before its end is marked
+        threadProgress = nullptr;
+        call->finish();
+        std::lock_guard lock(EndedCalls());
+    };
+    OrderExitAfterEndedCalls();
+    try {
+        std::thread(body).detach();
+    } catch (const std::system_error&) {
+        body();
+    }
+    return call;
+}
+
+void WatchedCall::finish()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        hook = std::move(ended_hook_);
+    }
+    ended_.notify_all();
+    if (hook) hook();
+}
+
+void WatchedCall::whenEnded(std::function<void()> ended)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!done_) {
+            ended_hook_ = std::move(ended);
+            return;
+        }
+    }
+    ended();
+}
+
+bool WatchedCall::done() const
+{
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+bool WatchedCall::waitFor(std::chrono::milliseconds wait) const
+{
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, wait, [&] { return done_; });
+}
+
+WatchedCall::Outcome WatchedCall::wait(std::chrono::milliseconds limit, const std::function<bool()>& abandon) const
+{
+    uint64_t ticks = progress_.ticks();
+    auto movedAt = std::chrono::steady_clock::now();
+    const auto slice = abandon ? std::min(limit, kAbandonPoll) : limit;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (ended_.wait_for(lock, slice, [&] { return done_; })) return Outcome::Done;
+        if (abandon) {
+            lock.unlock();
+            const bool give = abandon();
+            lock.lock();
+            if (give) return done_ ? Outcome::Done : Outcome::Abandoned;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (const uint64_t t = progress_.ticks(); t != ticks) {
+            ticks = t;
+            movedAt = now;
+        } else if (now - movedAt >= limit) {
+            return Outcome::Stuck;
+        }
+    }
+}
+
+WatchedCall::Outcome WatchedCall::poll(std::chrono::milliseconds limit)
+{
+    if (done()) return Outcome::Done;
+    const auto now = std::chrono::steady_clock::now();
+    if (const uint64_t t = progress_.ticks(); t != seenTicks_) {
+        seenTicks_ = t;
+        seenAt_ = now;
+        return Outcome::Running;
+    }
+    return now - seenAt_ >= limit ? Outcome::Stuck : Outcome::Running;
+}
+
+}  // namespace platform
