@@ -11,6 +11,11 @@
 // Qt's own worker threads (image conversion and scaling while painting) synchronise through
 // primitives inside the uninstrumented Qt libraries, which ThreadSanitizer cannot see; their
 // reports name only Qt frames. Races between two accesses in our own code are still reported.
+// A process the tests start (the desktop opener's stand-in script) is forked while threads
+// run; the child only execs, but the sanitizer's runtime in it may start a thread of its own
+// before the exec and would kill the child for that.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+
 extern "C" const char* __tsan_default_suppressions()
 {
     // The bounded-shutdown test leaves its stuck job thread to end with the process, as
