@@ -398,8 +398,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     node->FileName = mount;
     node->setFullPath(mount);
     node->Icon = ui::StockIcons::get().FolderIcon;
-    node->Date = {99, 99, 99};
-    node->Time = {99, 99, 99};
+    node->ModifiedSeconds = ui::NoModificationTime;
     node->Attributes = ui::FileAttr::Directory;
     node->Attr |= ui::Emphasis::ReadOnlyText;
     node->extra().DriveKind = kind;

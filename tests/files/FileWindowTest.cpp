@@ -183,7 +183,7 @@ TEST_F(FileWindowFixture, ListsTreeWithCountsSortedAndNothingSelected)
     ui::ItemRecord* a = find(w, "A.txt");
     EXPECT_EQ(a->fullPath(), root + "/A.txt");
     EXPECT_EQ(a->Size, 10u);
-    EXPECT_GE(a->Date.year, 2020);
+    EXPECT_GE(a->date().year, 2020);
     EXPECT_TRUE(find(w, "<UP_DIR>")->has(ui::Emphasis::ReadOnlyText));
 
     // Registered under its spec, after the Drives and Directory window, and current.
@@ -839,7 +839,7 @@ TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
         const ui::ItemRecord* up = find(w, "<UP_DIR>");
         ASSERT_NE(up, nullptr);
         EXPECT_EQ(up->Attributes, ui::FileAttr::Directory);
-        EXPECT_EQ(up->AttrText, "----");
+        EXPECT_EQ(up->attributeText(), "----");
         EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
     }
 }

@@ -51,7 +51,7 @@ TEST(ItemRecordTest, FileRecordOfAListing)
 
     auto f = ui::MakeFileRecord("/", "a.txt", ui::FileAttr::ReadOnly | ui::FileAttr::Archived, 5'000'000'000ULL);
     EXPECT_EQ(f->fullPath(), "/a.txt");
-    EXPECT_EQ(f->AttrText, "r--a");
+    EXPECT_EQ(f->attributeText(), "r--a");
     EXPECT_EQ(f->Size, 5'000'000'000ULL);
     EXPECT_FALSE(f->isDirectory());
     EXPECT_EQ(f->Attr, 0u);
