@@ -167,7 +167,7 @@ void FileWindow::fitDetailColumns()
 {
     const std::vector<ui::ColumnSpec>& columns = container_->columns();
     const platform::NationalSettings& national = core::TheProgram().national;
-    for (QTreeView* view : {container_->detailsLeft(), container_->detailsRight()}) {
+    for (ui::DetailsPane* view : {container_->detailsLeft(), container_->detailsRight()}) {
         if (view->model() != container_->model()) continue;
         const QFontMetrics fm(view->font());
         const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + kColumnSlack;

@@ -682,7 +682,7 @@ QString CellText(const ui::Container* c, const ui::ItemRecord* r, int column)
 // The details columns of `field` show every record's text unshortened in the right pane.
 void ExpectColumnFits(ui::Container* c, ui::ColumnField field)
 {
-    QTreeView* view = c->detailsRight();
+    ui::DetailsPane* view = c->detailsRight();
     const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     const QFontMetrics fm(view->font());
     for (size_t i = 0; i < c->columns().size(); ++i) {
