@@ -8,6 +8,9 @@ namespace ui {
 
 namespace {
 const ItemRecordExtra kNoExtra;
+// A listing holds one record per entry: on 64-bit builds (libstdc++'s 32-byte string) it
+// takes a 128-byte malloc block, which one more member would make 144.
+static_assert(sizeof(void*) != 8 || sizeof(std::string) != 32 || sizeof(ItemRecord) <= 120);
 }
 
 ItemRecordExtra& ItemRecord::extra()
