@@ -400,6 +400,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     node->Icon = ui::StockIcons::get().FolderIcon;
     node->ModifiedSeconds = ui::NoModificationTime;
     node->Attributes = ui::FileAttr::Directory;
+    node->Type = platform::EntryType::Directory;
     node->Attr |= ui::Emphasis::ReadOnlyText;
     node->extra().DriveKind = kind;
     ui::ItemRecord* root = tree_->insertRecord(std::move(node), nullptr, ui::Container::Position::First);
