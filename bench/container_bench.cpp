@@ -1,6 +1,7 @@
 // The container with 100,000 records: insertion with layout per view, sort, select all, memory.
 #include "files/Filter.h"
 #include "files/Sorting.h"
+#include "platform/LocalTime.h"
 #include "ui/Container.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ std::vector<std::unique_ptr<ItemRecord>> makeRecords(int count)
     for (int i = 0; i < count; ++i) {
         std::string name = (rng() % 2 ? "File" : "file") + std::to_string(rng() % 1'000'000) + ".txt";
         auto r = ui::MakeFileRecord(directory, name, 0x20, rng() % 100'000);
-        r->Date = {uint8_t(1 + rng() % 28), uint8_t(1 + rng() % 12), uint16_t(1990 + rng() % 36)};
+        r->ModifiedSeconds = platform::FromLocalDateTime({int(1990 + rng() % 36), int(1 + rng() % 12), int(1 + rng() % 28)});
         out.push_back(std::move(r));
     }
     return out;

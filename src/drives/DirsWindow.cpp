@@ -406,9 +406,9 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     node->FileName = mount;
     node->setFullPath(mount);
     node->Icon = ui::StockIcons::get().FolderIcon;
-    node->Date = {99, 99, 99};
-    node->Time = {99, 99, 99};
+    node->ModifiedSeconds = ui::NoModificationTime;
     node->Attributes = ui::FileAttr::Directory;
+    node->Type = platform::EntryType::Directory;
     node->Attr |= ui::Emphasis::ReadOnlyText;
     node->extra().DriveKind = kind;
     ui::ItemRecord* root = tree_->insertRecord(std::move(node), nullptr, ui::Container::Position::First);

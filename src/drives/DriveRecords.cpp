@@ -73,8 +73,9 @@ std::unique_ptr<ui::ItemRecord> MakeDriveRecord(const platform::Drive& drive)
     r->setDisplayText(ui::DriveDisplayText(drive.mountPoint));
     r->setFullPath(drive.mountPoint);
     r->FileName = drive.label;
-    r->AttrText = drive.fsType;
+    r->extra().FileSystem = drive.fsType;
     r->Attributes = ui::FileAttr::Directory;
+    r->Type = platform::EntryType::Directory;
     r->extra().DriveKind = uint16_t(drive.kind);
     r->Icon = ui::StockIcons::driveIcon(uint16_t(drive.kind));
     r->Attr |= ui::Emphasis::ReadOnlyText;

@@ -54,14 +54,6 @@ std::string JoinPath(const std::string& directory, const char* name)
     return full;
 }
 
-void SetDateTime(ui::ItemRecord& node, time_t t)
-{
-    struct tm tm {};
-    if (!localtime_r(&t, &tm)) return;
-    node.Date = {uint8_t(tm.tm_mday), uint8_t(tm.tm_mon + 1), uint16_t(tm.tm_year + 1900)};
-    node.Time = {uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_sec)};
-}
-
 // A directory that went away meanwhile or that may not be searched simply has no children;
 // anything else (no descriptor left, an I/O error) is a failed read.
 bool NoChildrenError(int err) { return err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM; }
@@ -254,7 +246,9 @@ private:
             auto node = MakeTreeNode(path, name, kind_);
             node->Attributes = attrs;
             node->Icon = options_.icon;
-            SetDateTime(*node, st.st_mtim.tv_sec);
+            node->ModifiedSeconds = st.st_mtim.tv_sec;
+            node->ModifiedNanoseconds = uint32_t(st.st_mtim.tv_nsec);
+            if (linked) node->Type = platform::EntryType::Symlink;
             ui::ItemRecord* child = node.get();
             into.children.push_back(std::move(node));
             if (probe) return true;
@@ -304,6 +298,7 @@ std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, cons
     node->FileName = name;
     node->setFullPath(JoinPath(parentPath, name.c_str()));
     node->Attributes = ui::FileAttr::Directory;
+    node->Type = platform::EntryType::Directory;
     node->extra().DriveKind = driveKind;
     return node;
 }

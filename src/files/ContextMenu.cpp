@@ -314,9 +314,11 @@ void SetCascadeDefault(MenuEntries& items, int submenuId, int defaultId)
 std::string FileInfoText(const ui::ItemRecord& record)
 {
     char line[96];
+    const ui::ContainerDate date = record.date();
+    const ui::ContainerTime time = record.time();
     std::snprintf(line, sizeof line, "%s    %02d/%02d/%02d    %02d:%02d:%02d   ",
-                  core::FormatThousands(record.Size).c_str(), record.Date.month, record.Date.day,
-                  record.Date.year % 100, record.Time.hours, record.Time.minutes, record.Time.seconds);
+                  core::FormatThousands(record.Size).c_str(), date.month, date.day, date.year % 100, time.hours,
+                  time.minutes, time.seconds);
     return line + ui::AttributeText(record.Attributes) + " ";
 }
 

@@ -167,7 +167,7 @@ void FileWindow::fitDetailColumns()
 {
     const std::vector<ui::ColumnSpec>& columns = container_->columns();
     const platform::NationalSettings& national = core::TheProgram().national;
-    for (QTreeView* view : {container_->detailsLeft(), container_->detailsRight()}) {
+    for (ui::DetailsPane* view : {container_->detailsLeft(), container_->detailsRight()}) {
         if (view->model() != container_->model()) continue;
         const QFontMetrics fm(view->font());
         const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + kColumnSlack;
@@ -199,12 +199,12 @@ void FileWindow::setTreeRecord(ui::ItemRecord* record, ui::Container* owner)
 {
     if (record_.TreeRecord && treeContainer_ && Holds(treeContainer_, record_.TreeRecord)) {
         treeContainer_->setEmphasis(record_.TreeRecord, ui::Emphasis::InUse, false);
-        record_.TreeRecord->FileWindow = nullptr;
+        if (record_.TreeRecord->hasExtra()) record_.TreeRecord->extra().FileWindow = nullptr;
     }
     record_.TreeRecord = record && owner ? record : nullptr;
     treeContainer_ = record_.TreeRecord ? owner : nullptr;
     if (!record_.TreeRecord) return;
-    record->FileWindow = this;
+    record->extra().FileWindow = this;
     owner->setEmphasis(record, ui::Emphasis::InUse, true);
 }
 

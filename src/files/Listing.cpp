@@ -237,17 +237,15 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
             for (platform::DirEntry& e : entries) {
                 const bool isDirectory = e.attributes & platform::FILE_DIRECTORY;
                 if (isDirectory && e.name == ".") continue;
-                auto r = ui::MakeFileRecord(shared, e.name, e.attributes, e.size);
-                r->Date = {uint8_t(e.day), uint8_t(e.month), uint16_t(e.year)};
-                r->Time = {uint8_t(e.hours), uint8_t(e.minutes), uint8_t(e.seconds)};
-                if (icons && isDirectory) r->Icon = e.name == ".." ? upDir : folder;
+                auto r = ui::MakeFileRecord(shared, std::move(e));
+                if (icons && isDirectory) r->Icon = r->FileName == ".." ? upDir : folder;
                 else if (icons) {
                     iconOf(*r, pending);  // reads the file's first bytes
                     platform::MarkProgress();
                 }
                 if (isDirectory) ++pending.counts.directories;
                 else ++pending.counts.files;
-                pending.counts.bytes += e.size;
+                pending.counts.bytes += r->Size;
                 pending.records.push_back(std::move(r));
                 if (pending.records.size() >= deliverEvery) flush();
             }

@@ -100,8 +100,7 @@ uint64_t numberKey(const ItemRecord& r, const Order& o)
 {
     if (o.key == Key::Size) return r.Size;
     if (o.key != Key::Date) return 0;
-    return uint64_t(r.Date.year) << 40 | uint64_t(r.Date.month) << 32 | uint64_t(r.Date.day) << 24 |
-           uint64_t(r.Time.hours) << 16 | uint64_t(r.Time.minutes) << 8 | uint64_t(r.Time.seconds);
+    return uint64_t(r.ModifiedSeconds) ^ (uint64_t(1) << 63);  // signed order as unsigned
 }
 
 int compareRecords(const ItemRecord& a, const ItemRecord& b, const Order& o)

@@ -70,71 +70,6 @@ bool Wanted(uint32_t attrs, uint32_t mask)
     return (attrs & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY) & ~mask) == 0;
 }
 
-// localtime_r takes a lock and walks the zone rules per call. Entries of one directory are
-// mostly written close together, so the zone offset found for an hour is reused for every
-// time in that hour, once both ends of the hour agree on it (no change of offset inside).
-class LocalTimeCache {
-public:
-    void convert(time_t t, DirEntry& e)
-    {
-        const time_t slot = FloorDiv(t, kSlot) * kSlot;
-        if (!valid_ || slot != slot_) {
-            valid_ = false;
-            struct tm first {}, last {};
-            const time_t end = slot + kSlot - 1;
-            if (localtime_r(&slot, &first) == nullptr || localtime_r(&end, &last) == nullptr ||
-                first.tm_gmtoff != last.tm_gmtoff) {
-                struct tm tm {};
-                if (localtime_r(&t, &tm) == nullptr) tm = {};
-                Fill(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec, e);
-                return;
-            }
-            slot_ = slot;
-            offset_ = first.tm_gmtoff;
-            valid_ = true;
-        }
-        const time_t local = t + offset_;
-        const time_t days = FloorDiv(local, 86400);
-        int year, month, day;
-        CivilFromDays(days, year, month, day);
-        Fill(year, month, day, static_cast<int>(local - days * 86400), e);
-    }
-
-private:
-    static constexpr time_t kSlot = 3600;
-
-    static time_t FloorDiv(time_t a, time_t b) { return a / b - (a % b < 0 ? 1 : 0); }
-
-    static void Fill(int year, int month, int day, int secondOfDay, DirEntry& e)
-    {
-        e.year = year;
-        e.month = month;
-        e.day = day;
-        e.hours = secondOfDay / 3600;
-        e.minutes = secondOfDay / 60 % 60;
-        e.seconds = secondOfDay % 60;
-    }
-
-    // Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days).
-    static void CivilFromDays(time_t z, int& year, int& month, int& day)
-    {
-        z += 719468;
-        const time_t era = (z >= 0 ? z : z - 146096) / 146097;
-        const time_t doe = z - era * 146097;
-        const time_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const time_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        const time_t mp = (5 * doy + 2) / 153;
-        day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-        month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-        year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    }
-
-    bool valid_ = false;
-    time_t slot_ = 0;
-    long offset_ = 0;
-};
-
-
 struct Hook {
     std::atomic<bool> set{false};
     std::mutex mutex;
@@ -211,8 +146,7 @@ struct Candidate {
 };
 
 // Stat, link target and attributes of one candidate; false when it is not to be found.
-bool Examine(int dirfd, const Candidate& c, uint32_t attributeMask, DosBitsSource source, LocalTimeCache& clock,
-             DirEntry& e)
+bool Examine(int dirfd, const Candidate& c, uint32_t attributeMask, DosBitsSource source, DirEntry& e)
 {
     struct stat st {};
     if (fstatat(dirfd, c.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;  // gone meanwhile
@@ -230,9 +164,10 @@ bool Examine(int dirfd, const Candidate& c, uint32_t attributeMask, DosBitsSourc
     if (!Wanted(attrs, attributeMask)) return false;
     e.name.assign(c.name, c.length);
     e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    clock.convert(st.st_mtim.tv_sec, e);
+    e.mtimeSeconds = st.st_mtim.tv_sec;
+    e.mtimeNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
     e.attributes = attrs;
-    e.isSymlink = link;
+    e.type = link ? EntryType::Symlink : EntryTypeFromMode(st.st_mode);
     return true;
 }
 
@@ -248,9 +183,8 @@ void ExamineAll(int dirfd, const std::vector<Candidate>& candidates, uint32_t at
     // Helpers report to the watched call of the thread that started them.
     CallProgress* const progress = ThreadProgress();
     const auto work = [&](size_t from, size_t to) {
-        LocalTimeCache clock;
         for (size_t i = from; i < to; ++i) {
-            keep[i] = Examine(dirfd, candidates[i], attributeMask, source, clock, out[i]);
+            keep[i] = Examine(dirfd, candidates[i], attributeMask, source, out[i]);
             MarkProgressSampled(progress);
         }
     };

@@ -1,6 +1,8 @@
 // Directory search the way the system's file search works: a directory, a name mask and an
 // attribute mask, entries delivered in batches.
 #pragma once
+#include "platform/DirEntry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,15 +11,6 @@
 #include <vector>
 
 namespace platform {
-
-struct DirEntry {
-    std::string name;
-    uint64_t size = 0;  // bytes; 0 for directories, as the system's searches report them
-    int year = 0, month = 0, day = 0;         // local time of the last write, full year
-    int hours = 0, minutes = 0, seconds = 0;
-    uint32_t attributes = 0;  // FILE_* bits
-    bool isSymlink = false;   // a link: size, time and attributes are its target's when it has one
-};
 
 // 'spec' is a directory, '/' and a name mask ("/home/u/*"); without a '/' the directory is
 // the working directory, and an empty mask is "*". Names match the mask as WildcardMatch says.

@@ -75,8 +75,8 @@ Container::Container(int id, QWidget* parent)
     : QWidget(parent), id_(id), model_(new ContainerModel(this, this)), selection_(new QItemSelectionModel(model_, this)),
       stack_(new QStackedWidget(this)),
       iconView_(new ContainerListView(this, stack_)), textView_(new ContainerListView(this, stack_)),
-      split_(new QSplitter(Qt::Horizontal, stack_)), left_(new ContainerTreeView(this, split_)),
-      right_(new ContainerTreeView(this, split_)), tree_(new ContainerTreeView(this, stack_))
+      split_(new QSplitter(Qt::Horizontal, stack_)), left_(new DetailsPane(this, split_)),
+      right_(new DetailsPane(this, split_)), tree_(new ContainerTreeView(this, stack_))
 {
     setObjectName(QString::number(id));
     liveContainers().insert(this);
@@ -100,11 +100,8 @@ Container::Container(int id, QWidget* parent)
         v->setResizeMode(QListView::Adjust);
         stack_->addWidget(v);
     }
-    for (QTreeView* v : {left_, right_}) {
-        v->setRootIsDecorated(false);
-        v->setItemsExpandable(false);
+    for (DetailsPane* v : {left_, right_}) {
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setAllColumnsShowFocus(true);
         v->header()->setSectionsMovable(false);
         v->header()->setDefaultAlignment(Qt::AlignCenter);
     }
@@ -148,7 +145,7 @@ Container::Container(int id, QWidget* parent)
         v->setIconSize(QSize(iconSize_, iconSize_));
         v->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    for (QTreeView* v : {left_, right_, tree_}) v->setUniformRowHeights(true);
+    tree_->setUniformRowHeights(true);
 
     connect(selection_, &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
@@ -600,7 +597,7 @@ void Container::setColumns(std::vector<ColumnSpec> columns, int lastLeftColumn)
     }
     updateDetailRowHeight();
     const QFontMetrics fm(font());
-    for (QTreeView* v : {left_, right_})
+    for (DetailsPane* v : {left_, right_})
         for (size_t c = 0; c < model_->columns().size(); ++c)
             if (v->model() == model_) v->setColumnWidth(int(c) + 1, defaultColumnWidth(model_->columns()[c], fm, iconSize_));
     if (view_ == View::Details) applyDetailColumns();
@@ -633,11 +630,12 @@ void Container::updateDetailRowHeight()
     bool iconColumn = false;
     for (const ColumnSpec& c : model_->columns()) iconColumn = iconColumn || c.field == ColumnField::Icon;
     const int height = std::max(QFontMetrics(font()).height(), iconColumn ? iconSize_ : 0) + 4;
-    for (QTreeView* v : {left_, right_}) {
+    for (DetailsPane* v : {left_, right_}) {
         // Called on every resize: an announcement makes the view lay out every row again.
         auto* d = qobject_cast<ContainerDelegate*>(v->itemDelegate());
         if (d && d->rowHeight() != height) {
             d->setRowHeight(height);
+            v->setUniformRowHeight(height);
             announceSizeHint(d);
         }
     }

@@ -167,8 +167,8 @@ public:
     QAbstractItemView* currentView() const;
     QListView* iconView() const { return iconView_; }
     QListView* textView() const { return textView_; }
-    QTreeView* detailsLeft() const { return left_; }
-    QTreeView* detailsRight() const { return right_; }
+    DetailsPane* detailsLeft() const { return left_; }
+    DetailsPane* detailsRight() const { return right_; }
     QTreeView* treeView() const { return tree_; }
     QSplitter* splitter() const { return split_; }
 
@@ -233,8 +233,8 @@ private:
     ContainerListView* iconView_;
     ContainerListView* textView_;
     QSplitter* split_;
-    ContainerTreeView* left_;
-    ContainerTreeView* right_;
+    DetailsPane* left_;
+    DetailsPane* right_;
     ContainerTreeView* tree_;
     View view_ = View::Details;
     bool treeIcons_ = false;

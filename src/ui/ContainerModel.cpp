@@ -113,9 +113,9 @@ QVariant ContainerModel::fieldData(const ItemRecord& r, const ColumnSpec& column
     case ColumnField::Icon: return {};
     case ColumnField::Size: return QString::number(r.Size);
     case ColumnField::FreeBytes: return QString::number(r.extraOrEmpty().FreeBytes);
-    case ColumnField::Date: return dateText_ ? dateText_(r.Date) : defaultDateText(r.Date);
-    case ColumnField::Time: return timeText_ ? timeText_(r.Time) : defaultTimeText(r.Time);
-    case ColumnField::AttrText: return bytesText(r.AttrText);
+    case ColumnField::Date: return dateText_ ? dateText_(r.date()) : defaultDateText(r.date());
+    case ColumnField::Time: return timeText_ ? timeText_(r.time()) : defaultTimeText(r.time());
+    case ColumnField::AttrText: return bytesText(r.attributeText());
     case ColumnField::FileName: return bytesText(r.FileName);
     }
     return {};

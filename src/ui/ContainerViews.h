@@ -9,7 +9,9 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTreeView>
+#include <algorithm>
 #include <type_traits>
 
 namespace ui {
@@ -30,6 +32,8 @@ public:
 
 template <class Base>
 class ContainerView : public Base {
+    static constexpr bool kHasTitles = std::is_base_of_v<QTreeView, Base> || std::is_base_of_v<QTableView, Base>;
+
 public:
     ContainerView(ContainerViewHost* host, QWidget* parent) : Base(parent), host_(host)
     {
@@ -38,9 +42,9 @@ public:
         this->setDropIndicatorShown(false);
         this->setDragDropMode(QAbstractItemView::DragDrop);
         this->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        if constexpr (std::is_base_of_v<QTreeView, Base>) {
+        if constexpr (kHasTitles) {
             // The header takes button 2 itself and would let the request pass to the window.
-            QHeaderView* titles = this->header();
+            QHeaderView* titles = titlesOf(this);
             titles->setContextMenuPolicy(Qt::CustomContextMenu);
             QObject::connect(titles, &QWidget::customContextMenuRequested, titles, [this, titles](const QPoint& at) {
                 host_->viewTitleContextMenu(titles->viewport()->mapToGlobal(at));
@@ -51,12 +55,13 @@ public:
     void scrollTo(const QModelIndex& index, QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible) override
     {
         // A details pane shares the current index with the other pane; a column this pane
-        // hides lies past its own columns and must not scroll it sideways.
-        if constexpr (std::is_base_of_v<QTreeView, Base>) {
+        // hides lies past its own columns and must not scroll it sideways. (A table ignores an
+        // index in a hidden column: its row is brought into view through a shown column.)
+        if constexpr (kHasTitles) {
             if (index.isValid() && this->isColumnHidden(index.column())) {
                 QScrollBar* bar = this->horizontalScrollBar();
                 const int keep = bar->value();
-                Base::scrollTo(index, hint);
+                Base::scrollTo(shownSibling(index), hint);
                 bar->setValue(keep);
                 return;
             }
@@ -121,6 +126,18 @@ protected:
     }
 
 private:
+    static QHeaderView* titlesOf(QTreeView* view) { return view->header(); }
+    static QHeaderView* titlesOf(QTableView* view) { return view->horizontalHeader(); }
+
+    QModelIndex shownSibling(const QModelIndex& index) const
+    {
+        if constexpr (std::is_base_of_v<QTableView, Base>) {
+            for (int c = 0; c < index.model()->columnCount(index.parent()); ++c)
+                if (!this->isColumnHidden(c)) return index.siblingAtColumn(c);
+        }
+        return index;
+    }
+
     // Asks the host about the record under the pointer and accepts or refuses the event.
     QModelIndex answer(QDropEvent* e)
     {
@@ -140,5 +157,64 @@ private:
 
 using ContainerListView = ContainerView<QListView>;
 using ContainerTreeView = ContainerView<QTreeView>;
+
+// A pane of the details view: a flat table of rows of one height. A tree view keeps an item of
+// about 40 bytes per row (its array grown to a power of two), and each pane has its own; the
+// table keeps only its vertical header's 8-byte sections, and lays out no rows. Keys move as
+// in a tree view of whole rows: Home and End go to the first and last record, Left and Right
+// scroll sideways.
+class DetailsPane : public ContainerView<QTableView> {
+public:
+    DetailsPane(ContainerViewHost* host, QWidget* parent) : ContainerView<QTableView>(host, parent)
+    {
+        setShowGrid(false);
+        setWordWrap(false);
+        setTabKeyNavigation(false);
+        setCornerButtonEnabled(false);
+        verticalHeader()->hide();
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        horizontalHeader()->setHighlightSections(false);
+        horizontalHeader()->setStretchLastSection(true);
+        // The two panes scroll together by the same value. By items, a table at the end of its
+        // range aligns its last row with its bottom, and a pane with a horizontal scroll bar of
+        // its own has another range: the rows of the two would no longer be level.
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+
+    QHeaderView* header() const { return horizontalHeader(); }
+    void setHeaderHidden(bool hidden) { horizontalHeader()->setHidden(hidden); }
+    bool isHeaderHidden() const { return horizontalHeader()->isHidden(); }
+    void setUniformRowHeight(int height)
+    {
+        verticalHeader()->setDefaultSectionSize(height);
+        verticalScrollBar()->setSingleStep(height);
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        switch (action) {
+        case MoveHome:
+        case MoveEnd: return ContainerView<QTableView>::moveCursor(action, modifiers | Qt::ControlModifier);
+        case MoveLeft:
+        case MoveRight: {
+            QScrollBar* bar = horizontalScrollBar();
+            bar->setValue(bar->value() + (action == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+            return currentIndex();
+        }
+        case MovePageUp:
+        case MovePageDown: {
+            // By rows, not by the current cell's rectangle, which is empty in a hidden column.
+            const QModelIndex current = currentIndex();
+            const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+            if (!current.isValid() || rows == 0) return ContainerView<QTableView>::moveCursor(action, modifiers);
+            const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+            return current.siblingAtRow(std::clamp(current.row() + (action == MovePageUp ? -page : page), 0, rows - 1));
+        }
+        default: return ContainerView<QTableView>::moveCursor(action, modifiers);
+        }
+    }
+};
 
 }  // namespace ui

@@ -1,11 +1,16 @@
 #include "ui/ItemRecord.h"
 
+#include "platform/LocalTime.h"
+
 #include <QFile>
 
 namespace ui {
 
 namespace {
 const ItemRecordExtra kNoExtra;
+// A listing holds one record per entry: on 64-bit builds (libstdc++'s 32-byte string) it
+// takes a 128-byte malloc block, which one more member would make 144.
+static_assert(sizeof(void*) != 8 || sizeof(std::string) != 32 || sizeof(ItemRecord) <= 120);
 }
 
 ItemRecordExtra& ItemRecord::extra()
@@ -63,6 +68,48 @@ std::string_view ItemRecord::lastPathComponent() const
     const std::string_view path(*path_);
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+ContainerDate ItemRecord::date() const
+{
+    if (ModifiedSeconds == NoModificationTime) return {99, 99, 99};
+    const platform::LocalDateTime t = platform::ToLocalDateTime(ModifiedSeconds);
+    return {uint8_t(t.day), uint8_t(t.month), uint16_t(t.year)};
+}
+
+ContainerTime ItemRecord::time() const
+{
+    if (ModifiedSeconds == NoModificationTime) return {99, 99, 99};
+    const platform::LocalDateTime t = platform::ToLocalDateTime(ModifiedSeconds);
+    return {uint8_t(t.hours), uint8_t(t.minutes), uint8_t(t.seconds)};
+}
+
+std::string ItemRecord::attributeText() const
+{
+    if (extra_ && !extra_->FileSystem.empty()) return extra_->FileSystem;
+    return AttributeText(Attributes);
+}
+
+platform::DirEntry ItemRecord::entry() const
+{
+    platform::DirEntry e;
+    e.name = FileName;
+    e.size = Size;
+    e.mtimeSeconds = ModifiedSeconds;
+    e.mtimeNanoseconds = ModifiedNanoseconds;
+    e.attributes = Attributes;
+    e.type = Type;
+    return e;
+}
+
+void ItemRecord::setEntry(platform::DirEntry&& e)
+{
+    FileName = std::move(e.name);
+    Size = e.size;
+    ModifiedSeconds = e.mtimeSeconds;
+    ModifiedNanoseconds = e.mtimeNanoseconds;
+    Attributes = e.attributes;
+    Type = e.type;
 }
 
 bool ItemRecord::isUpDir() const
@@ -141,9 +188,18 @@ std::unique_ptr<ItemRecord> MakeFileRecord(const SharedPath& directory, const st
     r->setPathInDirectory(directory);
     r->FileName = name;
     r->Attributes = attributes;
-    r->AttrText = AttributeText(attributes);
+    r->Type = directoryBit ? platform::EntryType::Directory : platform::EntryType::File;
     r->Size = size;
     if (directoryBit && name == "..") r->Attr |= Emphasis::ReadOnlyText;
+    return r;
+}
+
+std::unique_ptr<ItemRecord> MakeFileRecord(const SharedPath& directory, platform::DirEntry&& entry)
+{
+    auto r = std::make_unique<ItemRecord>();
+    r->setPathInDirectory(directory);
+    r->setEntry(std::move(entry));
+    if (r->isUpDir()) r->Attr |= Emphasis::ReadOnlyText;
     return r;
 }
 

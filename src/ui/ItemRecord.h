@@ -1,5 +1,6 @@
 // The record shown by every container: files, directories, drives and tree nodes.
 #pragma once
+#include "platform/DirEntry.h"
 #include "platform/DriveKinds.h"
 #include "platform/FileAttributes.h"
 
@@ -77,20 +78,33 @@ struct ItemRecordExtra {
     ItemRecord* LastChild = nullptr;
     ItemRecord* RememberedSelection = nullptr;
     std::vector<std::unique_ptr<ItemRecord>> Children;  // owned by the container once inserted
+    std::string FileSystem;         // drives: the file-system name, shown as their attribute text
+    QPointer<QObject> FileWindow;   // tree nodes: the file window showing the directory
 };
 
+// ItemRecord::ModifiedSeconds of a record without a time (a drive tree's root): its date and
+// time fields read 99.
+inline constexpr int64_t NoModificationTime = INT64_MIN;
+
 struct ItemRecord {
+    // The file data are a platform::DirEntry's (entry() gives one), next to the view state.
     uint32_t Attr = 0;        // Emphasis bits
     uint32_t Attributes = 0;  // FileAttr bits
-    ContainerDate Date;
-    ContainerTime Time;
     uint64_t Size = 0;
+    int64_t ModifiedSeconds = 0;  // last write, seconds since the epoch; or NoModificationTime
+    uint32_t ModifiedNanoseconds = 0;
+    platform::EntryType Type = platform::EntryType::File;
+
+private:
+    // Here rather than below, where they would cost the record another 8 bytes of padding.
+    bool expanded_ = false;
+    bool pathInDirectory_ = false;  // path_ is the directory of FileName
+
+public:
     QIcon Icon;            // null when no icon was loaded
     std::string FileName;  // bytes; drives: the volume label
-    std::string AttrText;  // "r--a"; drives: the file-system name
     ItemRecord* ParentRecord = nullptr;
     ui::Container* Container = nullptr;
-    QPointer<QObject> FileWindow;
 
     ItemRecord() = default;
     ItemRecord(const ItemRecord&) = delete;
@@ -119,6 +133,16 @@ struct ItemRecord {
     // The part of the path after its last '/'; FileName when there is no path.
     std::string_view lastPathComponent() const;
 
+    // The local date and time of the last write, for display (99 in every field without one).
+    ContainerDate date() const;
+    ContainerTime time() const;
+    // "r--a" from the attribute bits; drives: their file-system name.
+    std::string attributeText() const;
+    // The file data as the readers give them (the name copied).
+    platform::DirEntry entry() const;
+    // Name, size, time, type and attributes from 'e' (the name moved).
+    void setEntry(platform::DirEntry&& e);
+
     bool isDirectory() const { return (Attributes & FileAttr::Directory) != 0; }
     bool isUpDir() const;
     bool has(uint32_t emphasisBits) const { return (Attr & emphasisBits) == emphasisBits; }
@@ -130,8 +154,6 @@ private:
     // sibling vector, so index lookups never search.
     int32_t row_ = -1;
     uint32_t slot_ = 0;
-    bool expanded_ = false;
-    bool pathInDirectory_ = false;  // path_ is the directory of FileName
     SharedPath path_;
 };
 
@@ -155,6 +177,8 @@ std::unique_ptr<ItemRecord> MakeFileRecord(const std::string& directory, const s
 // The same for the records of one listing, which share `directory` (see ListingDirectory).
 std::unique_ptr<ItemRecord> MakeFileRecord(const SharedPath& directory, const std::string& name, uint32_t attributes,
                                            uint64_t size = 0);
+// A listing's record of an entry a reader gave (its name moved into the record).
+std::unique_ptr<ItemRecord> MakeFileRecord(const SharedPath& directory, platform::DirEntry&& entry);
 // `directory` with a '/' at its end, to share among the records listed from it.
 SharedPath ListingDirectory(const std::string& directory);
 

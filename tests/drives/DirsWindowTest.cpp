@@ -236,7 +236,7 @@ TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
     EXPECT_EQ(root->Size, uint64_t(vfs.f_blocks) * vfs.f_frsize);  // 64-bit, not wrapped
     EXPECT_GT(root->extraOrEmpty().FreeBytes, 0u);
     EXPECT_LE(root->extraOrEmpty().FreeBytes, root->Size);
-    EXPECT_EQ(root->AttrText, machine[0].fsType);
+    EXPECT_EQ(root->attributeText(), machine[0].fsType);
     EXPECT_EQ(root->FileName, machine[0].label);
     const QModelIndex fsCell = box->model()->indexOf(root, 5);
     EXPECT_EQ(box->model()->data(fsCell, Qt::DisplayRole).toString().toStdString(), machine[0].fsType);

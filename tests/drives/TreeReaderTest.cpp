@@ -75,9 +75,9 @@ void Flatten(const std::vector<std::unique_ptr<ItemRecord>>& level, std::vector<
     for (const auto& r : level) {
         const ui::ItemRecordExtra& x = r->extraOrEmpty();
         out.push_back(r->fullPath() + " attrs=" + std::to_string(r->Attributes) + " date=" +
-                      std::to_string(r->Date.year) + "-" + std::to_string(r->Date.month) + "-" + std::to_string(r->Date.day) +
-                      " time=" + std::to_string(r->Time.hours) + ":" + std::to_string(r->Time.minutes) + ":" +
-                      std::to_string(r->Time.seconds) + " files=" + std::to_string(x.FileCount) +
+                      std::to_string(r->date().year) + "-" + std::to_string(r->date().month) + "-" + std::to_string(r->date().day) +
+                      " time=" + std::to_string(r->time().hours) + ":" + std::to_string(r->time().minutes) + ":" +
+                      std::to_string(r->time().seconds) + " files=" + std::to_string(x.FileCount) +
                       " bytes=" + std::to_string(x.FileBytes) + " read=" + std::to_string(x.ChildrenRead) +
                       " children=" + std::to_string(x.Children.size()));
         Flatten(x.Children, out);

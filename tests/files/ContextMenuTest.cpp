@@ -1,6 +1,7 @@
 // The container pop-up menus: which items each request gets, the information lines, and the
 // menu shown on a real container with its selection and source emphasis.
 #include "files/ContextMenu.h"
+#include "platform/LocalTime.h"
 #include "resources/ContextMenus.h"
 #include "shell/ChildWindow.h"
 #include "core/DataFile.h"
@@ -53,10 +54,9 @@ struct ContextMenuPlans : ::testing::Test {
 TEST(FileInfo, LineOfAReadOnlyFile)
 {
     auto r = ui::MakeFileRecord("/d", "a.txt", ui::FileAttr::ReadOnly, 1234567);
-    r->Date = {4, 3, 1995};
-    r->Time = {10, 5, 6};
+    r->ModifiedSeconds = platform::FromLocalDateTime({1995, 3, 4, 10, 5, 6});
     EXPECT_EQ(files::FileInfoText(*r), "1,234,567    03/04/95    10:05:06   r--- ");
-    r->Date.year = 2003;
+    r->ModifiedSeconds = platform::FromLocalDateTime({2003, 3, 4, 10, 5, 6});
     r->Attributes = ui::FileAttr::Hidden | ui::FileAttr::Archived;
     r->Size = 0;
     EXPECT_EQ(files::FileInfoText(*r), "0    03/04/03    10:05:06   -h-a ");
@@ -160,8 +160,7 @@ TEST_F(ContextMenuPlans, DefaultsInfoLinesAndMacros)
     EXPECT_TRUE(files::FindMenuEntry(files::BuildContextMenu(withIcons, program).items, vdl::CMD_VIEW_ICON)->enabled);
 
     auto file = ui::MakeFileRecord("/d", "a.txt", ui::FileAttr::ReadOnly, 1234567);
-    file->Date = {4, 3, 1995};
-    file->Time = {10, 5, 6};
+    file->ModifiedSeconds = platform::FromLocalDateTime({1995, 3, 4, 10, 5, 6});
     files::ContextMenuPlan onFile = files::BuildContextMenu({vdl::WK_FILE, vdl::ID_FILEBOX, file.get(), false, View::Text}, program);
     EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::ITEM_FILE_INFO)->text, "1,234,567    03/04/95    10:05:06   r--- ");
     EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::SUB_EXTRACT_ALL)->defaultId, vdl::CMD_EXTRACT_ALL_SELECT);

@@ -184,7 +184,7 @@ TEST_F(FileWindowFixture, ListsTreeWithCountsSortedAndNothingSelected)
     ui::ItemRecord* a = find(w, "A.txt");
     EXPECT_EQ(a->fullPath(), root + "/A.txt");
     EXPECT_EQ(a->Size, 10u);
-    EXPECT_GE(a->Date.year, 2020);
+    EXPECT_GE(a->date().year, 2020);
     EXPECT_TRUE(find(w, "<UP_DIR>")->has(ui::Emphasis::ReadOnlyText));
 
     // Registered under its spec, after the Drives and Directory window, and current.
@@ -683,7 +683,7 @@ QString CellText(const ui::Container* c, const ui::ItemRecord* r, int column)
 // The details columns of `field` show every record's text unshortened in the right pane.
 void ExpectColumnFits(ui::Container* c, ui::ColumnField field)
 {
-    QTreeView* view = c->detailsRight();
+    ui::DetailsPane* view = c->detailsRight();
     const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     const QFontMetrics fm(view->font());
     for (size_t i = 0; i < c->columns().size(); ++i) {
@@ -840,7 +840,7 @@ TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
         const ui::ItemRecord* up = find(w, "<UP_DIR>");
         ASSERT_NE(up, nullptr);
         EXPECT_EQ(up->Attributes, ui::FileAttr::Directory);
-        EXPECT_EQ(up->AttrText, "----");
+        EXPECT_EQ(up->attributeText(), "----");
         EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
     }
 }

@@ -1,5 +1,6 @@
 // Record order of file windows and the tree: the four comparators through the container.
 #include "files/Sorting.h"
+#include "platform/LocalTime.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -20,8 +21,7 @@ std::unique_ptr<ItemRecord> record(std::string name, uint64_t size = 0, ui::Cont
     const bool directory = name == ".." || (!name.empty() && name.back() == '/');
     if (directory && name != "..") name.pop_back();
     auto r = ui::MakeFileRecord("/d", name, directory ? ui::FileAttr::Directory : 0, size);
-    r->Date = date;
-    r->Time = time;
+    r->ModifiedSeconds = platform::FromLocalDateTime({date.year, date.month, date.day, time.hours, time.minutes, time.seconds});
     return r;
 }
 
@@ -167,10 +167,10 @@ TEST(Sorting, TreeSortsByNameOrDateOnly)
     c.records()[0]->Size = 1;
     files::ApplyTreeSort(&c, settings(Size));
     EXPECT_EQ(order(c), "a b");
-    c.records()[1]->Date = {1, 1, 1990};
+    c.records()[1]->ModifiedSeconds = platform::FromLocalDateTime({1990, 1, 1});
     files::ApplyTreeSort(&c, settings(Date));
     EXPECT_EQ(order(c), "a b");
-    c.records()[0]->Date = {1, 1, 2000};
+    c.records()[0]->ModifiedSeconds = platform::FromLocalDateTime({2000, 1, 1});
     files::ApplyTreeSort(&c, settings(Date));
     EXPECT_EQ(order(c), "b a");
     EXPECT_EQ(files::TreeComparatorFor(Extension), &files::CompareByName);

@@ -1,5 +1,6 @@
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
+#include "platform/LocalTime.h"
 #include "platform/ReturnCodes.h"
 
 #include <QFile>
@@ -125,27 +126,59 @@ TEST_F(PlatformDirectoryTest, EntriesCarryTheirAttributes)
 {
     const Result r = Search(root + "/*", kAll);
     ASSERT_EQ(r.rc, NO_ERROR);
-    const std::map<std::string, std::pair<uint32_t, bool>> expected = {
-        {"plain.txt", {FILE_NORMAL, false}},
-        {"readonly.txt", {FILE_READONLY, false}},
-        {".dotfile", {FILE_HIDDEN, false}},
-        {"xhidden", {FILE_HIDDEN, false}},
-        {"system.sys", {FILE_SYSTEM, false}},
-        {"subdir", {FILE_DIRECTORY, false}},
-        {".hiddendir", {FILE_DIRECTORY | FILE_HIDDEN, false}},
-        {".", {FILE_DIRECTORY, false}},
-        {"..", {FILE_DIRECTORY, false}},
-        {"dirlink", {FILE_DIRECTORY, true}},
-        {"dangling", {FILE_NORMAL, true}},  // a file: the link's own data
+    const std::map<std::string, std::pair<uint32_t, EntryType>> expected = {
+        {"plain.txt", {FILE_NORMAL, EntryType::File}},
+        {"readonly.txt", {FILE_READONLY, EntryType::File}},
+        {".dotfile", {FILE_HIDDEN, EntryType::File}},
+        {"xhidden", {FILE_HIDDEN, EntryType::File}},
+        {"system.sys", {FILE_SYSTEM, EntryType::File}},
+        {"subdir", {FILE_DIRECTORY, EntryType::Directory}},
+        {".hiddendir", {FILE_DIRECTORY | FILE_HIDDEN, EntryType::Directory}},
+        {".", {FILE_DIRECTORY, EntryType::Directory}},
+        {"..", {FILE_DIRECTORY, EntryType::Directory}},
+        {"dirlink", {FILE_DIRECTORY, EntryType::Symlink}},
+        {"dangling", {FILE_NORMAL, EntryType::Symlink}},  // a file: the link's own data
     };
     for (const auto& [name, want] : expected) {
         ASSERT_EQ(r.entries.count(name), 1u) << name;
         EXPECT_EQ(r.entries.at(name).attributes, want.first) << name;
-        EXPECT_EQ(r.entries.at(name).isSymlink, want.second) << name;
+        EXPECT_EQ(r.entries.at(name).type, want.second) << name;
     }
     EXPECT_EQ(r.entries.at("subdir").size, 0u);
     EXPECT_EQ(r.entries.at("dirlink").size, 0u);
     EXPECT_EQ(r.entries.at("dangling").size, 7u);  // length of "nowhere"
+}
+
+// Listings do not read link targets; the separate call does, for any length, and refuses
+// what is no link.
+TEST(PlatformDirectorySearchTest, LinkTargetsAndOtherEntries)
+{
+    QTemporaryDir dir;
+    const std::string root = Root(dir);
+    const std::string longTarget = std::string(300, 'x') + "/\n y";
+    ASSERT_EQ(symlink(longTarget.c_str(), (root + "/long").c_str()), 0);
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    MakeFile(root + "/plain");
+
+    const Result r = Search(root + "/*", FILE_NORMAL);
+    ASSERT_EQ(r.rc, NO_ERROR);
+    EXPECT_EQ(r.entries.at("long").type, EntryType::Symlink);
+    EXPECT_EQ(r.entries.at("fifo").type, EntryType::Other);
+    EXPECT_EQ(r.entries.at("plain").type, EntryType::File);
+
+    std::string target = "stale";
+    EXPECT_EQ(ReadLinkTarget(root + "/long", target), NO_ERROR);
+    EXPECT_EQ(target, longTarget);
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    target.clear();
+    EXPECT_EQ(ReadLinkTarget(fd, "long", target), NO_ERROR);
+    EXPECT_EQ(target, longTarget);
+    close(fd);
+    target = "kept";
+    EXPECT_NE(ReadLinkTarget(root + "/plain", target), NO_ERROR);
+    EXPECT_EQ(ReadLinkTarget(root + "/missing", target), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(target, "kept");
 }
 
 TEST_F(PlatformDirectoryTest, MaskSelectsNamesCaseInsensitively)
@@ -311,7 +344,7 @@ TEST(PlatformDirectorySearchTest, ParentEntryIsAPlainDirectoryWhateverTheParentI
     ASSERT_EQ(chmod(tree.path.c_str(), 0755), 0);
 }
 
-TEST(PlatformDirectorySearchTest, LargeSizesAndLocalDates)
+TEST(PlatformDirectorySearchTest, LargeSizesTimesAndLocalDates)
 {
     QTemporaryDir dir;
     const std::string root = Root(dir);
@@ -331,7 +364,7 @@ TEST(PlatformDirectorySearchTest, LargeSizesAndLocalDates)
     tm.tm_isdst = -1;
     const time_t when = mktime(&tm);
     MakeFile(root + "/dated");
-    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    const struct timespec times[2] = {{when, 123456789}, {when, 123456789}};
     ASSERT_EQ(utimensat(AT_FDCWD, (root + "/dated").c_str(), times, 0), 0);
     // An hour later and on a day before 1970, so the cached zone offset is checked too.
     MakeFile(root + "/later");
@@ -347,13 +380,16 @@ TEST(PlatformDirectorySearchTest, LargeSizesAndLocalDates)
     const auto check = [&](const char* name, time_t t) {
         struct tm want {};
         ASSERT_NE(localtime_r(&t, &want), nullptr);
-        const DirEntry& e = r.entries.at(name);
+        EXPECT_EQ(r.entries.at(name).mtimeSeconds, t) << name;
+        const LocalDateTime e = ToLocalDateTime(t);
         EXPECT_EQ((std::vector<int>{e.year, e.month, e.day, e.hours, e.minutes, e.seconds}),
                   (std::vector<int>{want.tm_year + 1900, want.tm_mon + 1, want.tm_mday, want.tm_hour, want.tm_min,
                                     want.tm_sec}))
             << name;
     };
-    const DirEntry& dated = r.entries.at("dated");
+    EXPECT_EQ(r.entries.at("dated").mtimeSeconds, when);
+    EXPECT_EQ(r.entries.at("dated").mtimeNanoseconds, 123456789u);
+    const LocalDateTime dated = ToLocalDateTime(r.entries.at("dated").mtimeSeconds);
     EXPECT_EQ((std::vector<int>{dated.year, dated.month, dated.day, dated.hours, dated.minutes, dated.seconds}),
               (std::vector<int>{2001, 3, 4, 10, 5, 6}));
     check("later", when + 3600 + 59);

@@ -318,7 +318,7 @@ TEST_F(ContainerWidgetTest, DetailsPanesLayOutAgainOnlyWhenTheRowHeightChanges)
     fill(50);
     show();
     int announced = 0;
-    for (QTreeView* pane : {c.detailsLeft(), c.detailsRight()})
+    for (ui::DetailsPane* pane : {c.detailsLeft(), c.detailsRight()})
         QObject::connect(pane->itemDelegate(), &QAbstractItemDelegate::sizeHintChanged, [&] { ++announced; });
     for (int width : {640, 700, 500}) {
         c.resize(width, 380);
@@ -339,8 +339,8 @@ TEST_F(ContainerWidgetTest, ClickInTheRightPaneLeavesTheLeftPaneScrolled)
     show();
     c.setSplitBarPosition(120);  // narrower than the left pane's columns: it can scroll sideways
     QApplication::processEvents();
-    QTreeView* left = c.detailsLeft();
-    QTreeView* right = c.detailsRight();
+    ui::DetailsPane* left = c.detailsLeft();
+    ui::DetailsPane* right = c.detailsRight();
     ASSERT_GT(left->horizontalScrollBar()->maximum(), 0);
     const int before = left->horizontalScrollBar()->value();
     for (int row : {3, 7}) {
@@ -351,6 +351,44 @@ TEST_F(ContainerWidgetTest, ClickInTheRightPaneLeavesTheLeftPaneScrolled)
         EXPECT_EQ(left->horizontalScrollBar()->value(), before);
         EXPECT_TRUE(left->viewport()->rect().intersects(left->visualRect(c.model()->index(row, 2))));
     }
+}
+
+// The panes move by records: Home and End reach the first and last one, Left and Right
+// scroll sideways and keep the record, and keys bring the record into view also while the
+// current column is one the pane hides (after a click in the other pane).
+TEST_F(ContainerWidgetTest, DetailsPaneKeysMoveByRecords)
+{
+    fill(200);
+    show();
+    c.setSplitBarPosition(120);
+    QApplication::processEvents();
+    ui::DetailsPane* left = c.detailsLeft();
+    ui::DetailsPane* right = c.detailsRight();
+    ASSERT_GT(left->horizontalScrollBar()->maximum(), 0);
+    QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, right->visualRect(c.model()->index(3, 3)).center());
+    left->setFocus();
+    const auto currentRow = [&] { return c.selectionModel()->currentIndex().row(); };
+    // In view in both panes, at the same height.
+    const auto shown = [&](int row) {
+        const QRect r = right->visualRect(c.model()->index(row, 3));
+        return right->viewport()->rect().intersects(r) && left->visualRect(c.model()->index(row, 2)).top() == r.top();
+    };
+    for (int i = 0; i < 3; ++i) QTest::keyClick(left, Qt::Key_PageDown);
+    EXPECT_GT(currentRow(), 30);
+    EXPECT_TRUE(shown(currentRow()));
+    QTest::keyClick(left, Qt::Key_End);
+    EXPECT_EQ(currentRow(), 199);
+    EXPECT_TRUE(shown(199));
+    QTest::keyClick(left, Qt::Key_Home);
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_TRUE(shown(0));
+    const int before = left->horizontalScrollBar()->value();
+    QTest::keyClick(left, Qt::Key_Right);
+    EXPECT_GT(left->horizontalScrollBar()->value(), before);
+    QTest::keyClick(left, Qt::Key_Left);
+    EXPECT_EQ(left->horizontalScrollBar()->value(), before);
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_EQ(selectedRows(), std::vector<int>{0});
 }
 
 TEST_F(ContainerWidgetTest, LayoutChangesLogNoWarnings)
@@ -407,7 +445,7 @@ TEST_F(ContainerWidgetTest, ColumnTitlesAskForAMenuMarkedAsTheirs)
     // Through the window system, which turns button 2 into the titles' context-menu event.
     QWindow* window = c.windowHandle();
     ASSERT_NE(window, nullptr);
-    for (QTreeView* pane : {c.detailsLeft(), c.detailsRight()}) {
+    for (ui::DetailsPane* pane : {c.detailsLeft(), c.detailsRight()}) {
         QHeaderView* titles = pane->header();
         ASSERT_TRUE(titles->isVisible());
         const QPoint at = window->mapFromGlobal(titles->viewport()->mapToGlobal(QPoint(5, titles->height() / 2)));

@@ -1,6 +1,9 @@
 #include "ui/ItemRecord.h"
 
+#include "platform/LocalTime.h"
+
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -51,11 +54,47 @@ TEST(ItemRecordTest, FileRecordOfAListing)
 
     auto f = ui::MakeFileRecord("/", "a.txt", ui::FileAttr::ReadOnly | ui::FileAttr::Archived, 5'000'000'000ULL);
     EXPECT_EQ(f->fullPath(), "/a.txt");
-    EXPECT_EQ(f->AttrText, "r--a");
+    EXPECT_EQ(f->attributeText(), "r--a");
     EXPECT_EQ(f->Size, 5'000'000'000ULL);
     EXPECT_FALSE(f->isDirectory());
     EXPECT_EQ(f->Attr, 0u);
     EXPECT_FALSE(f->hasExtra());  // plain files carry no drive or tree block
+}
+
+// A record made of a reader's entry keeps all of its data, gives it back as an entry, and
+// shows the local reading of its time; a drive tree's root shows 99 in every field.
+TEST(ItemRecordTest, RecordOfAnEntry)
+{
+    const ui::SharedPath directory = ui::ListingDirectory("/d");
+    const int64_t when = platform::FromLocalDateTime({2003, 7, 9, 23, 59, 58});
+    platform::DirEntry link;
+    link.name = "to dir\n\xff";
+    link.size = 0;
+    link.mtimeSeconds = when;
+    link.mtimeNanoseconds = 5;
+    link.attributes = ui::FileAttr::Directory | ui::FileAttr::Hidden;
+    link.type = platform::EntryType::Symlink;
+    auto r = ui::MakeFileRecord(directory, platform::DirEntry(link));
+    EXPECT_EQ(r->fullPath(), "/d/to dir\n\xff");
+    EXPECT_TRUE(r->isDirectory());
+    EXPECT_FALSE(r->isUpDir());
+    const platform::DirEntry back = r->entry();
+    EXPECT_EQ(std::tie(back.name, back.size, back.mtimeSeconds, back.mtimeNanoseconds, back.attributes, back.type),
+              std::tie(link.name, link.size, link.mtimeSeconds, link.mtimeNanoseconds, link.attributes, link.type));
+    EXPECT_EQ(r->date(), (ui::ContainerDate{9, 7, 2003}));
+    EXPECT_EQ(r->time(), (ui::ContainerTime{23, 59, 58}));
+    EXPECT_EQ(r->attributeText(), "-h--");
+
+    platform::DirEntry up;
+    up.name = "..";
+    up.attributes = ui::FileAttr::Directory;
+    up.type = platform::EntryType::Directory;
+    EXPECT_TRUE(ui::MakeFileRecord(directory, std::move(up))->has(ui::Emphasis::ReadOnlyText));
+
+    ui::ItemRecord root;
+    root.ModifiedSeconds = ui::NoModificationTime;
+    EXPECT_EQ(root.date(), (ui::ContainerDate{99, 99, 99}));
+    EXPECT_EQ(root.time(), (ui::ContainerTime{99, 99, 99}));
 }
 
 TEST(ItemRecordTest, DisplayTextDerivedOrSet)

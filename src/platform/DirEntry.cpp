@@ -1,0 +1,42 @@
+#include "platform/DirEntry.h"
+
+#include "platform/FileAttributes.h"
+#include "platform/ReturnCodes.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool DirEntry::isDirectory() const { return (attributes & FILE_DIRECTORY) != 0; }
+
+EntryType EntryTypeFromMode(uint32_t mode)
+{
+    if (S_ISREG(mode)) return EntryType::File;
+    if (S_ISDIR(mode)) return EntryType::Directory;
+    if (S_ISLNK(mode)) return EntryType::Symlink;
+    return EntryType::Other;
+}
+
+int ReadLinkTarget(int dirfd, const std::string& name, std::string& target)
+{
+    // st_size is only a hint (0 on some file systems, stale when the link changes): grow until
+    // the text fits with room to spare.
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = readlinkat(dirfd, name.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return ReturnCodeFromErrno(errno);
+        if (size_t(n) < buffer.size()) {
+            buffer.resize(size_t(n));
+            target = std::move(buffer);
+            return NO_ERROR;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int ReadLinkTarget(const std::string& path, std::string& target) { return ReadLinkTarget(AT_FDCWD, path, target); }
+
+}  // namespace platform
