@@ -36,6 +36,7 @@ protected:
         dirs->chooseDrive(record);
         waitForService();
         ASSERT_NE(dirs->driveTreeRoot(drive()), nullptr);
+        ASSERT_EQ(boxTexts(), std::vector<std::string>{});  // the start and the tree are quiet
     }
     void TearDown() override
     {
