@@ -1,6 +1,5 @@
 #include "ops/DestinationDialog.h"
 
-#include "core/OperationState.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"
 #include "core/WindowList.h"
