@@ -401,17 +401,8 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     currentDrive_ = mount;
     record_.WindowPath = mount;
     shell::SetInfoBarMessage(QString::fromLatin1(kBuildingMessage));
-    auto node = std::make_unique<ui::ItemRecord>();
-    node->setDisplayText(ui::DriveDisplayText(mount));
-    node->FileName = mount;
-    node->setFullPath(mount);
-    node->Icon = ui::StockIcons::get().FolderIcon;
-    node->ModifiedSeconds = ui::NoModificationTime;
-    node->Attributes = ui::FileAttr::Directory;
-    node->Type = platform::EntryType::Directory;
-    node->Attr |= ui::Emphasis::ReadOnlyText;
-    node->extra().DriveKind = kind;
-    ui::ItemRecord* root = tree_->insertRecord(std::move(node), nullptr, ui::Container::Position::First);
+    ui::ItemRecord* root = tree_->insertRecord(MakeDriveTreeRoot(mount, kind, ui::StockIcons::get().FolderIcon), nullptr,
+                                               ui::Container::Position::First);
     roots_[mount] = root;
     postBuild(root, selectPath);
 }

@@ -65,6 +65,9 @@ public:
 
     // The root of the drive's cached tree, or nullptr.
     ui::ItemRecord* driveTreeRoot(const std::string& mountPoint) const;
+    // How the tree reads directories (the setup's attributes and directory info); other trees
+    // that show the same drives read with these too.
+    TreeReadOptions readOptions() const;
     // The mount point of the drive shown last.
     const std::string& currentDrive() const { return currentDrive_; }
 
@@ -98,7 +101,6 @@ private:
     void hideAllTrees();
     void postToMain(int id);
     void layoutPanes();
-    TreeReadOptions readOptions() const;
     void applyColors();
     // The info bar's drive fields and the record's figures, or the drive's failure message.
     void applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space);

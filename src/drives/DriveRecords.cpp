@@ -86,6 +86,19 @@ std::unique_ptr<ui::ItemRecord> MakeDriveRecord(const platform::Drive& drive)
     return r;
 }
 
+std::unique_ptr<ui::ItemRecord> CopyDriveRecord(const ui::ItemRecord& drive)
+{
+    platform::Drive d;
+    d.mountPoint = drive.fullPath();
+    d.label = drive.FileName;
+    d.fsType = drive.extraOrEmpty().FileSystem;
+    d.kind = drive.extraOrEmpty().DriveKind;
+    d.total = drive.Size;
+    d.free = drive.extraOrEmpty().FreeBytes;
+    d.figuresKnown = drive.Size != 0 || d.free != 0;
+    return MakeDriveRecord(d);
+}
+
 void FillDriveRecords(ui::Container* drivesContainer, const std::vector<platform::Drive>& drives)
 {
     drivesContainer->clear();

@@ -40,6 +40,9 @@ void BuildDriveColumns(ui::Container* drivesContainer, const ColumnLayout& layou
 // the file-system name, the kind's icon (GUI thread: icons).
 std::unique_ptr<ui::ItemRecord> MakeDriveRecord(const platform::Drive& drive);
 
+// A record of its own for another drives container, with the same drive data and figures.
+std::unique_ptr<ui::ItemRecord> CopyDriveRecord(const ui::ItemRecord& drive);
+
 // Clears the container and fills it with the machine's drives in drive-number order. Figures
 // are not read here.
 void FillDriveRecords(ui::Container* drivesContainer, const std::vector<platform::Drive>& drives);

@@ -290,6 +290,21 @@ private:
 
 uint64_t DirectoryReads() { return directoryReads.load(std::memory_order_relaxed); }
 
+std::unique_ptr<ui::ItemRecord> MakeDriveTreeRoot(const std::string& mountPoint, uint16_t driveKind, const QIcon& icon)
+{
+    auto node = std::make_unique<ui::ItemRecord>();
+    node->setDisplayText(ui::DriveDisplayText(mountPoint));
+    node->FileName = mountPoint;
+    node->setFullPath(mountPoint);
+    node->Icon = icon;
+    node->ModifiedSeconds = ui::NoModificationTime;
+    node->Attributes = ui::FileAttr::Directory;
+    node->Type = platform::EntryType::Directory;
+    node->Attr |= ui::Emphasis::ReadOnlyText;
+    node->extra().DriveKind = driveKind;
+    return node;
+}
+
 std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,
                                              uint16_t driveKind)
 {

@@ -67,6 +67,10 @@ TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, 
 std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,
                                              uint16_t driveKind);
 
+// The root node of a drive's tree: the mount point as text, names and path, the folder `icon`,
+// no date (every field 99), read-only text (a root is not renamed in place).
+std::unique_ptr<ui::ItemRecord> MakeDriveTreeRoot(const std::string& mountPoint, uint16_t driveKind, const QIcon& icon);
+
 // Directories opened for reading by this reader since the program started (any thread).
 uint64_t DirectoryReads();
 

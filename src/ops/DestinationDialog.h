@@ -12,6 +12,8 @@ struct WindowRecord;
 namespace ops {
 
 inline constexpr int DLG_DESTINATION = 5800;
+// The operation code that marks the destination dialog of an archive extract.
+inline constexpr int ARCHIVE_EXTRACT_DIALOG = 5014;
 
 // GUI thread. Starts from `record.DestinationPath` (the last destination chosen from that
 // window). True when `record.DestinationPath` now names an existing directory, ending in '/'

@@ -1,5 +1,6 @@
 // The operation dialogs, driven through their controls by id as a user would.
 #include "ops/OperationDialogs.h"
+#include "fixtures/ModalDialog.h"
 #include "ui/Container.h"
 #include "ui/ContainerModel.h"
 #include "ui/ItemRecord.h"
@@ -21,23 +22,8 @@ using namespace ops;
 
 namespace {
 
-// Runs `act` on the dialog once it is shown modally.
-void WhenShown(std::function<void(QDialog&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
-
-template <class T>
-T* Control(QDialog& dialog, const char* id)
-{
-    T* control = dialog.findChild<T*>(QString::fromLatin1(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
+using fixtures::Control;
+using fixtures::WhenShown;
 
 void Click(QDialog& dialog, const char* id) { QTest::mouseClick(Control<QPushButton>(dialog, id), Qt::LeftButton); }
 
