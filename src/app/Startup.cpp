@@ -105,6 +105,14 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show, bool firstS
 
 }  // namespace
 
+void RegisterCommands(core::CommandRegistry& registry)
+{
+    shell::RegisterCommands(registry);
+    files::RegisterCommands(registry);
+    drives::RegisterCommands(registry);
+    ops::RegisterCreateDirectory(registry);
+}
+
 StartupResult StartProgram(Program& program, bool show)
 {
     StartupResult result;
@@ -127,10 +135,7 @@ StartupResult StartProgram(Program& program, bool show)
     // windows then leave each other's strips on the screen.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // Each subsystem's commands, before any window can be given one.
-    shell::RegisterCommands(program.commands);
-    files::RegisterCommands(program.commands);
-    drives::RegisterCommands(program.commands);
-    ops::RegisterCreateDirectory(program.commands);
+    RegisterCommands(program.commands);
 
     result.mainWindow = std::make_unique<MainWindow>(program);
     MainWindow& main = *result.mainWindow;

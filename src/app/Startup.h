@@ -6,6 +6,7 @@ class QApplication;
 
 namespace core {
 struct Program;
+class CommandRegistry;
 }
 namespace shell {
 class MainWindow;
@@ -30,6 +31,9 @@ struct StartupResult {
 // the setup record from VDL.VDL or its defaults, the main window, the windows and lists the
 // data file describes. The windows are shown unless `show` is false (tests).
 StartupResult StartProgram(core::Program& program, bool show = true);
+
+// Every subsystem's commands, in the order they build on each other.
+void RegisterCommands(core::CommandRegistry& registry);
 
 // The whole run: start-up, the event loop, shutdown. Returns the exit status.
 int RunVandrel(QApplication& app);

@@ -81,7 +81,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     later(CMD_RECOVER, 0, {core::WK_MAIN}, Tree, "Recover File");
     later(CMD_RECOVER, 0, tree, W, "Recover File");
     later(CMD_EXTENDED_ATTRIBUTES, 0, tree, W, "Extended Attributes");
-    later(CMD_CREATE_DIRECTORY, 0, tree, W, "Create Directory");
     later(CMD_OPEN_SETTINGS, CMD_OPEN_DEFAULT, tree, W, "Open");
     later(CMD_LABEL, 0, tree, W, "Label");
     later(CMD_DRIVES_FIND, 0, tree, W, "Find");

@@ -111,6 +111,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     registry.add({CMD_REFRESH, 0, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS}, Own, 0, CMD_REFRESH_FILES});
     add(CMD_REFRESH_FILES, 0, {WK_FILE}, W, OnWindow([](FileWindow& w, auto&) { PostListDirectory(&w, w.spec()); }));
     add.later(CMD_REFRESH_FILES, 0, {WK_FIND, WK_ARCHIVE, WK_EAS}, W, "Refresh");
+    add.later(CMD_CREATE_DIRECTORY, 0, {WK_FIND}, W, "Create Directory");  // file windows: src/ops
     add(CMD_GO_TO_DIRECTORY, 0, kListing, W, OnWindow([](FileWindow& w, core::CommandTarget& t) { w.goToDirectory(t.chain); }));
     add(CMD_ABORT, 0, kFileClass, W, [](core::CommandTarget& t) {
         if (t.record) t.record->OperationCode = CMD_ABORT;
@@ -142,7 +143,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     registry.add({CMD_ARCHIVE_FROM_FIND, 0, kListing, Own, 0, CMD_ARCHIVE_FROM_FIND_CLIENT, true});
     add.later(CMD_EXTRACT_OLD_SELECT, CMD_EXTRACT_NONE_DEFAULT, {WK_FILE, WK_FIND, WK_ARCHIVE}, W, "Extract");
     add.later(CMD_EXTENDED_ATTRIBUTES, CMD_DELETE_EA, {WK_FILE, WK_FIND, WK_EAS}, W, "Extended Attributes");
-    add.later(CMD_CREATE_DIRECTORY, 0, kListing, W, "Create Directory");
     add.later(CMD_OPEN_SETTINGS, CMD_OPEN_DEFAULT, kListing, W, "Open");
     add.later(CMD_RECOVER, 0, {WK_DELETED}, W, "Recover");
     add.later(CMD_REMOVE_FILE, 0, {WK_DELETED}, W, "Remove File");

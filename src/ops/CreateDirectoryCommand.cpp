@@ -109,13 +109,14 @@ void CreateInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& 
 
 void RegisterCreateDirectory(core::CommandRegistry& registry)
 {
-    // Only the windows' own menus send it; the main window leaves it to them.
-    registry.add({vdl::CMD_CREATE_DIRECTORY, 0, {vdl::WK_FILE}, core::CommandVia::Window, 0, 0, false,
+    // Ctrl+K reaches the window in front too: the main window's table lists the key, and a
+    // key that does nothing would leave the user guessing.
+    registry.add({vdl::CMD_CREATE_DIRECTORY, 0, {vdl::WK_FILE}, core::CommandVia::Own, 0, 0, false,
                   [](core::CommandTarget& t) {
                       if (auto* window = qobject_cast<files::FileWindow*>(t.client)) CreateInFileWindow(*window);
                   },
                   "Create Directory"});
-    registry.add({vdl::CMD_CREATE_DIRECTORY, 0, {vdl::WK_TREE}, core::CommandVia::Window, 0, 0, false,
+    registry.add({vdl::CMD_CREATE_DIRECTORY, 0, {vdl::WK_TREE}, core::CommandVia::Tree, 0, 0, false,
                   [](core::CommandTarget& t) {
                       if (auto* dirs = qobject_cast<drives::DirsWindow*>(t.client)) CreateInTree(*dirs, t.chain);
                   },

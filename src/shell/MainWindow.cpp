@@ -284,7 +284,7 @@ void MainWindow::command(int id)
     const core::CommandSpec* spec = commands.route(id, kind);
     if (!spec) {
         if (commands.routed(id) && !commands.othersQuiet(id)) ui::Beep();
-        return;  // 2071, 2072, 4100 and unknown ids are not the main window's
+        return;  // 2072, 4100 and unknown ids are not the main window's
     }
     if (spec->via == core::CommandVia::Beep) {
         ui::Beep();

@@ -2,6 +2,7 @@
 // main window either routes it to a window that takes it, refuses it on purpose (beep) or, for
 // the few ids it leaves to the windows, ignores it; each window runs the ids its menus offer
 // (with a handler, or reporting that the command is not built yet).
+#include "app/Startup.h"
 #include "drives/Commands.h"
 #include "drives/DriveRecords.h"
 #include "files/Commands.h"
@@ -25,16 +26,14 @@ using core::CommandVia;
 
 const std::vector<WindowKind> kWindowKinds{WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE};
 // The main window leaves these to the windows (their menus offer them; its keys do nothing).
-const std::set<int> kLeftToTheWindows{CMD_CREATE_DIRECTORY, CMD_LABEL, CMD_ABORT};
+const std::set<int> kLeftToTheWindows{CMD_LABEL, CMD_ABORT};
 
 struct Registered : ::testing::Test {
     core::CommandRegistry registry;
     void SetUp() override
     {
         core::ResetProgram();
-        shell::RegisterCommands(registry);
-        files::RegisterCommands(registry);
-        drives::RegisterCommands(registry);
+        app::RegisterCommands(registry);
     }
     void TearDown() override { core::ResetProgram(); }
 };

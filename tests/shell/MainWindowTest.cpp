@@ -317,7 +317,8 @@ TEST_F(MainWindowFixture, CommandTableRoutesByWindowKind)
         {WK_TREE, CMD_ARCHIVE_FROM_FIND, false, Nothing, 0},
         {WK_FILE, CMD_RECOVER, false, Tree, CMD_RECOVER},
         {WK_DELETED, CMD_MACRO_FIRST, false, Beeps, 0},
-        {WK_FILE, CMD_CREATE_DIRECTORY, true, Nothing, 0},
+        {WK_FILE, CMD_CREATE_DIRECTORY, true, Own, CMD_CREATE_DIRECTORY},  // Ctrl+K
+        {WK_TREE, CMD_CREATE_DIRECTORY, true, Tree, CMD_CREATE_DIRECTORY},
         {WK_FILE, CMD_LABEL, true, Nothing, 0},
         {WK_FILE, CMD_ABORT, true, Nothing, 0},
     };
