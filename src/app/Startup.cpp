@@ -14,6 +14,8 @@
 #include "shell/MainWindow.h"
 #include "shell/ProductInfoDialog.h"
 #include "ui/BusyPointer.h"
+#include "ui/Container.h"
+#include "ui/DesignPixels.h"
 #include "core/Job.h"
 #include "core/ServiceThread.h"
 #include "core/Program.h"
@@ -70,6 +72,9 @@ void ApplyListBlocks(Program& program, DataFileContents& contents)
     }
 }
 
+// The Drives and Directory window's width before it was ever placed, design pixels.
+constexpr int kDirsWindowWidth = 243;
+
 void CreateDirsWindow(Program& program, MainWindow& main, bool show)
 {
     auto* dirs = new drives::DirsWindow;
@@ -85,7 +90,7 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show)
     const Swp& saved = program.treeStartupBlock ? program.treeStartupBlock->FramePos : program.setup.DirsWindowPos;
     const bool stored = program.treeStartupBlock || saved.hwnd != 0;
     const int clientHeight = main.mdiArea()->viewport()->height();
-    ui::PmRect rect{0, 0, 243, clientHeight};
+    ui::PmRect rect{0, 0, ui::DesignPixels(kDirsWindowWidth, dirs->treeContainer()->font()), clientHeight};
     if (stored && saved.cx > 0 && saved.cy > 0) rect = ui::PmRect{saved.x, saved.y, saved.cx, saved.cy};
     main.placeChildFrame(frame, rect);
     if (program.treeStartupBlock)
@@ -116,6 +121,7 @@ StartupResult StartProgram(Program& program, bool show)
     DataFileContents contents = ReadDataFile(program.paths.dataFilePath);
     result.dataFileRead = contents.fromFile;
     program.setup = contents.setup;
+    program.setupFromFile = contents.fromFile;
 
     // Child windows, bars and menus draw into the main window's one native window. A widget
     // that takes a native window of its own must not make its siblings native as well: native

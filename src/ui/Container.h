@@ -207,6 +207,13 @@ private:
     void bindViews();
     void bind(QAbstractItemView* view, bool on);
     void applyDetailColumns();
+    // Model column of the last left-pane column (0 without details columns).
+    int lastLeftModelColumn() const;
+    bool isNameColumn(int modelColumn) const;
+    // Widens the details columns to their contents and measures the name's.
+    void fitDetailColumns();
+    // The name, last of the left pane, takes the pane's spare width, never less than it needs.
+    void fillLeftPane();
     void applySplit();
     void updateGrids();
     void updateDetailRowHeight();
@@ -244,6 +251,7 @@ private:
     int lineSpacing_ = 0;
     int iconSize_ = 16;
     int lastLeftColumn_ = 0;
+    int nameWidth_ = 0;  // what the name column's texts need
     ReallocateTextHook reallocate_;
     DragOverHook dragOver_;
     ItemRecord* editing_ = nullptr;

@@ -39,6 +39,7 @@ void ContainerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize ContainerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (itemSize_.isValid()) return itemSize_;
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (rowHeight_ > 0) size.setHeight(rowHeight_);
     return size + QSize(0, lineSpacing_);

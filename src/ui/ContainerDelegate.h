@@ -19,6 +19,9 @@ public:
     // so that their rows line up.
     void setRowHeight(int pixels) { rowHeight_ = pixels; }
     int rowHeight() const { return rowHeight_; }
+    // One size for every item (invalid = each its natural one): the icon view's labels.
+    void setItemSize(QSize size) { itemSize_ = size; }
+    QSize itemSize() const { return itemSize_; }
     void setEscapeCommits(bool on) { escapeCommits_ = on; }
     void setEditHandlers(EditStarted started, EditCommitted committed);
 
@@ -35,6 +38,7 @@ private:
     EditCommitted committed_;
     int lineSpacing_ = 0;
     int rowHeight_ = 0;
+    QSize itemSize_;
     bool escapeCommits_ = false;
 };
 

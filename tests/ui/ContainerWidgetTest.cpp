@@ -337,7 +337,7 @@ TEST_F(ContainerWidgetTest, ClickInTheRightPaneLeavesTheLeftPaneScrolled)
 {
     fill(30);
     show();
-    c.setSplitBarPosition(120);  // narrower than the left pane's columns: it can scroll sideways
+    c.setSplitBarPosition(40);  // narrower than the left pane's columns: it can scroll sideways
     QApplication::processEvents();
     QTreeView* left = c.detailsLeft();
     QTreeView* right = c.detailsRight();
