@@ -1,0 +1,135 @@
+// Sizes on today's fonts: the design's pixel defaults scale with the font, details columns are
+// as wide as their texts, icon labels show whole names.
+#include "ui/Container.h"
+#include "ui/ContainerCommands.h"
+#include "ui/DesignPixels.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
+#include <QTest>
+#include <QTreeView>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::Container;
+using ui::ItemRecord;
+
+TEST(DesignPixelsTest, ScalesByTheFontHeightAgainstTheDesignFont)
+{
+    for (int points : {7, 10, 12, 20}) {
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        const int height = QFontMetrics(font).height();
+        for (int pixels : {25, 35, 70, 140, 243}) {
+            const int scaled = ui::DesignPixels(pixels, font);
+            // Rounded to the nearest pixel.
+            EXPECT_LE(std::abs(scaled * ui::kDesignFontHeight - pixels * height), ui::kDesignFontHeight / 2)
+                << points << " points, " << pixels << " pixels";
+        }
+    }
+    EXPECT_EQ(ui::DesignPixels(140), ui::DesignPixels(140, QApplication::font()));
+}
+
+// The container of a file window with the program's default 12-point font.
+class ContainerSizesTest : public ::testing::Test {
+protected:
+    ContainerSizesTest()
+    {
+        QFont font = c.font();
+        font.setPointSize(12);
+        c.setFont(font);
+        c.resize(800, 400);
+        c.setColumns({{ui::ColumnField::DisplayText, "File Name", Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft, true},
+                      {ui::ColumnField::Size, "Size"},
+                      {ui::ColumnField::Date, "Date"},
+                      {ui::ColumnField::Time, "Time"},
+                      {ui::ColumnField::AttrText, "Attr"}},
+                     0);
+    }
+
+    void fill(const std::vector<std::string>& names)
+    {
+        std::vector<std::unique_ptr<ItemRecord>> batch;
+        for (const std::string& name : names) {
+            batch.push_back(ui::MakeFileRecord("/d", name, ui::FileAttr::ReadOnly | ui::FileAttr::Archived, 1234567));
+            batch.back()->Date = {28, 12, 2025};
+            batch.back()->Time = {23, 59, 58};
+        }
+        c.insertRecords(std::move(batch));
+    }
+
+    void show()
+    {
+        c.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+        QApplication::processEvents();
+    }
+
+    // Whether `text` shows whole in `width` pixels of a cell of `view` (the style's text margins
+    // taken off).
+    static bool Fits(const QAbstractItemView* view, int width, const QString& text)
+    {
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        return view->fontMetrics().elidedText(text, Qt::ElideRight, width - 2 * margin) == text;
+    }
+
+    Container c{1052};
+};
+
+TEST_F(ContainerSizesTest, DetailsColumnsFitTheirTextsAndOnlyTheNameTakesSpareWidth)
+{
+    fill({"file with spaces.txt", "a.txt"});
+    ui::SetDetailsView(&c);  // the split bar where it stands before the user moves it
+    show();
+    QTreeView* left = c.detailsLeft();
+    QTreeView* right = c.detailsRight();
+
+    // The name shows whole in the left pane as the default split bar leaves it, and fills it.
+    const int nameShown = std::min(left->columnWidth(1), left->viewport()->width());
+    EXPECT_TRUE(Fits(left, nameShown, "file with spaces.txt")) << nameShown << " pixels";
+    EXPECT_GE(left->columnWidth(1), left->viewport()->width());
+
+    // Every figure fits its column; the columns leave the spare width unclaimed, so the
+    // attribute letters stay under their title instead of at the far right.
+    int claimed = 0;
+    for (int column = 2; column <= 5; ++column) {
+        claimed += right->columnWidth(column);
+        for (int row = 0; row < 2; ++row) {
+            const QString text = c.model()->index(row, column).data().toString();
+            EXPECT_TRUE(Fits(right, right->columnWidth(column), text)) << text.toStdString();
+        }
+    }
+    EXPECT_LT(claimed, right->viewport()->width() - 100);
+    EXPECT_LE(right->columnWidth(5), 10 * right->fontMetrics().averageCharWidth());
+}
+
+TEST_F(ContainerSizesTest, IconLabelsShowWholeNamesWrappedWhicheverRecordComesFirst)
+{
+    const QString longName = QStringLiteral("the rather long file name with spaces.txt");
+    fill({longName.toStdString(), "s"});
+    // Sorted, the one-letter name comes first: the view lays every label out at its size.
+    c.sort([](const ItemRecord& a, const ItemRecord& b) { return a.displayText() < b.displayText(); });
+    ui::SetIconView(&c);
+    show();
+    QListView* view = c.iconView();
+    const ItemRecord* shortRecord = c.records().front();
+    const ItemRecord* longRecord = c.records().back();
+    ASSERT_EQ(shortRecord->displayText(), "s");
+    const QRect label = view->visualRect(c.model()->indexOf(longRecord));
+
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect wrapped = view->fontMetrics().boundingRect(QRect(0, 0, label.width() - 2 * margin, 10000),
+                                                           Qt::AlignHCenter | Qt::TextWordWrap, longName);
+    EXPECT_LE(wrapped.width(), label.width() - 2 * margin);
+    EXPECT_LE(c.iconSize() + wrapped.height(), label.height()) << label.width() << " x " << label.height();
+    EXPECT_EQ(view->visualRect(c.model()->indexOf(shortRecord)).size(), label.size());
+    EXPECT_TRUE(view->wordWrap());
+    EXPECT_NE(view->textElideMode(), Qt::ElideMiddle);
+}
+
+}  // namespace
