@@ -714,9 +714,11 @@ void Container::updateGrids()
     // One size for every label, from the font and the longest name, whichever record comes
     // first: the view takes the first record's size for all of them.
     const int labelWidth = std::max(iconSize_ * 2, fm.averageCharWidth() * kIconLabelChars);
-    // Lines break between words and wide letters run past the average: a fifth more room.
+    // Wide letters run past the average (a fifth more room), and lines break between words
+    // (a line more for a label that wraps).
     const int longest = std::max(1, model_->longestText()) * fm.averageCharWidth() * 6 / 5;
-    const int lines = std::clamp((longest + labelWidth - 1) / labelWidth, 1, kIconLabelLines);
+    const int wrapped = (longest + labelWidth - 1) / labelWidth;
+    const int lines = std::clamp(wrapped > 1 ? wrapped + 1 : 1, 1, kIconLabelLines);
     const QSize label(labelWidth + 8, iconSize_ + lines * fm.lineSpacing() + 10);
     if (auto* d = qobject_cast<ContainerDelegate*>(iconView_->itemDelegate()); d && d->itemSize() != label) {
         d->setItemSize(label);

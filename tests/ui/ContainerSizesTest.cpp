@@ -110,24 +110,35 @@ TEST_F(ContainerSizesTest, DetailsColumnsFitTheirTextsAndOnlyTheNameTakesSpareWi
 
 TEST_F(ContainerSizesTest, IconLabelsShowWholeNamesWrappedWhicheverRecordComesFirst)
 {
-    const QString longName = QStringLiteral("the rather long file name with spaces.txt");
-    fill({longName.toStdString(), "s"});
-    // Sorted, the one-letter name comes first: the view lays every label out at its size.
-    c.sort([](const ItemRecord& a, const ItemRecord& b) { return a.displayText() < b.displayText(); });
+    // Sorted by length, the one-letter name comes first: the view takes the first label's
+    // size for all of them.
+    fill({"the rather long file name with spaces.txt", "photo_2026-12-24_holiday_at_the_lake.jpeg", "s",
+          "Thisnamehasnowhereatalltobreakbetweenitswords.txt"});
+    c.sort([](const ItemRecord& a, const ItemRecord& b) { return a.displayText().size() < b.displayText().size(); });
     ui::SetIconView(&c);
     show();
     QListView* view = c.iconView();
-    const ItemRecord* shortRecord = c.records().front();
-    const ItemRecord* longRecord = c.records().back();
-    ASSERT_EQ(shortRecord->displayText(), "s");
-    const QRect label = view->visualRect(c.model()->indexOf(longRecord));
-
+    auto* delegate = qobject_cast<ui::ContainerDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const QRect wrapped = view->fontMetrics().boundingRect(QRect(0, 0, label.width() - 2 * margin, 10000),
-                                                           Qt::AlignHCenter | Qt::TextWordWrap, longName);
-    EXPECT_LE(wrapped.width(), label.width() - 2 * margin);
-    EXPECT_LE(c.iconSize() + wrapped.height(), label.height()) << label.width() << " x " << label.height();
-    EXPECT_EQ(view->visualRect(c.model()->indexOf(shortRecord)).size(), label.size());
+    const QSize first = view->visualRect(c.model()->index(0, 0)).size();
+    ASSERT_EQ(c.records().front()->displayText(), "s");
+    for (const ItemRecord* r : c.records()) {
+        const QModelIndex index = c.model()->indexOf(r);
+        const QRect label = view->visualRect(index);
+        EXPECT_EQ(label.size(), first);
+        // The text as the style draws it, wrapped at word boundaries into the label.
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = label;
+        option.widget = view;
+        delegate->initStyleOption(&option, index);
+        const QRect wrapped = view->fontMetrics().boundingRect(QRect(0, 0, label.width() - 2 * margin, 10000),
+                                                               Qt::AlignHCenter | Qt::TextWordWrap, option.text);
+        EXPECT_LE(wrapped.width(), label.width() - 2 * margin) << r->displayText().toStdString();
+        EXPECT_LE(c.iconSize() + wrapped.height(), label.height()) << r->displayText().toStdString();
+        EXPECT_EQ(QString(option.text).remove(QChar(0x200B)), r->displayText());
+    }
     EXPECT_TRUE(view->wordWrap());
     EXPECT_NE(view->textElideMode(), Qt::ElideMiddle);
 }
