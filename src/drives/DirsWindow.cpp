@@ -166,7 +166,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     applyColors();
     // The design's sizes, in proportion to the font the panes show (a saved pane height
     // stays as saved).
-    drives_->setSplitBarPosition(ui::DesignPixels(kDrivesSplitBar, drives_->font()));
+    drives_->setDefaultSplitBarPosition(ui::DesignPixels(kDrivesSplitBar, drives_->font()));
     if (!core::TheProgram().setupFromFile)
         core::TheProgram().setup.DrivesPaneHeight = uint32_t(ui::DesignPixels(core::kDefaultDrivesPaneHeight, drives_->font()));
 

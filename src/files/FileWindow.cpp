@@ -145,7 +145,7 @@ void FileWindow::applySetup(const core::SetupRecord& setup)
     if (!face.empty())
         ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
     // In proportion to the font the names are shown in.
-    container_->setSplitBarPosition(ui::DefaultSplitBarPosition(container_));
+    container_->setDefaultSplitBarPosition(ui::DefaultSplitBarPosition(container_));
     container_->setColors(ui::ToQColor(setup.FileForeground), ui::ToQColor(setup.FileBackground));
     status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
 }

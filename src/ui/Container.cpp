@@ -127,6 +127,7 @@ Container::Container(int id, QWidget* parent)
     split_->setChildrenCollapsible(false);
     connect(split_, &QSplitter::splitterMoved, this, [this](int pos, int) {
         splitBarPosition_ = pos;
+        splitFollowsNames_ = false;
         fillLeftPane();
     });
     stack_->addWidget(split_);
@@ -577,14 +578,33 @@ void Container::setIconSize(int pixels)
 void Container::setSplitBarPosition(int pixels)
 {
     splitBarPosition_ = pixels;
+    splitFollowsNames_ = false;
     applySplit();
+}
+
+void Container::setDefaultSplitBarPosition(int pixels)
+{
+    splitBarPosition_ = pixels;
+    splitFollowsNames_ = true;
+    applySplit();
+}
+
+int Container::splitBarPosition() const
+{
+    if (!splitFollowsNames_ || splitBarPosition_ < 0) return splitBarPosition_;
+    const int last = lastLeftModelColumn();
+    int needed = 2 * left_->frameWidth() + nameWidth_;
+    for (int c = 1; c < last; ++c)
+        if (!left_->isColumnHidden(c)) needed += left_->columnWidth(c);
+    return std::max(splitBarPosition_, std::min(needed, split_->width() / 2));
 }
 
 void Container::applySplit()
 {
-    if (splitBarPosition_ < 0 || split_->width() <= 0 || !right_->isVisibleTo(split_)) return;
-    const int rest = std::max(1, split_->width() - splitBarPosition_ - split_->handleWidth());
-    split_->setSizes({splitBarPosition_, rest});
+    const int position = splitBarPosition();
+    if (position < 0 || split_->width() <= 0 || !right_->isVisibleTo(split_)) return;
+    const int rest = std::max(1, split_->width() - position - split_->handleWidth());
+    split_->setSizes({position, rest});
     fillLeftPane();
 }
 
@@ -676,7 +696,10 @@ void Container::fitDetailColumns()
             if (pane->columnWidth(c) < needed) pane->setColumnWidth(c, needed);
         }
     }
-    fillLeftPane();
+    if (splitFollowsNames_)
+        applySplit();
+    else
+        fillLeftPane();
 }
 
 void Container::fillLeftPane()
@@ -752,7 +775,7 @@ void Container::setTimeText(std::function<QString(const ContainerTime&)> format)
 
 ContainerSettings Container::settings() const
 {
-    return {windowAttributes_, splitBarPosition_, lineSpacing_};
+    return {windowAttributes_, splitBarPosition(), lineSpacing_};
 }
 
 void Container::applySettings(const ContainerSettings& s, uint32_t mask)

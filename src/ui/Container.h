@@ -128,7 +128,10 @@ public:
     int iconSize() const { return iconSize_; }
     static int menuBarHeight();
     void setSplitBarPosition(int pixels);
-    int splitBarPosition() const { return splitBarPosition_; }
+    // A position before the user chose one: the bar moves right, up to half the width, as far
+    // as the left pane's columns need, until the user moves it or a position is set.
+    void setDefaultSplitBarPosition(int pixels);
+    int splitBarPosition() const;
     void setLineSpacing(int pixels);
     int lineSpacing() const;
     // The details columns in position order; columns 0..lastLeftColumn form the left pane.
@@ -248,6 +251,7 @@ private:
     SelectionStyle selectionStyle_ = SelectionStyle::Single;
     uint32_t windowAttributes_ = CnrAttr::CV_DETAIL | CnrAttr::CA_DETAILSVIEWTITLES;
     int splitBarPosition_ = -1;
+    bool splitFollowsNames_ = false;
     int lineSpacing_ = 0;
     int iconSize_ = 16;
     int lastLeftColumn_ = 0;

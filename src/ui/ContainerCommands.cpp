@@ -45,7 +45,7 @@ void SetDetailsView(Container* container)
     if (!container) return;
     container->setIconSize(Container::menuBarHeight());
     container->setLineSpacing(0);
-    if (container->splitBarPosition() == -1) container->setSplitBarPosition(DefaultSplitBarPosition(container));
+    if (container->splitBarPosition() == -1) container->setDefaultSplitBarPosition(DefaultSplitBarPosition(container));
     container->setView(Container::View::Details);
     container->setDetailsTitles(true);
     container->invalidate();

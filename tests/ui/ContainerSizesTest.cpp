@@ -83,16 +83,22 @@ protected:
 
 TEST_F(ContainerSizesTest, DetailsColumnsFitTheirTextsAndOnlyTheNameTakesSpareWidth)
 {
-    fill({"file with spaces.txt", "a.txt"});
+    const QStringList names{"file with spaces.txt", "a.txt", "the rather long file name with spaces.txt"};
+    std::vector<std::string> list;
+    for (const QString& n : names) list.push_back(n.toStdString());
+    fill(list);
     ui::SetDetailsView(&c);  // the split bar where it stands before the user moves it
     show();
     QTreeView* left = c.detailsLeft();
     QTreeView* right = c.detailsRight();
 
-    // The name shows whole in the left pane as the default split bar leaves it, and fills it.
+    // The names show whole in the left pane as the default split bar leaves it, and fill it.
     const int nameShown = std::min(left->columnWidth(1), left->viewport()->width());
-    EXPECT_TRUE(Fits(left, nameShown, "file with spaces.txt")) << nameShown << " pixels";
+    for (const QString& n : names) EXPECT_TRUE(Fits(left, nameShown, n)) << n.toStdString() << ": " << nameShown;
     EXPECT_GE(left->columnWidth(1), left->viewport()->width());
+    EXPECT_GE(c.splitBarPosition(), ui::DefaultSplitBarPosition(&c));
+    EXPECT_LE(c.splitBarPosition(), c.width() / 2);
+    EXPECT_EQ(c.settings().splitBarPosition, c.splitter()->sizes().value(0));
 
     // Every figure fits its column; the columns leave the spare width unclaimed, so the
     // attribute letters stay under their title instead of at the far right.
@@ -106,6 +112,13 @@ TEST_F(ContainerSizesTest, DetailsColumnsFitTheirTextsAndOnlyTheNameTakesSpareWi
     }
     EXPECT_LT(claimed, right->viewport()->width() - 100);
     EXPECT_LE(right->columnWidth(5), 10 * right->fontMetrics().averageCharWidth());
+
+    // A position the user or the data file chose stays where it is, however long the names.
+    c.setSplitBarPosition(150);
+    fill({"yet another name that is a good deal longer than the others.txt"});
+    QApplication::processEvents();
+    EXPECT_EQ(c.splitter()->sizes().value(0), 150);
+    EXPECT_EQ(c.settings().splitBarPosition, 150);
 }
 
 TEST_F(ContainerSizesTest, IconLabelsShowWholeNamesWrappedWhicheverRecordComesFirst)
