@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <unordered_set>
 
@@ -596,7 +597,11 @@ int Container::splitBarPosition() const
     int needed = 2 * left_->frameWidth() + nameWidth_;
     for (int c = 1; c < last; ++c)
         if (!left_->isColumnHidden(c)) needed += left_->columnWidth(c);
-    return std::max(splitBarPosition_, std::min(needed, split_->width() / 2));
+    // The right pane keeps room for its own columns.
+    int right = 2 * right_->frameWidth() + right_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, right_);
+    for (int c = last + 1; c < model_->columnCount(); ++c)
+        if (!right_->isColumnHidden(c)) right += right_->columnWidth(c);
+    return std::max(splitBarPosition_, std::min(needed, split_->width() - split_->handleWidth() - right));
 }
 
 void Container::applySplit()

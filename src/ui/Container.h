@@ -128,8 +128,9 @@ public:
     int iconSize() const { return iconSize_; }
     static int menuBarHeight();
     void setSplitBarPosition(int pixels);
-    // A position before the user chose one: the bar moves right, up to half the width, as far
-    // as the left pane's columns need, until the user moves it or a position is set.
+    // A position before the user chose one: the bar moves right as far as the left pane's
+    // columns need while the right pane's columns still fit, until the user moves it or a
+    // position is set.
     void setDefaultSplitBarPosition(int pixels);
     int splitBarPosition() const;
     void setLineSpacing(int pixels);

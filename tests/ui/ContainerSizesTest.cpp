@@ -97,7 +97,9 @@ TEST_F(ContainerSizesTest, DetailsColumnsFitTheirTextsAndOnlyTheNameTakesSpareWi
     for (const QString& n : names) EXPECT_TRUE(Fits(left, nameShown, n)) << n.toStdString() << ": " << nameShown;
     EXPECT_GE(left->columnWidth(1), left->viewport()->width());
     EXPECT_GE(c.splitBarPosition(), ui::DefaultSplitBarPosition(&c));
-    EXPECT_LE(c.splitBarPosition(), c.width() / 2);
+    int rightColumns = 0;
+    for (int column = 2; column <= 5; ++column) rightColumns += right->columnWidth(column);
+    EXPECT_LE(rightColumns, right->viewport()->width());
     EXPECT_EQ(c.settings().splitBarPosition, c.splitter()->sizes().value(0));
 
     // Every figure fits its column; the columns leave the spare width unclaimed, so the
