@@ -52,6 +52,8 @@ int defaultColumnWidth(const ColumnSpec& c, const QFontMetrics& fm, int iconSize
 // label may take before its end is elided.
 constexpr int kIconLabelChars = 14;
 constexpr int kIconLabelLines = 10;
+// Rows a details column measures for its width, the visible ones first.
+constexpr int kMeasuredRows = 200;
 
 // The frame of the container's source emphasis, drawn like a record's, over the whole area;
 // it lets the mouse through to the views.
@@ -115,6 +117,7 @@ Container::Container(int id, QWidget* parent)
         v->setAllColumnsShowFocus(true);
         v->header()->setSectionsMovable(false);
         v->header()->setDefaultAlignment(Qt::AlignCenter);
+        v->header()->setResizeContentsPrecision(kMeasuredRows);
     }
     // Columns are as wide as their contents; only the name takes the spare width
     // (fillLeftPane), so a short column keeps its text under its title.
@@ -214,7 +217,7 @@ void Container::insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> re
         model_->insertPrepared(std::move(records), std::move(prepared), orderGeneration == model_->orderGeneration());
     }
     updateGrids();
-    fitDetailColumns();
+    scheduleColumnFit();
 }
 
 void Container::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where, bool ordered)
@@ -225,7 +228,7 @@ void Container::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRec
         model_->insert(std::move(records), parent, where, ordered);
     }
     updateGrids();
-    fitDetailColumns();
+    scheduleColumnFit();
 }
 
 ItemRecord* Container::insertRecord(std::unique_ptr<ItemRecord> record, ItemRecord* parent, Position where)
@@ -344,7 +347,7 @@ void Container::invalidate(const ItemRecord* record)
 {
     model_->invalidate(record);
     updateGrids();
-    fitDetailColumns();
+    scheduleColumnFit();
 }
 
 // ---- emphasis ----
@@ -682,6 +685,18 @@ bool Container::isNameColumn(int modelColumn) const
            model_->columns()[size_t(modelColumn - 1)].field == ColumnField::DisplayText;
 }
 
+void Container::scheduleColumnFit()
+{
+    // After the views have laid the new rows out, once for a burst of changes: measuring in
+    // the middle of an insertion would lay out every row there and then.
+    if (fitPending_) return;
+    fitPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        fitPending_ = false;
+        fitDetailColumns();
+    }, Qt::QueuedConnection);
+}
+
 void Container::fitDetailColumns()
 {
     if (view_ != View::Details) return;
@@ -821,7 +836,7 @@ void Container::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         updateGrids();
-        fitDetailColumns();
+        scheduleColumnFit();
     }
 }
 

@@ -216,6 +216,7 @@ private:
     bool isNameColumn(int modelColumn) const;
     // Widens the details columns to their contents and measures the name's.
     void fitDetailColumns();
+    void scheduleColumnFit();
     // The name, last of the left pane, takes the pane's spare width, never less than it needs.
     void fillLeftPane();
     void applySplit();
@@ -257,6 +258,7 @@ private:
     int iconSize_ = 16;
     int lastLeftColumn_ = 0;
     int nameWidth_ = 0;  // what the name column's texts need
+    bool fitPending_ = false;
     ReallocateTextHook reallocate_;
     DragOverHook dragOver_;
     ItemRecord* editing_ = nullptr;
