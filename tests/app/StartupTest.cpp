@@ -12,6 +12,7 @@
 #include "app/Startup.h"
 #include "ui/Container.h"
 #include "ui/DesignPixels.h"
+#include "ui/DialogSupport.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MessageBox.h"
 
@@ -68,7 +69,9 @@ TEST_F(StartupFixture, FirstStartLayout)
     MainWindow& main = *r.mainWindow;
     settle();
     EXPECT_EQ(main.windowTitle(), "Vandrel");
-    EXPECT_EQ(main.height(), 474);
+    QWidget setupFont;
+    ui::ApplySetupFont(&setupFont);
+    EXPECT_EQ(main.height(), ui::DesignPixels(474, setupFont.font()));  // in proportion to the setup's font
     const QRect desk = DesktopRect();
     EXPECT_NEAR(main.x() + main.width() / 2, desk.width() / 2, 2);
     EXPECT_NEAR(main.y() + main.height() / 2, desk.height() / 2, 2);
