@@ -18,6 +18,8 @@
 #include "shell/MainWindow.h"
 #include "shell/ProductInfoDialog.h"
 #include "ui/BusyPointer.h"
+#include "ui/Container.h"
+#include "ui/DesignPixels.h"
 #include "core/Job.h"
 #include "core/ServiceThread.h"
 #include "core/Program.h"
@@ -76,6 +78,9 @@ void ApplyListBlocks(Program& program, DataFileContents& contents)
     }
 }
 
+// The Drives and Directory window's width before it was ever placed, design pixels.
+constexpr int kDirsWindowWidth = 243;
+
 void CreateDirsWindow(Program& program, MainWindow& main, bool show, bool firstStart)
 {
     auto* dirs = new drives::DirsWindow;
@@ -97,7 +102,7 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show, bool firstS
             platform::Trace("DBox Window = %d %d %d %d\n", saved.x, saved.y, saved.cx, saved.cy);
         main.restoreChildFrame(frame, saved);
     } else {
-        main.placeChildFrame(frame, ui::PmRect{0, 0, 243, main.mdiArea()->viewport()->height()});
+        main.placeChildFrame(frame, ui::PmRect{0, 0, ui::DesignPixels(kDirsWindowWidth, dirs->treeContainer()->font()), main.mdiArea()->viewport()->height()});
     }
     if (show) frame->show();
     program.setup.DirsWindowPos = main.childFramePos(frame);
@@ -128,6 +133,7 @@ StartupResult StartProgram(Program& program, bool show)
     DataFileContents contents = ReadDataFile(program.paths.dataFilePath);
     result.dataFileRead = contents.fromFile;
     program.setup = contents.setup;
+    program.setupFromFile = contents.fromFile;
 
     // Child windows, bars and menus draw into the main window's one native window. A widget
     // that takes a native window of its own must not make its siblings native as well: native

@@ -26,6 +26,7 @@ struct Program {
     Program& operator=(const Program&) = delete;
 
     SetupRecord setup;
+    bool setupFromFile = false;  // read from VDL.VDL; otherwise the defaults
     platform::DataPaths paths;
     platform::NationalSettings national;
     WindowList windows;

@@ -221,7 +221,7 @@ SetupRecord DefaultSetupRecord()
     r.Reserved1384 = 0x070F1F1F;
     r.DefaultSelection = 7962;
     r.SelectionMethod = 1;
-    r.DrivesPaneHeight = 70;
+    r.DrivesPaneHeight = kDefaultDrivesPaneHeight;
     r.ArchiveProgram = {"zip", "zoo", "arc", "lh32", "pkzip", "", "", ""};
     r.ExtractProgram = {"unzip", "zoo", "arc", "lh32", "pkunzip", "", "", ""};
     r.SignatureText = {"PK\\x03\\x04", "\\xdc\\xa7\\xc4\\xfd", "\\x1a", "-lh", "PK\\x03\\x04\\n", "", "", ""};
@@ -231,7 +231,7 @@ SetupRecord DefaultSetupRecord()
 
 void RepairSetupRecord(SetupRecord& setup)
 {
-    if (setup.DrivesPaneHeight == 0) setup.DrivesPaneHeight = 70;
+    if (setup.DrivesPaneHeight == 0) setup.DrivesPaneHeight = kDefaultDrivesPaneHeight;
     if (setup.PrinterDestination.empty()) setup.PrinterDestination = "LPT1";
     if (setup.MaxOpenWindows == 0) setup.MaxOpenWindows = 20;
 }

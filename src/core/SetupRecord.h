@@ -146,6 +146,9 @@ struct SetupRecord {
     bool saveWindows() const { return (OptionFlags & (OPT_SAVE_WINDOWS_CONTENTS | OPT_SAVE_WINDOWS)) != 0; }
 };
 
+// The drives pane's height in the design's pixels (a 16-pixel font).
+constexpr std::uint32_t kDefaultDrivesPaneHeight = 70;
+
 SetupRecord DefaultSetupRecord();
 
 // Values that must not be zero: DrivesPaneHeight 70, PrinterDestination "LPT1",

@@ -18,6 +18,7 @@
 #include "core/OperationState.h"
 #include "core/ServiceThread.h"
 #include "ui/Container.h"
+#include "ui/DesignPixels.h"
 #include "ui/StockIcons.h"
 #include "ui/WindowText.h"
 
@@ -32,6 +33,9 @@
 namespace drives {
 
 namespace {
+
+// The Drive column's width before the user moves the drives pane's split bar, design pixels.
+constexpr int kDrivesSplitBar = 35;
 
 constexpr const char* kBuildingMessage = "BUILDING directory tree, please wait ...";
 
@@ -145,7 +149,6 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
                                : setup.SelectionMethod == 2 ? ui::Container::SelectionStyle::Multiple
                                                             : ui::Container::SelectionStyle::Single);
     drives_->setIconSize(ui::Container::menuBarHeight());
-    drives_->setSplitBarPosition(35);
     drives_->setLineSpacing(0);
     drives_->setDetailsTitles(true);
     drives_->setView(setup.DrivesView == 2 ? ui::Container::View::Text
@@ -161,6 +164,11 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     tree_->setFilter([](const ui::ItemRecord&) { return false; });
     files::ApplyTreeSort(tree_, record_);
     applyColors();
+    // The design's sizes, in proportion to the font the panes show (a saved pane height
+    // stays as saved).
+    drives_->setDefaultSplitBarPosition(ui::DesignPixels(kDrivesSplitBar, drives_->font()));
+    if (!core::TheProgram().setupFromFile)
+        core::TheProgram().setup.DrivesPaneHeight = uint32_t(ui::DesignPixels(core::kDefaultDrivesPaneHeight, drives_->font()));
 
     connect(drives_, &ui::Container::enter, this, &DirsWindow::onDriveEnter);
     connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);

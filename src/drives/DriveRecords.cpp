@@ -16,8 +16,9 @@ ui::ColumnSpec DriveColumnSpec(uint16_t id)
     constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     switch (id) {
-    case DriveColumn::Free: return {ColumnField::FreeBytes, QStringLiteral("Free"), right, Qt::AlignCenter, false};
-    case DriveColumn::Total: return {ColumnField::Size, QStringLiteral("Total"), right, Qt::AlignCenter, false};
+    // The figures are grouped like the info bar's.
+    case DriveColumn::Free: return {ColumnField::FreeBytes, QStringLiteral("Free"), right, Qt::AlignCenter, false, true};
+    case DriveColumn::Total: return {ColumnField::Size, QStringLiteral("Total"), right, Qt::AlignCenter, false, true};
     case DriveColumn::Label: return {ColumnField::FileName, QStringLiteral("Label"), left, Qt::AlignCenter, false};
     case DriveColumn::FileSystem:
         return {ColumnField::AttrText, QStringLiteral("File System"), left, Qt::AlignCenter, false};

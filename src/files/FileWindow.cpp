@@ -16,7 +16,9 @@
 #include "ui/SetupColors.h"
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
+#include "ui/ContainerCommands.h"
 #include "ui/ContainerMime.h"
+#include "ui/DesignPixels.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowText.h"
 
@@ -130,9 +132,8 @@ FileWindow::ListingTicket FileWindow::newListingTicket()
 
 void FileWindow::applySetup(const core::SetupRecord& setup)
 {
-    // Initial settings: details view with titles, split bar at 140, line spacing 0.
+    // Initial settings: details view with titles, the default split bar, line spacing 0.
     container_->setIconSize(ui::Container::menuBarHeight());
-    container_->setSplitBarPosition(140);
     container_->setLineSpacing(0);
     container_->setDetailsTitles(true);
     container_->setView(ui::Container::View::Details);
@@ -143,6 +144,8 @@ void FileWindow::applySetup(const core::SetupRecord& setup)
     const std::string face = setup.MainFont.faceName();
     if (!face.empty())
         ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
+    // In proportion to the font the names are shown in.
+    container_->setDefaultSplitBarPosition(ui::DefaultSplitBarPosition(container_));
     container_->setColors(ui::ToQColor(setup.FileForeground), ui::ToQColor(setup.FileBackground));
     status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
 }
@@ -245,8 +248,9 @@ void FileWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) cons
 void FileWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    status_->setGeometry(0, height() - kStatusLineHeight, width(), kStatusLineHeight);
-    container_->setGeometry(0, 0, width(), std::max(0, height() - kStatusLineHeight));
+    const int statusHeight = ui::DesignPixels(kStatusLineHeight, status_->font());
+    status_->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    container_->setGeometry(0, 0, width(), std::max(0, height() - statusHeight));
     status_->show();
     container_->show();
     if (kind() == vdl::WK_FILE && frame() && !frame()->isMinimized() && !record_.WindowPath.empty() &&

@@ -16,6 +16,8 @@
 #include "core/TextHelpers.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Beep.h"
+#include "ui/DesignPixels.h"
+#include "ui/DialogSupport.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MessageBox.h"
 #include "ui/StockIcons.h"
@@ -43,6 +45,16 @@ constexpr int kToolbarSlotHeight = 28;
 constexpr int kTimeOfDayTimerMs = 60000;
 // Pixels of the main window that must lie on the screen for its saved place to be used.
 constexpr int kMinimumVisible = 40;
+// The main window's height before it was ever placed, design pixels.
+constexpr int kDefaultMainHeight = 474;
+
+// In proportion to the setup's font, which the windows inside show their entries in.
+int DefaultMainHeight()
+{
+    QWidget probe;
+    ui::ApplySetupFont(&probe);
+    return ui::DesignPixels(kDefaultMainHeight, probe.font());
+}
 
 core::Swp SwpFromRect(const ui::PmRect& r)
 {
@@ -658,13 +670,13 @@ void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
     if (!dataFileRead) {
         s.MainWidth = static_cast<int16_t>(infoBarWidth);
         s.MainRestoreX = static_cast<int16_t>(infoBarWidth);
-        resize(infoBarWidth, 474);
+        resize(infoBarWidth, DefaultMainHeight());
         ui::CenterWindow(this, nullptr);
         return;
     }
     platform::Trace("Main Window = %d %d %d %d\n", s.MainX, s.MainY, s.MainWidth, s.MainHeight);
     const int w = s.MainWidth > 0 ? s.MainWidth : infoBarWidth;
-    const int h = s.MainHeight > 0 ? s.MainHeight : 474;
+    const int h = s.MainHeight > 0 ? s.MainHeight : DefaultMainHeight();
     if (s.MainFrameState & core::FRAME_MAXIMIZED) {
         // The restore position and the saved size are where the window returns from maximized.
         setGeometry(s.MainRestoreX, desktop - s.MainRestoreY - h, w, h);

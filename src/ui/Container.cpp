@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <unordered_set>
 
@@ -46,6 +47,13 @@ int defaultColumnWidth(const ColumnSpec& c, const QFontMetrics& fm, int iconSize
     }
     return 10 * ch;
 }
+
+// Icon-view labels: the width of a label line in average characters, and the most lines a
+// label may take before its end is elided.
+constexpr int kIconLabelChars = 14;
+constexpr int kIconLabelLines = 10;
+// Rows a details column measures for its width, the visible ones first.
+constexpr int kMeasuredRows = 200;
 
 // The frame of the container's source emphasis, drawn like a record's, over the whole area;
 // it lets the mouse through to the views.
@@ -90,7 +98,9 @@ Container::Container(int id, QWidget* parent)
 
     iconView_->setViewMode(QListView::IconMode);
     iconView_->setMovement(QListView::Static);
-    iconView_->setTextElideMode(Qt::ElideMiddle);
+    // Labels wrap to show the whole name; only a name beyond the label's lines loses its end.
+    iconView_->setWordWrap(true);
+    iconView_->setTextElideMode(Qt::ElideRight);
     textView_->setViewMode(QListView::ListMode);
     textView_->setFlow(QListView::TopToBottom);
     textView_->setTextElideMode(Qt::ElideMiddle);
@@ -104,15 +114,23 @@ Container::Container(int id, QWidget* parent)
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->header()->setSectionsMovable(false);
         v->header()->setDefaultAlignment(Qt::AlignCenter);
+        v->header()->setResizeContentsPrecision(kMeasuredRows);
     }
+    // Columns are as wide as their contents; only the name takes the spare width
+    // (fillLeftPane), so a short column keeps its text under its title.
     left_->header()->setStretchLastSection(false);
+    right_->header()->setStretchLastSection(false);
     left_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(), &QScrollBar::setValue);
     connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
     split_->addWidget(left_);
     split_->addWidget(right_);
     split_->setChildrenCollapsible(false);
-    connect(split_, &QSplitter::splitterMoved, this, [this](int pos, int) { splitBarPosition_ = pos; });
+    connect(split_, &QSplitter::splitterMoved, this, [this](int pos, int) {
+        splitBarPosition_ = pos;
+        splitFollowsNames_ = false;
+        fillLeftPane();
+    });
     stack_->addWidget(split_);
     tree_->setHeaderHidden(true);
     tree_->setExpandsOnDoubleClick(false);
@@ -196,6 +214,7 @@ void Container::insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> re
         model_->insertPrepared(std::move(records), std::move(prepared), orderGeneration == model_->orderGeneration());
     }
     updateGrids();
+    scheduleColumnFit();
 }
 
 void Container::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where, bool ordered)
@@ -206,6 +225,7 @@ void Container::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRec
         model_->insert(std::move(records), parent, where, ordered);
     }
     updateGrids();
+    scheduleColumnFit();
 }
 
 ItemRecord* Container::insertRecord(std::unique_ptr<ItemRecord> record, ItemRecord* parent, Position where)
@@ -324,6 +344,7 @@ void Container::invalidate(const ItemRecord* record)
 {
     model_->invalidate(record);
     updateGrids();
+    scheduleColumnFit();
 }
 
 // ---- emphasis ----
@@ -558,14 +579,38 @@ void Container::setIconSize(int pixels)
 void Container::setSplitBarPosition(int pixels)
 {
     splitBarPosition_ = pixels;
+    splitFollowsNames_ = false;
     applySplit();
+}
+
+void Container::setDefaultSplitBarPosition(int pixels)
+{
+    splitBarPosition_ = pixels;
+    splitFollowsNames_ = true;
+    applySplit();
+}
+
+int Container::splitBarPosition() const
+{
+    if (!splitFollowsNames_ || splitBarPosition_ < 0) return splitBarPosition_;
+    const int last = lastLeftModelColumn();
+    int needed = 2 * left_->frameWidth() + nameWidth_;
+    for (int c = 1; c < last; ++c)
+        if (!left_->isColumnHidden(c)) needed += left_->columnWidth(c);
+    // The right pane keeps room for its own columns.
+    int right = 2 * right_->frameWidth() + right_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, right_);
+    for (int c = last + 1; c < model_->columnCount(); ++c)
+        if (!right_->isColumnHidden(c)) right += right_->columnWidth(c);
+    return std::max(splitBarPosition_, std::min(needed, split_->width() - split_->handleWidth() - right));
 }
 
 void Container::applySplit()
 {
-    if (splitBarPosition_ < 0 || split_->width() <= 0 || !right_->isVisibleTo(split_)) return;
-    const int rest = std::max(1, split_->width() - splitBarPosition_ - split_->handleWidth());
-    split_->setSizes({splitBarPosition_, rest});
+    const int position = splitBarPosition();
+    if (position < 0 || split_->width() <= 0 || !right_->isVisibleTo(split_)) return;
+    const int rest = std::max(1, split_->width() - position - split_->handleWidth());
+    split_->setSizes({position, rest});
+    fillLeftPane();
 }
 
 void Container::setLineSpacing(int pixels)
@@ -622,7 +667,68 @@ void Container::applyDetailColumns()
     const bool rightPane = count - 1 > lastLeft;
     right_->setVisible(rightPane);
     left_->setVerticalScrollBarPolicy(rightPane ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitDetailColumns();
     applySplit();
+}
+
+int Container::lastLeftModelColumn() const
+{
+    return model_->columnCount() > 1 ? lastLeftColumn_ + 1 : 0;
+}
+
+bool Container::isNameColumn(int modelColumn) const
+{
+    return modelColumn > 0 && size_t(modelColumn) <= model_->columns().size() &&
+           model_->columns()[size_t(modelColumn - 1)].field == ColumnField::DisplayText;
+}
+
+void Container::scheduleColumnFit()
+{
+    // After the views have laid the new rows out, once for a burst of changes: measuring in
+    // the middle of an insertion would lay out every row there and then.
+    if (fitPending_) return;
+    fitPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        fitPending_ = false;
+        fitDetailColumns();
+    }, Qt::QueuedConnection);
+}
+
+void Container::fitDetailColumns()
+{
+    if (view_ != View::Details) return;
+    const int count = model_->columnCount();
+    const int lastLeft = lastLeftModelColumn();
+    for (DetailsPane* pane : {left_, right_}) {
+        if (pane->model() != model_ || !pane->isVisibleTo(this)) continue;
+        for (int c = 1; c < count; ++c) {
+            if (pane->isColumnHidden(c)) continue;
+            // The view measures a bounded number of rows around the visible ones.
+            const int contents = static_cast<const QAbstractItemView*>(pane)->sizeHintForColumn(c);
+            const int needed = std::max(contents, pane->header()->sectionSizeHint(c));
+            if (pane == left_ && c == lastLeft && isNameColumn(c)) {
+                nameWidth_ = needed;
+                continue;
+            }
+            if (pane->columnWidth(c) < needed) pane->setColumnWidth(c, needed);
+        }
+    }
+    if (splitFollowsNames_)
+        applySplit();
+    else
+        fillLeftPane();
+}
+
+void Container::fillLeftPane()
+{
+    const int last = lastLeftModelColumn();
+    if (left_->model() != model_ || !isNameColumn(last)) return;
+    int others = 0;
+    for (int c = 1; c < last; ++c)
+        if (!left_->isColumnHidden(c)) others += left_->columnWidth(c);
+    const int spare = left_->viewport()->width() - others;
+    const int width = std::max(nameWidth_, spare);
+    if (width > 0 && left_->columnWidth(last) != width) left_->setColumnWidth(last, width);
 }
 
 void Container::updateDetailRowHeight()
@@ -646,8 +752,20 @@ void Container::updateGrids()
     updateDetailRowHeight();
     const QFontMetrics fm(font());
     const int rowHeight = std::max(fm.height(), treeIcons_ ? iconSize_ : 0) + 4 + lineSpacing_;
-    const int iconWidth = std::max(iconSize_ * 2, fm.averageCharWidth() * 12) + 8;
-    iconView_->setGridSize(QSize(iconWidth, iconSize_ + 2 * fm.height() + 8 + lineSpacing_));
+    // One size for every label, from the font and the longest name, whichever record comes
+    // first: the view takes the first record's size for all of them.
+    const int labelWidth = std::max(iconSize_ * 2, fm.averageCharWidth() * kIconLabelChars);
+    // Wide letters run past the average (a fifth more room), and lines break between words
+    // (a line more for a label that wraps).
+    const int longest = std::max(1, model_->longestText()) * fm.averageCharWidth() * 6 / 5;
+    const int wrapped = (longest + labelWidth - 1) / labelWidth;
+    const int lines = std::clamp(wrapped > 1 ? wrapped + 1 : 1, 1, kIconLabelLines);
+    const QSize label(labelWidth + 8, iconSize_ + lines * fm.lineSpacing() + 10);
+    if (auto* d = qobject_cast<ContainerDelegate*>(iconView_->itemDelegate()); d && d->itemSize() != label) {
+        d->setItemSize(label);
+        announceSizeHint(d);
+    }
+    iconView_->setGridSize(label + QSize(8, 4 + lineSpacing_));
     const int textWidth = fm.averageCharWidth() * std::max(4, model_->longestText()) + 16;
     const int viewportWidth = std::max(100, textView_->viewport()->width() - 4);
     textView_->setGridSize(QSize(std::min(textWidth, viewportWidth), rowHeight));
@@ -675,7 +793,7 @@ void Container::setTimeText(std::function<QString(const ContainerTime&)> format)
 
 ContainerSettings Container::settings() const
 {
-    return {windowAttributes_, splitBarPosition_, lineSpacing_};
+    return {windowAttributes_, splitBarPosition(), lineSpacing_};
 }
 
 void Container::applySettings(const ContainerSettings& s, uint32_t mask)
@@ -714,7 +832,10 @@ void Container::showEvent(QShowEvent* event)
 void Container::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) updateGrids();
+    if (event->type() == QEvent::FontChange) {
+        updateGrids();
+        scheduleColumnFit();
+    }
 }
 
 // ---- tree ----

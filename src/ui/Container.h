@@ -128,7 +128,11 @@ public:
     int iconSize() const { return iconSize_; }
     static int menuBarHeight();
     void setSplitBarPosition(int pixels);
-    int splitBarPosition() const { return splitBarPosition_; }
+    // A position before the user chose one: the bar moves right as far as the left pane's
+    // columns need while the right pane's columns still fit, until the user moves it or a
+    // position is set.
+    void setDefaultSplitBarPosition(int pixels);
+    int splitBarPosition() const;
     void setLineSpacing(int pixels);
     int lineSpacing() const;
     // The details columns in position order; columns 0..lastLeftColumn form the left pane.
@@ -207,6 +211,14 @@ private:
     void bindViews();
     void bind(QAbstractItemView* view, bool on);
     void applyDetailColumns();
+    // Model column of the last left-pane column (0 without details columns).
+    int lastLeftModelColumn() const;
+    bool isNameColumn(int modelColumn) const;
+    // Widens the details columns to their contents and measures the name's.
+    void fitDetailColumns();
+    void scheduleColumnFit();
+    // The name, last of the left pane, takes the pane's spare width, never less than it needs.
+    void fillLeftPane();
     void applySplit();
     void updateGrids();
     void updateDetailRowHeight();
@@ -241,9 +253,12 @@ private:
     SelectionStyle selectionStyle_ = SelectionStyle::Single;
     uint32_t windowAttributes_ = CnrAttr::CV_DETAIL | CnrAttr::CA_DETAILSVIEWTITLES;
     int splitBarPosition_ = -1;
+    bool splitFollowsNames_ = false;
     int lineSpacing_ = 0;
     int iconSize_ = 16;
     int lastLeftColumn_ = 0;
+    int nameWidth_ = 0;  // what the name column's texts need
+    bool fitPending_ = false;
     ReallocateTextHook reallocate_;
     DragOverHook dragOver_;
     ItemRecord* editing_ = nullptr;

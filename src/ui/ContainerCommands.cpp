@@ -2,6 +2,7 @@
 
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
+#include "ui/DesignPixels.h"
 #include "ui/ItemRecord.h"
 
 #include <QApplication>
@@ -44,10 +45,15 @@ void SetDetailsView(Container* container)
     if (!container) return;
     container->setIconSize(Container::menuBarHeight());
     container->setLineSpacing(0);
-    if (container->splitBarPosition() == -1) container->setSplitBarPosition(kDefaultSplitBar);
+    if (container->splitBarPosition() == -1) container->setDefaultSplitBarPosition(DefaultSplitBarPosition(container));
     container->setView(Container::View::Details);
     container->setDetailsTitles(true);
     container->invalidate();
+}
+
+int DefaultSplitBarPosition(const Container* container)
+{
+    return DesignPixels(kDefaultSplitBar, container->font());
 }
 
 void CopyNamesToClipboard(const std::vector<ItemRecord*>& chain)

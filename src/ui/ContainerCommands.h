@@ -14,6 +14,8 @@ void RemoveDetailColumns(Container* container);
 void SetTextView(Container* container);
 void SetIconView(Container* container);
 void SetDetailsView(Container* container);
+// Where the details view's split bar stands before the user moves it, for the container's font.
+int DefaultSplitBarPosition(const Container* container);
 
 // The full paths of the chain as text (one per line, LF, the names' own bytes) and as
 // text/uri-list.

@@ -11,6 +11,32 @@ namespace ui {
 namespace {
 // The in-place edit field keeps the platform's id so key handling can find it by name.
 constexpr const char* kEditFieldName = "32762";
+
+// A label that wraps inside `width` pixels: lines may also break after the punctuation of
+// names, and anywhere inside a run of letters too long for a line (zero-width spaces).
+QString WrappableLabel(const QString& text, const QFontMetrics& fm, int width)
+{
+    constexpr QChar kBreak(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    int run = 0;  // width since the last break opportunity
+    for (const QChar c : text) {
+        const int advance = fm.horizontalAdvance(c);
+        if (run > 0 && run + advance > width) {
+            out += kBreak;
+            run = 0;
+        }
+        out += c;
+        run += advance;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (c == u'_' || c == u'-' || c == u'.' || c == u'/' || c == u',' || c == u'+') {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
 }
 
 ContainerDelegate::ContainerDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -39,9 +65,22 @@ void ContainerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize ContainerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (itemSize_.isValid()) return itemSize_;
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (rowHeight_ > 0) size.setHeight(rowHeight_);
     return size + QSize(0, lineSpacing_);
+}
+
+void ContainerDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Labels of one size for all: a short one sits under its icon, not in the middle of the
+    // room a long one needs.
+    if (!itemSize_.isValid() || option->rect.width() <= 0) return;
+    option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    const QWidget* view = option->widget;
+    const int margin = view ? view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1 : 3;
+    option->text = WrappableLabel(option->text, option->fontMetrics, option->rect.width() - 2 * margin);
 }
 
 QWidget* ContainerDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

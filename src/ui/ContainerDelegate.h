@@ -19,11 +19,15 @@ public:
     // so that their rows line up.
     void setRowHeight(int pixels) { rowHeight_ = pixels; }
     int rowHeight() const { return rowHeight_; }
+    // One size for every item (invalid = each its natural one): the icon view's labels.
+    void setItemSize(QSize size) { itemSize_ = size; }
+    QSize itemSize() const { return itemSize_; }
     void setEscapeCommits(bool on) { escapeCommits_ = on; }
     void setEditHandlers(EditStarted started, EditCommitted committed);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
@@ -35,6 +39,7 @@ private:
     EditCommitted committed_;
     int lineSpacing_ = 0;
     int rowHeight_ = 0;
+    QSize itemSize_;
     bool escapeCommits_ = false;
 };
 

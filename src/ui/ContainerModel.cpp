@@ -1,6 +1,7 @@
 #include "ui/ContainerModel.h"
 
 #include "ui/RecordReaper.h"
+#include "core/TextHelpers.h"
 
 #include <QDate>
 #include <QFile>
@@ -33,6 +34,11 @@ QString defaultTimeText(const ContainerTime& t)
 }
 
 QString bytesText(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+
+QString numberText(uint64_t value, bool grouped)
+{
+    return grouped ? QString::fromStdString(core::FormatThousands(value)) : QString::number(value);
+}
 
 }  // namespace
 
@@ -111,8 +117,8 @@ QVariant ContainerModel::fieldData(const ItemRecord& r, const ColumnSpec& column
     switch (column.field) {
     case ColumnField::DisplayText: return r.displayText();
     case ColumnField::Icon: return {};
-    case ColumnField::Size: return QString::number(r.Size);
-    case ColumnField::FreeBytes: return QString::number(r.extraOrEmpty().FreeBytes);
+    case ColumnField::Size: return numberText(r.Size, column.grouped);
+    case ColumnField::FreeBytes: return numberText(r.extraOrEmpty().FreeBytes, column.grouped);
     case ColumnField::Date: return dateText_ ? dateText_(r.date()) : defaultDateText(r.date());
     case ColumnField::Time: return timeText_ ? timeText_(r.time()) : defaultTimeText(r.time());
     case ColumnField::AttrText: return bytesText(r.attributeText());

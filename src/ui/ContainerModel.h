@@ -19,6 +19,7 @@ struct ColumnSpec {
     Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter;
     Qt::Alignment titleAlignment = Qt::AlignCenter;
     bool editable = false;
+    bool grouped = false;  // numbers with thousands separators
 };
 
 class ContainerModel : public QAbstractItemModel {

@@ -10,6 +10,9 @@
 #include "shell/MainWindow.h"
 #include "core/Program.h"
 #include "app/Startup.h"
+#include "ui/Container.h"
+#include "ui/DesignPixels.h"
+#include "ui/DialogSupport.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MessageBox.h"
 
@@ -71,17 +74,20 @@ TEST_F(StartupFixture, FirstStartLayout)
     MainWindow& main = *r.mainWindow;
     settle();
     EXPECT_EQ(main.windowTitle(), "Vandrel");
-    EXPECT_EQ(main.height(), 474);
+    QWidget setupFont;
+    ui::ApplySetupFont(&setupFont);
+    EXPECT_EQ(main.height(), ui::DesignPixels(474, setupFont.font()));  // in proportion to the setup's font
     const QRect desk = DesktopRect();
     EXPECT_NEAR(main.x() + main.width() / 2, desk.width() / 2, 2);
     EXPECT_NEAR(main.y() + main.height() / 2, desk.height() / 2, 2);
 
-    // The Drives and Directory window: left edge, 243 wide, as high as the client, oldest node.
+    // The Drives and Directory window: left edge, 243 design pixels wide (for the tree's
+    // font), as high as the client, oldest node.
     QMdiSubWindow* dirs = main.dirsFrame();
     ASSERT_NE(dirs, nullptr);
     EXPECT_EQ(dirs->geometry().x(), 0);
     EXPECT_EQ(dirs->geometry().y(), 0);
-    EXPECT_EQ(dirs->width(), 243);
+    EXPECT_EQ(dirs->width(), ui::DesignPixels(243, qobject_cast<drives::DirsWindow*>(dirs->widget())->treeContainer()->font()));
     EXPECT_EQ(dirs->height(), main.mdiArea()->viewport()->height());
     EXPECT_EQ(TheProgram().windows.size(), 1u);
     EXPECT_EQ(TheProgram().windows.oldest()->name, kDirectoryWindowName);
@@ -204,7 +210,10 @@ TEST_F(StartupFixture, DrivesAndDirectoryWindowComesBackWhereItWas)
         ASSERT_TRUE(r.dataFileRead);
         settle();
         ui::PmRect expected = c.expected;
-        if (expected.cy == 0) expected.cy = r.mainWindow->mdiArea()->viewport()->height();
+        if (expected.cy == 0) {
+            expected.cx = ui::DesignPixels(expected.cx, qobject_cast<drives::DirsWindow*>(r.mainWindow->dirsFrame()->widget())->treeContainer()->font());
+            expected.cy = r.mainWindow->mdiArea()->viewport()->height();
+        }
         EXPECT_EQ(Figures(r.mainWindow->childFrameRect(r.mainWindow->dirsFrame())), Figures(expected));
         // The place it got is the one the next save writes.
         const Swp& pos = TheProgram().setup.DirsWindowPos;

@@ -20,8 +20,10 @@
 #include "core/Program.h"
 #include "core/OperationState.h"
 #include "core/ServiceThread.h"
+#include "core/TextHelpers.h"
 #include "app/Startup.h"
 #include "ui/Container.h"
+#include "ui/DesignPixels.h"
 #include "ui/MessageBox.h"
 #include "ui/StockIcons.h"
 
@@ -30,6 +32,8 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include "fixtures/PopupMenuCloser.h"
 #include "fixtures/RemoveTree.h"
@@ -240,6 +244,16 @@ TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
     EXPECT_EQ(root->FileName, machine[0].label);
     const QModelIndex fsCell = box->model()->indexOf(root, 5);
     EXPECT_EQ(box->model()->data(fsCell, Qt::DisplayRole).toString().toStdString(), machine[0].fsType);
+    // The figures are grouped like the info bar's and show whole in their columns.
+    const struct { int column; uint64_t value; } figures[] = {{2, root->extraOrEmpty().FreeBytes}, {3, root->Size}};
+    ui::DetailsPane* pane = box->detailsRight();
+    const int margin = pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pane) + 1;
+    for (const auto& f : figures) {
+        const QString text = box->model()->data(box->model()->indexOf(root, f.column), Qt::DisplayRole).toString();
+        EXPECT_EQ(text.toStdString(), core::FormatThousands(f.value));
+        EXPECT_TRUE(text.contains(u',')) << text.toStdString();
+        EXPECT_EQ(pane->fontMetrics().elidedText(text, Qt::ElideRight, pane->columnWidth(f.column) - 2 * margin), text);
+    }
 
     // Remove Total, then add it back: it takes the first empty position.
     dirs->command(368);
@@ -430,6 +444,32 @@ TEST_F(DirsFixture, SeparatorKeepsDrivesPaneHeight)
     frame->resize(300, 600);
     QApplication::processEvents();
     EXPECT_EQ(dirs->drivesContainer()->height(), dragged);
+}
+
+TEST_F(DirsFixture, DrivesPaneHeightFollowsTheFontUnlessSaved)
+{
+    // Without a data file the design's 70 pixels grow with the panes' font.
+    start();
+    const int designed = ui::DesignPixels(int(kDefaultDrivesPaneHeight), dirs->drivesContainer()->font());
+    EXPECT_EQ(int(TheProgram().setup.DrivesPaneHeight), designed);
+    started.mainWindow->dirsFrame()->resize(300, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(dirs->drivesContainer()->height(), designed);
+    TheProgram().service->shutdown();
+    started.mainWindow.reset();
+
+    // A height the data file holds is used as it stands, the design's figure too.
+    ResetProgram();
+    namespace at = fixtures::setup_at;
+    fixtures::DataFileBuilder b;
+    b.setup().u32(at::MaxOpenWindows, 20).u32(at::DrivesPaneHeight, 70).text(at::DefaultMask, "*");
+    QDir().mkpath(home.path() + "/data/vandrel");
+    b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+    start();
+    EXPECT_EQ(TheProgram().setup.DrivesPaneHeight, 70u);
+    started.mainWindow->dirsFrame()->resize(300, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(dirs->drivesContainer()->height(), 70);
 }
 
 TEST_F(DirsFixture, RestoresTreeAtSavedDirectoryAndTheFileWindow)

@@ -22,6 +22,7 @@
 #include "app/Startup.h"
 #include "core/TextHelpers.h"
 #include "ui/Container.h"
+#include "ui/DesignPixels.h"
 #include "ui/FileIcons.h"
 #include "ui/MessageBox.h"
 #include "ui/StatusLine.h"
@@ -434,7 +435,7 @@ TEST_F(FileWindowFixture, ViewsColumnsAndIconColumnRelists)
         w->command(v.command);
         EXPECT_EQ(c->view(), v.view) << v.command;
     }
-    EXPECT_EQ(c->splitBarPosition(), 140);
+    EXPECT_EQ(c->splitBarPosition(), ui::DesignPixels(140, c->font()));
 
     const auto titles = [c] {
         std::vector<std::string> out;

@@ -337,7 +337,7 @@ TEST_F(ContainerWidgetTest, ClickInTheRightPaneLeavesTheLeftPaneScrolled)
 {
     fill(30);
     show();
-    c.setSplitBarPosition(120);  // narrower than the left pane's columns: it can scroll sideways
+    c.setSplitBarPosition(40);  // narrower than the left pane's columns: it can scroll sideways
     QApplication::processEvents();
     ui::DetailsPane* left = c.detailsLeft();
     ui::DetailsPane* right = c.detailsRight();
@@ -360,7 +360,7 @@ TEST_F(ContainerWidgetTest, DetailsPaneKeysMoveByRecords)
 {
     fill(200);
     show();
-    c.setSplitBarPosition(120);
+    c.setSplitBarPosition(40);  // narrower than the left pane's columns: it can scroll sideways
     QApplication::processEvents();
     ui::DetailsPane* left = c.detailsLeft();
     ui::DetailsPane* right = c.detailsRight();
