@@ -7,6 +7,7 @@
 #include "drives/DirsWindow.h"
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
+#include "ops/Commands.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
@@ -129,6 +130,7 @@ StartupResult StartProgram(Program& program, bool show)
     shell::RegisterCommands(program.commands);
     files::RegisterCommands(program.commands);
     drives::RegisterCommands(program.commands);
+    ops::RegisterCommands(program.commands);
 
     result.mainWindow = std::make_unique<MainWindow>(program);
     MainWindow& main = *result.mainWindow;

@@ -6,6 +6,7 @@
 #include "drives/DriveRecords.h"
 #include "files/Commands.h"
 #include "files/ContextMenu.h"
+#include "ops/Commands.h"
 #include "core/CommandRegistry.h"
 #include "core/Program.h"
 #include "platform/Drives.h"
@@ -35,6 +36,7 @@ struct Registered : ::testing::Test {
         shell::RegisterCommands(registry);
         files::RegisterCommands(registry);
         drives::RegisterCommands(registry);
+        ops::RegisterCommands(registry);
     }
     void TearDown() override { core::ResetProgram(); }
 };
