@@ -65,6 +65,7 @@ std::string ParentOf(const std::string& path)
 struct GuiSide {
     QPointer<shell::ChildWindow> source;
     Operation operation = Operation::Copy;
+    std::string destination;
     std::vector<OperationItem> items;
     std::vector<QPointer<QObject>> toRefresh;
 };
@@ -228,6 +229,10 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
     if (updateWindows && gui.source) {
         if (auto* window = qobject_cast<files::FileWindow*>(gui.source.data()))
             files::ShowSelectionSummary(window->container(), 1);
+        // The destination's counts follow the records that arrived there.
+        if (gui.operation != Operation::Delete)
+            if (files::FileWindow* shown = FindFileWindow(gui.destination))
+                files::ShowSelectionSummary(shown->container(), 1);
         if (auto* dirs = qobject_cast<drives::DirsWindow*>(gui.source->record().TreeClient.data()))
             dirs->showDriveInfo(dirs->currentDrive());
     }
@@ -284,6 +289,7 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
     auto gui = std::make_shared<GuiSide>();
     gui->source = &source;
     gui->operation = operation;
+    gui->destination = destination;
     gui->items = items;
     auto code = std::make_shared<std::atomic<int>>(operationCode);
     auto busy = std::make_shared<BusyWhileAlive>();

@@ -206,8 +206,10 @@ TEST_F(FileOperationTest, CopiedFilesAndTreesAppearInTheDestinationWindow)
     EXPECT_EQ(Read(src + "/a.txt"), "alpha");
     EXPECT_NE(RecordOf(source, src + "/tree"), nullptr);
     EXPECT_NE(infoMessage().find("to "), std::string::npos) << infoMessage();
-    EXPECT_TRUE(boxes.empty());
+    for (const ui::MessageBoxRequest& box : boxes) ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
     EXPECT_EQ(source->record().OperationCode, 0);
+    EXPECT_NE(target->statusLine()->mainText().toStdString().find("2 File(s)"), std::string::npos)
+        << target->statusLine()->mainText().toStdString();
 }
 
 TEST_F(FileOperationTest, MovedItemsLeaveTheSourceWindowAndTheirOwnWindowCloses)
@@ -253,9 +255,11 @@ TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
     // Force Delete bypasses the trash.
     core::TheProgram().setup.OptionFlags = core::OPT_CONFIRM_FILE_DELETE;
     {
-    DialogAnswerer confirm("5100", [](QDialog& d) {
+    std::set<std::string> listed;
+    DialogAnswerer confirm("5100", [&](QDialog& d) {
         auto* list = d.findChild<ui::Container*>("1052");
         ASSERT_NE(list, nullptr);
+        for (ui::ItemRecord* r : list->records()) listed.insert(r->displayText().toStdString());
         for (ui::ItemRecord* r : list->records())
             if (r->fullPath().ends_with("/kept")) list->setEmphasis(r, ui::Emphasis::Selected, false);
         d.findChild<QCheckBox*>("5101")->setChecked(true);
@@ -265,6 +269,7 @@ TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
     pressKey(Qt::Key_Delete);
     finish();
     EXPECT_EQ(confirm.shown, 1);
+    EXPECT_EQ(listed, (std::set<std::string>{"two", "three", "kept"}));  // the user sees what goes
     EXPECT_EQ(Entries(src), std::set<std::string>{"kept"});
     EXPECT_EQ(Entries(trash), std::set<std::string>{"one"});  // forced: not in the trash
     EXPECT_EQ(Paths(source->container()).count(src + "/two"), 0u);
