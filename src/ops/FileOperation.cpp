@@ -205,13 +205,15 @@ void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path)
     window->container()->removeRecords(gone);
 }
 
-// GUI thread: the windows follow one item that is done.
-void FollowItem(GuiSide& gui, size_t index, const std::string& target, files::ListingBatch* targetRecord)
+// GUI thread: the windows follow one item: its target appears where it was written; the
+// source side changes only for an item that is done.
+void FollowItem(GuiSide& gui, size_t index, bool done, const std::string& target, files::ListingBatch* targetRecord)
 {
     const OperationItem& item = gui.items[index];
     if (targetRecord && !targetRecord->records.empty())
         if (files::FileWindow* shown = FindFileWindow(ParentOf(target)))
             InsertRefreshed(shown->container(), nullptr, std::move(*targetRecord));
+    if (!done) return;
     if (gui.operation != Operation::Copy) {
         if (item.directory)
             if (files::FileWindow* own = FindFileWindow(item.path))
@@ -322,12 +324,15 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
                 updateWindows = false;
                 break;
             }
-            if (!result.done) continue;
+            // A directory made at the destination is shown there even when its item stopped
+            // part way: the window shows what is on the disk.
+            const bool targetMade = result.done || (item.directory && operation != Operation::Delete);
+            if (!result.done && !(targetMade && destinationShown && !result.target.empty())) continue;
             std::shared_ptr<files::ListingBatch> targetRecord;
-            if (destinationShown && !result.target.empty())
+            if (destinationShown && targetMade && !result.target.empty())
                 targetRecord = std::make_shared<files::ListingBatch>(ReadEntryRecord(result.target, icons));
-            context.deliver([gui, index, target = result.target, targetRecord, frozen] {
-                FollowItem(*gui, index, target, targetRecord.get());
+            context.deliver([gui, index, done = result.done, target = result.target, targetRecord, frozen] {
+                FollowItem(*gui, index, done, target, targetRecord.get());
             });
         }
         const bool aborted = state.aborted();

@@ -3,6 +3,7 @@
 // their controls, and the windows checked as the user would see them.
 #include "fixtures/ProgramFixture.h"
 #include "core/OperationState.h"
+#include "drives/DirsWindow.h"
 #include "ops/FileOperation.h"
 #include "ops/Walker.h"
 #include "platform/FileService.h"
@@ -79,6 +80,19 @@ ui::ItemRecord* RecordOf(files::FileWindow* w, const std::string& path)
 {
     for (ui::ItemRecord* r : w->container()->records())
         if (r->fullPath() == path) return r;
+    return nullptr;
+}
+
+// The node of `path` anywhere in a tree container, or nullptr.
+ui::ItemRecord* NodeOf(const ui::Container* tree, const std::string& path)
+{
+    std::vector<ui::ItemRecord*> stack = tree->records();
+    while (!stack.empty()) {
+        ui::ItemRecord* r = stack.back();
+        stack.pop_back();
+        if (r->fullPath() == path) return r;
+        for (const auto& child : r->children()) stack.push_back(child.get());
+    }
     return nullptr;
 }
 
@@ -340,8 +354,9 @@ TEST_F(FileOperationTest, EscapeStopsALongCopyBetweenFilesAndLeavesEveryCopiedFi
     }
     EXPECT_EQ(Entries(src + "/many").size(), 2000u);
     EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
-    // An aborted directory is not a done item: no record for it in the destination.
-    EXPECT_EQ(RecordOf(target, dst + "/many"), nullptr);
+    // The directory made at the destination shows there, and the source keeps its record.
+    EXPECT_NE(RecordOf(target, dst + "/many"), nullptr);
+    EXPECT_NE(RecordOf(source, src + "/many"), nullptr);
 }
 
 TEST_F(FileOperationTest, AFullDiskShowsMessage112AndLosesNothing)
@@ -404,6 +419,53 @@ TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
     EXPECT_GE(ticks, int(took / 5 / 4)) << "ticks " << ticks << " in " << took << " ms";
     std::cout << ticks << " ticks in " << took << " ms, longest gap " << longestGap << " ms\n";
     EXPECT_LT(longestGap, 250) << "the GUI stood still for " << longestGap << " ms of " << took;
+}
+
+TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
+{
+    ::mkdir((src + "/tree").c_str(), 0755);
+    Write(src + "/tree/inner", "inner");
+    ::mkdir((src + "/photos").c_str(), 0755);
+    Write(src + "/photos/one", "1");
+    startWithWindows(0);
+    QPointer<files::FileWindow> treeWindow = openFileWindow(src + "/tree");
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main->dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    ui::Container* tree = dirs->treeContainer();
+    for (const std::string& directory : {path(""), src}) {
+        ui::ItemRecord* node = NodeOf(tree, directory.back() == '/' ? directory.substr(0, directory.size() - 1) : directory);
+        ASSERT_NE(node, nullptr) << directory;
+        tree->expand(node);
+        ASSERT_TRUE(WaitUntil([&] { return core::TheProgram().service->idle(); }));
+        settle();
+    }
+    const auto runOnNode = [&](const std::string& nodePath, int command) {
+        ui::ItemRecord* node = NodeOf(tree, nodePath);
+        ASSERT_NE(node, nullptr) << nodePath;
+        tree->deselectAll();
+        tree->setEmphasis(node, ui::Emphasis::Selected, true);
+        main->setCurrentWindow(&dirs->record());
+        main->command(command);
+        finish();
+    };
+
+    runOnNode(src + "/photos", vdl::CMD_COPY);
+    EXPECT_EQ(Read(dst + "/photos/one"), "1");
+    EXPECT_NE(RecordOf(target, dst + "/photos"), nullptr);
+    EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
+
+    runOnNode(src + "/tree", vdl::CMD_DELETE);
+    EXPECT_EQ(Read(path("data/Trash/files/tree/inner")), "inner");
+    EXPECT_FALSE(Exists(src + "/tree"));
+    EXPECT_EQ(NodeOf(tree, src + "/tree"), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !treeWindow || !treeWindow->isVisible(); }, 5000));
+    // The tree goes on working after its node went: a later expansion and selection.
+    ui::ItemRecord* srcNode = NodeOf(tree, src);
+    ASSERT_NE(srcNode, nullptr);
+    tree->collapse(srcNode);
+    tree->expand(srcNode);
+    settle();
+    EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
 }
 
 }  // namespace
