@@ -262,7 +262,9 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
         shell::ShowDirectMessage(&source, shell::msg::NoSelection);
         return false;
     }
-    if (Current() || core::OperationBusy.load()) return false;
+    // One request at a time (the operation state is the program's); a listing that works
+    // meanwhile keeps OperationBusy set beside it.
+    if (Current()) return false;
     const Operation operation = Operation(operationCode);
     if (operation != Operation::Delete && operation != Operation::Move && operation != Operation::Copy) return false;
     core::WindowRecord& record = source.record();
