@@ -257,6 +257,14 @@ TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
 {
     for (const char* name : {"one", "two", "three", "kept"}) Write(src + "/" + name, name);
     startWithWindows(0);  // no Confirm dialog
+    // A command that carries no item (a context menu on the empty area) says so.
+    source->record().SelectionChain.clear();
+    source->command(vdl::CMD_DELETE);
+    finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), "No item(s) in current window are selected.");
+    EXPECT_EQ(Entries(src).size(), 4u);
+
     select({"one"});
     pressKey(Qt::Key_Delete);
     finish();
