@@ -190,13 +190,14 @@ ConfirmAnswer RunConfirm(QWidget* owner, const std::vector<OperationItem>& items
     return answer;
 }
 
-// GUI thread: the record of `path` leaves the window the request came from.
-void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path)
+// GUI thread: the record of `path` leaves the window the request came from; a directory also
+// leaves the directory tree, whichever window it went from.
+void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path, bool directory)
 {
-    if (auto* dirs = qobject_cast<drives::DirsWindow*>(source)) {
-        dirs->removeDirectoryNode(path);
-        return;
-    }
+    if (!source) return;
+    if (directory)
+        if (auto* dirs = qobject_cast<drives::DirsWindow*>(source->record().TreeClient.data()))
+            dirs->removeDirectoryNode(path);
     auto* window = qobject_cast<files::FileWindow*>(source);
     if (!window) return;
     std::vector<ui::ItemRecord*> gone;
@@ -219,7 +220,7 @@ void FollowItem(GuiSide& gui, size_t index, bool done, const std::string& target
             if (files::FileWindow* own = FindFileWindow(item.path))
                 if (QMdiSubWindow* frame = own->frame())
                     QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-        RemoveSourceRecord(gui.source.data(), item.path);
+        RemoveSourceRecord(gui.source.data(), item.path, item.directory);
     }
     if (gui.operation != Operation::Delete && item.directory && item.fileWindow) gui.toRefresh.push_back(item.fileWindow);
 }

@@ -474,6 +474,15 @@ TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
     tree->expand(srcNode);
     settle();
     EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
+
+    // A directory deleted from a file window leaves the tree too.
+    select({"photos"});
+    main->setCurrentWindow(&source->record());
+    main->command(vdl::CMD_DELETE);
+    finish();
+    EXPECT_FALSE(Exists(src + "/photos"));
+    EXPECT_EQ(RecordOf(source, src + "/photos"), nullptr);
+    EXPECT_EQ(NodeOf(tree, src + "/photos"), nullptr);
 }
 
 }  // namespace
