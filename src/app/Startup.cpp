@@ -7,7 +7,7 @@
 #include "drives/DirsWindow.h"
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
-#include "ops/CreateDirectoryCommand.h"
+#include "ops/Commands.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
@@ -115,7 +115,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     shell::RegisterCommands(registry);
     files::RegisterCommands(registry);
     drives::RegisterCommands(registry);
-    ops::RegisterCreateDirectory(registry);
+    ops::RegisterCommands(registry);
 }
 
 StartupResult StartProgram(Program& program, bool show)

@@ -4,11 +4,15 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
+#include <mutex>
 
 namespace core {
 namespace {
 
 std::atomic<void (*)()> g_listener{nullptr};
+std::mutex g_holdersMutex;
+int g_holders = 0;  // under g_holdersMutex
 
 }  // namespace
 
@@ -25,7 +29,11 @@ void NotifyOperationBusyListener()
 
 void SetOperationBusy(bool busy)
 {
-    OperationBusy = busy;
+    {
+        std::lock_guard lock(g_holdersMutex);
+        g_holders = busy ? g_holders + 1 : std::max(0, g_holders - 1);
+        OperationBusy = g_holders > 0;
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr && QThread::currentThread() == app->thread())
         NotifyOperationBusyListener();

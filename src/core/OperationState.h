@@ -10,6 +10,8 @@ namespace core {
 inline std::atomic<bool> OperationBusy{false};
 
 // Sets or clears OperationBusy from any thread; the busy listener then runs on the GUI thread.
+// Each `true` is one holder (the service thread and a file operation may work at once): the
+// flag clears with the last holder's `false`; a `false` without a holder leaves it clear.
 void SetOperationBusy(bool busy);
 
 // The wait pointer of the ui layer: called on the GUI thread whenever the flag may have

@@ -70,9 +70,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     const auto later = [&](int first, int last, Kinds kinds, CommandVia via, const char* name, int selection = 0) {
         add(first, last, std::move(kinds), via, nullptr, name, selection);
     };
-    later(CMD_MOVE, 0, tree, Tree, "Move", ID_DIRSBOX);
-    later(CMD_COPY, 0, tree, Tree, "Copy", ID_DIRSBOX);
-    later(CMD_DELETE, 0, tree, Tree, "Delete", ID_DIRSBOX);
     later(CMD_RENAME, 0, tree, Tree, "Rename", ID_DIRSBOX);
     later(CMD_ARCHIVE, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Archive", ID_DIRSBOX);
     later(CMD_CHANGE_ATTRIBUTES, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Change Attributes", ID_DIRSBOX);

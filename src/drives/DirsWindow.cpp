@@ -338,6 +338,23 @@ ui::ItemRecord* DirsWindow::findNode(const std::string& mountPoint, const std::s
     return node && node->fullPath() == path ? node : nullptr;
 }
 
+void DirsWindow::removeDirectoryNode(const std::string& path)
+{
+    for (const auto& [mount, root] : roots_) {
+        ui::ItemRecord* node = findNode(mount, path);
+        if (!node || node == root) continue;
+        std::vector<const ui::ItemRecord*> branch{node};
+        for (size_t i = 0; i < branch.size(); ++i)
+            for (const auto& child : branch[i]->children()) branch.push_back(child.get());
+        for (const ui::ItemRecord* r : branch) {
+            pendingExpansions_.erase(r);
+            if (root->extraOrEmpty().RememberedSelection == r) root->extra().RememberedSelection = nullptr;
+        }
+        tree_->removeRecord(node);
+        return;
+    }
+}
+
 void DirsWindow::forgetTree(const std::string& mountPoint)
 {
     roots_.erase(mountPoint);
@@ -645,6 +662,10 @@ bool DirsWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (inTree && key->key() == Qt::Key_Delete) {
         if (type == QEvent::KeyRelease && !key->isAutoRepeat()) postToMain(vdl::CMD_DELETE);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+        command(vdl::CMD_ABORT);
         return true;
     }
     return shell::ChildWindow::eventFilter(watched, event);

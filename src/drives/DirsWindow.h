@@ -76,6 +76,9 @@ public:
     void markOpenDirectories(ui::ItemRecord* node, bool all);
     // The same over the cached tree of every drive, for windows opened without a tree node.
     void markOpenDirectoriesInAllTrees();
+    // A directory was moved or deleted: its node leaves the tree of its drive with its branch,
+    // and nothing the window keeps points into that branch any more. A drive's root stays.
+    void removeDirectoryNode(const std::string& path);
     // Brings the selected node to 4 pixels from the tree's top-left corner.
     void scrollSelectionIntoView();
 

@@ -113,9 +113,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     add.later(CMD_REFRESH_FILES, 0, {WK_FIND, WK_ARCHIVE, WK_EAS}, W, "Refresh");
     add.later(CMD_CREATE_DIRECTORY, 0, {WK_FIND}, W, "Create Directory");  // file windows: src/ops
     add(CMD_GO_TO_DIRECTORY, 0, kListing, W, OnWindow([](FileWindow& w, core::CommandTarget& t) { w.goToDirectory(t.chain); }));
-    add(CMD_ABORT, 0, kFileClass, W, [](core::CommandTarget& t) {
-        if (t.record) t.record->OperationCode = CMD_ABORT;
-    });
 
     // Fastpath, from the main window whatever window is current.
     registry.add({CMD_FASTPATH_DIALOG, 0, {core::WK_MAIN}, CommandVia::Main, 0, 0, false,
@@ -124,9 +121,11 @@ void RegisterCommands(core::CommandRegistry& registry)
                   [](core::CommandTarget& t) { OpenFastpathEntry(t.id - CMD_FASTPATH_FIRST); }});
 
     // File operations, archives, programs, printing, viewing and searching.
-    add.later(CMD_MOVE, 0, {WK_FILE, WK_FIND, WK_EAS}, Own, "Move", ID_FILEBOX);
-    add.later(CMD_COPY, 0, {WK_FILE, WK_FIND, WK_EAS}, Own, "Copy", ID_FILEBOX);
-    add.later(CMD_DELETE, 0, {WK_FILE, WK_FIND, WK_EAS}, Own, "Delete", ID_FILEBOX);
+    // Move, Copy and Delete of files and directories are the operation engine's; the
+    // extended-attributes window moves, copies and deletes attributes.
+    add.later(CMD_MOVE, 0, {WK_EAS}, Own, "Move", ID_FILEBOX);
+    add.later(CMD_COPY, 0, {WK_EAS}, Own, "Copy", ID_FILEBOX);
+    add.later(CMD_DELETE, 0, {WK_EAS}, Own, "Delete", ID_FILEBOX);
     add.later(CMD_DELETE, 0, {WK_ARCHIVE}, Own, "Delete");  // the archive view deletes members
     add.later(CMD_RENAME, 0, {WK_FILE, WK_EAS}, Own, "Rename", ID_FILEBOX);
     add.later(CMD_CLONE, 0, {WK_FILE}, W, "Clone");

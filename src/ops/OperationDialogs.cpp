@@ -99,6 +99,7 @@ ConfirmResult RunConfirmDialog(QWidget* owner, const std::vector<ui::ItemRecord*
         for (const ui::ItemRecord* item : chain) {
             auto copy = std::make_unique<ui::ItemRecord>();
             copy->setFullPath(item->fullPath());
+            copy->FileName = std::string(item->lastPathComponent());  // the text the list shows
             copy->Attributes = item->Attributes;
             copy->Size = item->Size;
             shown.push_back(copy.get());

@@ -35,7 +35,8 @@ bool ChildWindow::isActiveChild() const
 
 void ChildWindow::command(int id)
 {
-    if (core::OperationBusy.load()) return;
+    // Abort is the one command a running request must hear.
+    if (core::OperationBusy.load() && id != vdl::CMD_ABORT) return;
     const core::CommandSpec* spec = core::TheProgram().commands.forWindow(id, kind());
     if (!spec) return;
     // The chain was set by the context menu or by the main window when it passed the command on.

@@ -43,7 +43,7 @@ public:
 
     // One command of the window class, run through the program's command registry on the
     // record's SelectionChain; ids the class does not take are ignored, and so is every
-    // command while OperationBusy is set.
+    // command but Abort while OperationBusy is set.
     virtual void command(int id);
 
     // The widget that takes the focus when the window is activated.

@@ -7,6 +7,7 @@
 #include "drives/DriveRecords.h"
 #include "files/Commands.h"
 #include "files/ContextMenu.h"
+#include "ops/Commands.h"
 #include "core/CommandRegistry.h"
 #include "core/Program.h"
 #include "platform/Drives.h"

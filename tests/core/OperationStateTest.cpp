@@ -5,6 +5,8 @@
 #include <thread>
 
 using core::FreezeSelectionStatus;
+using core::OperationBusy;
+using core::SetOperationBusy;
 using core::SelectionStatusFrozen;
 
 TEST(SelectionStatusFreeze, LastGuardToEndUnfreezes)
@@ -27,4 +29,20 @@ TEST(SelectionStatusFreeze, LastGuardToEndUnfreezes)
     EXPECT_TRUE(SelectionStatusFrozen.load());
     std::thread([&] { second.reset(); }).join();
     EXPECT_FALSE(SelectionStatusFrozen.load());
+}
+
+TEST(OperationBusy, StaysSetUntilTheLastHolderEnds)
+{
+    ASSERT_FALSE(OperationBusy.load());
+    SetOperationBusy(true);  // a listing on the service thread
+    std::thread([] { SetOperationBusy(true); }).join();  // a copy begins meanwhile
+    SetOperationBusy(false);  // the listing ends
+    EXPECT_TRUE(OperationBusy.load()) << "the copy still runs";
+    std::thread([] { SetOperationBusy(false); }).join();
+    EXPECT_FALSE(OperationBusy.load());
+    SetOperationBusy(false);  // a clear without a holder
+    SetOperationBusy(true);
+    EXPECT_TRUE(OperationBusy.load());
+    SetOperationBusy(false);
+    EXPECT_FALSE(OperationBusy.load());
 }

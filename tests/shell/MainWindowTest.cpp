@@ -512,8 +512,8 @@ TEST_F(NotBuiltFixture, OfferedCommandsNotBuiltYetSaySoInTheInfoBar)
         bool selected;
         const char* message;  // info bar text; empty: the no-selection message box instead
     } cases[] = {
-        {false, vdl::CMD_COPY, false, ""},
-        {false, vdl::CMD_COPY, true, "Copy is not available yet."},
+        {false, vdl::CMD_RENAME, false, ""},
+        {false, vdl::CMD_RENAME, true, "Rename is not available yet."},
         {false, vdl::CMD_FIND, false, "Find is not available yet."},
         {false, vdl::CMD_VIEW_FILE, false, "View File is not available yet."},
         {true, vdl::CMD_CLONE, true, "Clone is not available yet."},

@@ -1,0 +1,56 @@
+// One copy, move or delete request of a window, run as a job on a thread of its own: the
+// walkers do the work there, the dialogs and message boxes run on the GUI thread, and the
+// windows follow each item that is done.
+#pragma once
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace core {
+struct WindowRecord;
+}
+namespace shell {
+class ChildWindow;
+}
+namespace ui {
+struct ItemRecord;
+}
+
+namespace ops {
+
+// One selected item as the request keeps it: records may go while the request runs, so the
+// windows find theirs again by path.
+struct OperationItem {
+    std::string path;
+    bool directory = false;
+    uint32_t attributes = 0;
+    uint64_t size = 0;
+    QPointer<QObject> fileWindow;  // a tree node's file window; read on the GUI thread only
+};
+// GUI thread: the items of `chain`, without the up entry.
+std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& chain);
+
+// GUI thread. Runs the request of `source`: `operationCode` (OP_DELETE, OP_MOVE, OP_COPY) on
+// `items`, into the record's DestinationPath for a copy or move. Returns at once;
+// OperationBusy is set until the request has ended and the windows are up to date. No items
+// show "No item(s) in current window are selected." and start nothing. False when nothing
+// was started.
+bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vector<OperationItem> items);
+
+// GUI thread. Stops the running request before its next file (Abort, Esc). False when none runs.
+bool AbortFileOperation();
+
+// GUI thread. Whether a request is running (started and its end not yet applied).
+bool FileOperationRunning();
+
+// How Move and Copy choose their destination: RunDestinationDialog unless a test puts
+// another in its place. Returns the chooser it replaces; nullptr restores the dialog.
+using DestinationChooser = std::function<bool(QWidget* owner, core::WindowRecord& record, int operationCode)>;
+DestinationChooser SetDestinationChooser(DestinationChooser chooser);
+bool ChooseDestination(QWidget* owner, core::WindowRecord& record, int operationCode);
+
+}  // namespace ops

@@ -1,0 +1,488 @@
+// Copy, move and delete requests end to end in the program brought up offscreen: real trees in
+// a temporary home, the commands as the menus and keys give them, the dialogs answered through
+// their controls, and the windows checked as the user would see them.
+#include "fixtures/ProgramFixture.h"
+#include "core/OperationState.h"
+#include "drives/DirsWindow.h"
+#include "ops/FileOperation.h"
+#include "ops/Walker.h"
+#include "platform/FileService.h"
+#include "shell/InfoBar.h"
+#include "ui/Container.h"
+#include "ui/StatusLine.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::set<std::string> Entries(const std::string& directory)
+{
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(directory.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name != "."s && e->d_name != ".."s) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+std::set<std::string> Paths(const ui::Container* c)
+{
+    std::set<std::string> out;
+    for (const ui::ItemRecord* r : c->records()) out.insert(r->fullPath());
+    return out;
+}
+
+ui::ItemRecord* RecordOf(files::FileWindow* w, const std::string& path)
+{
+    for (ui::ItemRecord* r : w->container()->records())
+        if (r->fullPath() == path) return r;
+    return nullptr;
+}
+
+// The node of `path` anywhere in a tree container, or nullptr.
+ui::ItemRecord* NodeOf(const ui::Container* tree, const std::string& path)
+{
+    std::vector<ui::ItemRecord*> stack = tree->records();
+    while (!stack.empty()) {
+        ui::ItemRecord* r = stack.back();
+        stack.pop_back();
+        if (r->fullPath() == path) return r;
+        for (const auto& child : r->children()) stack.push_back(child.get());
+    }
+    return nullptr;
+}
+
+// Runs `act` on each modal dialog whose id is `dialogId` as soon as it shows.
+class DialogAnswerer {
+public:
+    DialogAnswerer(const char* dialogId, std::function<void(QDialog&)> act) : id_(dialogId), act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != id_ || dialog == last_) return;
+            last_ = dialog;
+            ++shown;
+            act_(*dialog);
+        });
+        timer_.start(10);
+    }
+    int shown = 0;
+
+private:
+    QString id_;
+    std::function<void(QDialog&)> act_;
+    QTimer timer_;
+    QPointer<QDialog> last_;
+};
+
+void Click(QDialog& dialog, const char* id)
+{
+    auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(id));
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class FileOperationTest : public fixtures::ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        src = path("src");
+        dst = path("dst");
+        ::mkdir(src.c_str(), 0755);
+        ::mkdir(dst.c_str(), 0755);
+        previousChooser = ops::SetDestinationChooser([this](QWidget*, core::WindowRecord& record, int) {
+            record.DestinationPath = dst + "/";
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(WaitUntil([] { return !ops::FileOperationRunning(); }));
+        platform::FailFileServiceCall(0, 0);
+        ops::SetDestinationChooser(std::move(previousChooser));
+        ProgramFixture::TearDown();
+    }
+    // The program with the destination open first and the source window in front.
+    void startWithWindows(uint16_t optionFlags)
+    {
+        main = &start();
+        core::TheProgram().setup.OptionFlags = optionFlags;
+        target = openFileWindow(dst);
+        source = openFileWindow(src);
+        ASSERT_TRUE(target && source);
+        ASSERT_TRUE(WaitUntil([&] { return core::TheProgram().service->idle(); }));
+        settle();
+    }
+    void select(const std::vector<std::string>& names)
+    {
+        source->container()->deselectAll();
+        for (const std::string& name : names) {
+            ui::ItemRecord* r = RecordOf(source, src + "/" + name);
+            ASSERT_NE(r, nullptr) << name;
+            source->container()->setEmphasis(r, ui::Emphasis::Selected, true);
+        }
+    }
+    // The File menu's command with the source window current, to the end of the request and
+    // the listings it asked for.
+    void run(int command)
+    {
+        main->setCurrentWindow(&source->record());
+        main->command(command);
+        finish();
+    }
+    void finish()
+    {
+        settle();  // the command reaches the window and the request starts
+        ASSERT_TRUE(WaitUntil([] { return !ops::FileOperationRunning() && !core::OperationBusy.load(); }));
+        ASSERT_TRUE(WaitUntil([] { return core::TheProgram().service->idle(); }));
+        settle();
+    }
+    void pressKey(Qt::Key key)
+    {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(source->container()->currentView(), &release);
+    }
+    std::string infoMessage() const { return shell::InfoBar::instance()->field(shell::IB_MESSAGE).toStdString(); }
+
+    std::string src, dst;
+    shell::MainWindow* main = nullptr;
+    files::FileWindow* source = nullptr;
+    files::FileWindow* target = nullptr;
+    ops::DestinationChooser previousChooser;
+};
+
+TEST_F(FileOperationTest, CopiedFilesAndTreesAppearInTheDestinationWindow)
+{
+    Write(src + "/a.txt", "alpha");
+    Write(src + "/name with \n newline \xff", "odd");
+    ::mkdir((src + "/tree").c_str(), 0755);
+    ::mkdir((src + "/tree/sub").c_str(), 0755);
+    Write(src + "/tree/sub/deep", "deep");
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    select({"a.txt", "name with \n newline \xff", "tree"});
+    run(vdl::CMD_COPY);
+
+    EXPECT_EQ(Read(dst + "/a.txt"), "alpha");
+    EXPECT_EQ(Read(dst + "/name with \n newline \xff"), "odd");
+    EXPECT_EQ(Read(dst + "/tree/sub/deep"), "deep");
+    EXPECT_EQ(Entries(dst), (std::set<std::string>{"a.txt", "name with \n newline \xff", "tree"}));
+    const std::set<std::string> shown = Paths(target->container());
+    for (const char* name : {"/a.txt", "/name with \n newline \xff", "/tree"})
+        EXPECT_TRUE(shown.count(dst + name)) << name;
+    ASSERT_NE(RecordOf(target, dst + "/tree"), nullptr);
+    EXPECT_TRUE(RecordOf(target, dst + "/tree")->isDirectory());
+    // A copy leaves the sources and their records alone.
+    EXPECT_EQ(Read(src + "/a.txt"), "alpha");
+    EXPECT_NE(RecordOf(source, src + "/tree"), nullptr);
+    EXPECT_NE(infoMessage().find("to "), std::string::npos) << infoMessage();
+    for (const ui::MessageBoxRequest& box : boxes) ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
+    EXPECT_EQ(source->record().OperationCode, 0);
+    EXPECT_NE(target->statusLine()->mainText().toStdString().find("2 File(s)"), std::string::npos)
+        << target->statusLine()->mainText().toStdString();
+}
+
+TEST_F(FileOperationTest, MovedItemsLeaveTheSourceWindowAndTheirOwnWindowCloses)
+{
+    Write(src + "/a.txt", "alpha");
+    Write(src + "/stays", "s");
+    ::mkdir((src + "/tree").c_str(), 0755);
+    Write(src + "/tree/inner", "inner");
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    QPointer<files::FileWindow> treeWindow = openFileWindow(src + "/tree");
+    ASSERT_TRUE(treeWindow);
+    ASSERT_TRUE(WaitUntil([&] { return core::TheProgram().service->idle(); }));
+    select({"a.txt", "tree"});
+    run(vdl::CMD_MOVE);
+
+    EXPECT_EQ(Entries(src), std::set<std::string>{"stays"});
+    EXPECT_EQ(Read(dst + "/a.txt"), "alpha");
+    EXPECT_EQ(Read(dst + "/tree/inner"), "inner");
+    EXPECT_EQ(Paths(source->container()).count(src + "/a.txt"), 0u);
+    EXPECT_EQ(Paths(source->container()).count(src + "/tree"), 0u);
+    EXPECT_NE(RecordOf(source, src + "/stays"), nullptr);
+    EXPECT_NE(RecordOf(target, dst + "/a.txt"), nullptr);
+    EXPECT_NE(RecordOf(target, dst + "/tree"), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !treeWindow || !treeWindow->isVisible(); }, 5000));
+    // The summary line counts what the window still holds.
+    EXPECT_NE(source->statusLine()->mainText().toStdString().find("1 File(s)"), std::string::npos)
+        << source->statusLine()->mainText().toStdString();
+}
+
+TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
+{
+    for (const char* name : {"one", "two", "three", "kept"}) Write(src + "/" + name, name);
+    startWithWindows(0);  // no Confirm dialog
+    // A command that carries no item (a context menu on the empty area) says so.
+    source->record().SelectionChain.clear();
+    source->command(vdl::CMD_DELETE);
+    finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), "No item(s) in current window are selected.");
+    EXPECT_EQ(Entries(src).size(), 4u);
+
+    select({"one"});
+    pressKey(Qt::Key_Delete);
+    finish();
+    const std::string trash = path("data/Trash/files");
+    EXPECT_EQ(Read(trash + "/one"), "one");
+    EXPECT_FALSE(Exists(src + "/one"));
+    EXPECT_EQ(RecordOf(source, src + "/one"), nullptr);
+
+    // With "Confirm on FILE delete" the dialog lists the items; deselecting one keeps it and
+    // Force Delete bypasses the trash.
+    core::TheProgram().setup.OptionFlags = core::OPT_CONFIRM_FILE_DELETE;
+    {
+    std::set<std::string> listed;
+    DialogAnswerer confirm("5100", [&](QDialog& d) {
+        auto* list = d.findChild<ui::Container*>("1052");
+        ASSERT_NE(list, nullptr);
+        for (ui::ItemRecord* r : list->records()) listed.insert(r->displayText().toStdString());
+        for (ui::ItemRecord* r : list->records())
+            if (r->fullPath().ends_with("/kept")) list->setEmphasis(r, ui::Emphasis::Selected, false);
+        d.findChild<QCheckBox*>("5101")->setChecked(true);
+        Click(d, "1");
+    });
+    select({"two", "three", "kept"});
+    pressKey(Qt::Key_Delete);
+    finish();
+    EXPECT_EQ(confirm.shown, 1);
+    EXPECT_EQ(listed, (std::set<std::string>{"two", "three", "kept"}));  // the user sees what goes
+    EXPECT_EQ(Entries(src), std::set<std::string>{"kept"});
+    EXPECT_EQ(Entries(trash), std::set<std::string>{"one"});  // forced: not in the trash
+    EXPECT_EQ(Paths(source->container()).count(src + "/two"), 0u);
+    EXPECT_NE(RecordOf(source, src + "/kept"), nullptr);
+    }
+
+    // "No" deletes nothing.
+    DialogAnswerer refuse("5100", [](QDialog& d) { Click(d, "2"); });
+    select({"kept"});
+    pressKey(Qt::Key_Delete);
+    finish();
+    EXPECT_EQ(Entries(src), std::set<std::string>{"kept"});
+    EXPECT_NE(RecordOf(source, src + "/kept"), nullptr);
+    EXPECT_EQ(refuse.shown, 1);
+}
+
+TEST_F(FileOperationTest, AnExistingTargetIsReplacedOnlyWhenTheOverwriteDialogSaysSo)
+{
+    Write(src + "/report", "new");
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    const struct {
+        const char* button;
+        const char* expected;
+    } cases[] = {{"5887", "old"}, {"2", "old"}, {"1", "new"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ::unlink((dst + "/report").c_str());
+        Write(dst + "/report", "old");
+        ::chmod((dst + "/report").c_str(), 0444);  // OverWrite replaces a read-only file too
+        std::string existing, offered;
+        DialogAnswerer answer("5880", [&](QDialog& d) {
+            existing = d.findChild<QLineEdit*>("5881")->text().toStdString();
+            offered = d.findChild<QLineEdit*>("5882")->text().toStdString();
+            Click(d, c.button);
+        });
+        select({"report"});
+        run(vdl::CMD_COPY);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(existing, src + "/report");
+        EXPECT_EQ(offered, dst + "/report");
+        EXPECT_EQ(Read(dst + "/report"), c.expected);
+        EXPECT_EQ(Entries(dst), std::set<std::string>{"report"});  // no temporary file left
+        EXPECT_EQ(Read(src + "/report"), "new");
+    }
+}
+
+TEST_F(FileOperationTest, EscapeStopsALongCopyBetweenFilesAndLeavesEveryCopiedFileWhole)
+{
+    ::mkdir((src + "/many").c_str(), 0755);
+    const std::string body(4096, 'z');
+    for (int i = 0; i < 2000; ++i) Write(src + "/many/f" + std::to_string(i), body + std::to_string(i));
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    select({"many"});
+    main->setCurrentWindow(&source->record());
+    main->command(vdl::CMD_COPY);
+    ASSERT_TRUE(WaitUntil([&] { return Entries(dst + "/many").size() >= 20; }));
+    EXPECT_TRUE(core::OperationBusy.load());
+    pressKey(Qt::Key_Escape);  // refused as a command while busy, except Abort
+    finish();
+
+    const std::set<std::string> copied = Entries(dst + "/many");
+    std::cout << "aborted after " << copied.size() << " of 2000 files\n";
+    EXPECT_GE(copied.size(), 20u);
+    EXPECT_LT(copied.size(), 2000u);
+    for (const std::string& name : copied) {
+        ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
+        EXPECT_EQ(Read(dst + "/many/" + name), Read(src + "/many/" + name)) << name;
+    }
+    EXPECT_EQ(Entries(src + "/many").size(), 2000u);
+    EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
+    // The directory made at the destination shows there, and the source keeps its record.
+    EXPECT_NE(RecordOf(target, dst + "/many"), nullptr);
+    EXPECT_NE(RecordOf(source, src + "/many"), nullptr);
+}
+
+TEST_F(FileOperationTest, AFullDiskShowsMessage112AndLosesNothing)
+{
+    const struct {
+        int answer;
+        std::set<std::string> copied;
+    } cases[] = {{vdl::MBID_YES, {"b", "c"}}, {vdl::MBID_NO, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (const char* name : {"a", "b", "c"}) Write(src + "/" + name, std::string(100000, name[0]));
+        if (!main) startWithWindows(core::OPT_CONFIRM_REPLACE);
+        for (const std::string& name : Entries(dst)) ::unlink((dst + "/" + name).c_str());
+        ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+            boxes.push_back(q);
+            return c.answer;
+        });
+        boxes.clear();
+        select({"a", "b", "c"});
+        platform::FailFileServiceCall(1, ENOSPC);  // the first file's first call
+        run(vdl::CMD_COPY);
+        platform::FailFileServiceCall(0, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title.toStdString(), "Vandrel - File Error");
+        EXPECT_NE(boxes[0].text.toStdString().find("Disk is either FULL or WRITE protected, file "), std::string::npos);
+        EXPECT_EQ(Entries(dst), c.copied);  // and no temporary file
+        for (const std::string& name : c.copied) EXPECT_EQ(Read(dst + "/" + name), std::string(100000, name[0]));
+        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(Read(src + "/" + name), std::string(100000, name[0]));
+        EXPECT_EQ(RecordOf(target, dst + "/a"), nullptr);
+    }
+}
+
+TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
+{
+    ::mkdir((src + "/big").c_str(), 0755);
+    const std::string body(64 * 1024, 'q');
+    for (int i = 0; i < 1500; ++i) Write(src + "/big/f" + std::to_string(i), body);
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    select({"big"});
+    QElapsedTimer clock;
+    int ticks = 0;
+    qint64 last = 0, longestGap = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    main->setCurrentWindow(&source->record());
+    main->command(vdl::CMD_COPY);
+    ASSERT_TRUE(WaitUntil([] { return ops::FileOperationRunning(); }, 5000));
+    clock.start();
+    timer.start(5);
+    ASSERT_TRUE(WaitUntil([] { return !ops::FileOperationRunning(); }, 120000));
+    const qint64 took = clock.elapsed();
+    timer.stop();
+    finish();
+    EXPECT_EQ(Entries(dst + "/big").size(), 1500u);
+    ASSERT_GT(took, 50) << "the copy was too quick to tell";
+    EXPECT_GE(ticks, int(took / 5 / 4)) << "ticks " << ticks << " in " << took << " ms";
+    std::cout << ticks << " ticks in " << took << " ms, longest gap " << longestGap << " ms\n";
+    EXPECT_LT(longestGap, 250) << "the GUI stood still for " << longestGap << " ms of " << took;
+}
+
+TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
+{
+    ::mkdir((src + "/tree").c_str(), 0755);
+    Write(src + "/tree/inner", "inner");
+    ::mkdir((src + "/photos").c_str(), 0755);
+    Write(src + "/photos/one", "1");
+    startWithWindows(0);
+    QPointer<files::FileWindow> treeWindow = openFileWindow(src + "/tree");
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main->dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    ui::Container* tree = dirs->treeContainer();
+    for (const std::string& directory : {path(""), src}) {
+        ui::ItemRecord* node = NodeOf(tree, directory.back() == '/' ? directory.substr(0, directory.size() - 1) : directory);
+        ASSERT_NE(node, nullptr) << directory;
+        tree->expand(node);
+        ASSERT_TRUE(WaitUntil([&] { return core::TheProgram().service->idle(); }));
+        settle();
+    }
+    const auto runOnNode = [&](const std::string& nodePath, int command) {
+        ui::ItemRecord* node = NodeOf(tree, nodePath);
+        ASSERT_NE(node, nullptr) << nodePath;
+        tree->deselectAll();
+        tree->setEmphasis(node, ui::Emphasis::Selected, true);
+        main->setCurrentWindow(&dirs->record());
+        main->command(command);
+        finish();
+    };
+
+    runOnNode(src + "/photos", vdl::CMD_COPY);
+    EXPECT_EQ(Read(dst + "/photos/one"), "1");
+    EXPECT_NE(RecordOf(target, dst + "/photos"), nullptr);
+    EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
+
+    runOnNode(src + "/tree", vdl::CMD_DELETE);
+    EXPECT_EQ(Read(path("data/Trash/files/tree/inner")), "inner");
+    EXPECT_FALSE(Exists(src + "/tree"));
+    EXPECT_EQ(NodeOf(tree, src + "/tree"), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !treeWindow || !treeWindow->isVisible(); }, 5000));
+    // The tree goes on working after its node went: a later expansion and selection.
+    ui::ItemRecord* srcNode = NodeOf(tree, src);
+    ASSERT_NE(srcNode, nullptr);
+    tree->collapse(srcNode);
+    tree->expand(srcNode);
+    settle();
+    EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
+
+    // A directory deleted from a file window leaves the tree too.
+    select({"photos"});
+    main->setCurrentWindow(&source->record());
+    main->command(vdl::CMD_DELETE);
+    finish();
+    EXPECT_FALSE(Exists(src + "/photos"));
+    EXPECT_EQ(RecordOf(source, src + "/photos"), nullptr);
+    EXPECT_EQ(NodeOf(tree, src + "/photos"), nullptr);
+}
+
+}  // namespace
