@@ -72,8 +72,9 @@ void CreateInFileWindow(files::FileWindow& window)
     PostMakeDirectory(&window, Join(directory, name), true, files::WantsIcons(window.record()),
                       [guard, directory](files::ListingBatch&& entry) {
                           // Not when the window has gone to another directory meanwhile.
-                          if (guard && guard->record().WindowPath == directory)
-                              InsertRefreshed(guard->container(), nullptr, std::move(entry));
+                          if (guard && guard->record().WindowPath == directory &&
+                              InsertRefreshed(guard->container(), nullptr, std::move(entry)))
+                              files::ShowSelectionSummary(guard->container(), 1);  // one more directory
                       });
 }
 

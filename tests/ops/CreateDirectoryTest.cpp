@@ -1,5 +1,6 @@
 // Create Directory (2071) in the running program: in a file window and in the Drives and
 // Directory window's tree the new directory appears at once; a refused creation is reported.
+#include "ui/StatusLine.h"
 #include "ops/OperationDialogs.h"
 #include "ops/TreeProgramFixture.h"
 #include "platform/FileService.h"
@@ -46,6 +47,7 @@ TEST_F(CreateDirectoryTest, FileWindowShowsTheNewDirectoryAtOnce)
     files::FileWindow* window = openFileWindow(odd);
     ASSERT_NE(window, nullptr);
     waitForService();
+    const QString countsBefore = window->statusLine()->mainText();
     const std::string made = odd + "/fresh one";
     EXPECT_EQ(create(window, {}, "fresh one"), QFile::decodeName(QByteArray::fromStdString(odd)).toStdString());
     EXPECT_TRUE(exists(made));
@@ -53,6 +55,7 @@ TEST_F(CreateDirectoryTest, FileWindowShowsTheNewDirectoryAtOnce)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isDirectory());
     EXPECT_EQ(infoBarMessage(), "CREATED directory " + QFile::decodeName(QByteArray::fromStdString(made)));
+    EXPECT_NE(window->statusLine()->mainText(), countsBefore);  // one directory more
     // Cancel makes nothing.
     const size_t before = window->container()->recordCount();
     create(window, {}, "");
