@@ -109,9 +109,10 @@ TEST_F(SlowFileSystem, StuckDirectoryShowsNotReadyWhileAnotherWindowStillLists)
     standIn.stuck(dead);
     Ticker ticker;
 
-    // Through the service thread: the stuck read holds only a thread of its own.
-    deadWindow->command(vdl::CMD_REFRESH_FILES);
-    liveWindow->command(vdl::CMD_REFRESH_FILES);
+    // Through the service thread: the stuck read holds only a thread of its own. (Posted
+    // directly: a Refresh command given while the first listing runs would be refused as busy.)
+    ASSERT_TRUE(files::PostListDirectory(deadWindow, dead + "/*"));
+    ASSERT_TRUE(files::PostListDirectory(liveWindow, live + "/*"));
     ASSERT_TRUE(waitFor([&] { return shows(liveWindow, "new") && notReadyBoxes() == 1; }));
     EXPECT_EQ(deadWindow->container()->recordCount(), 0u);
     EXPECT_EQ(deadWindow->statusLine()->mainText(), "0 Dir(s)  0 File(s)   0 bytes occupied");
