@@ -7,6 +7,7 @@
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
 #include "resources/VDL.h"
+#include "shell/OperationMessages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,12 +22,13 @@ namespace {
 using namespace platform;
 
 constexpr size_t kDisplayMaximum = 32;
-constexpr int kMessageCurrentDirectory = 16;
-constexpr int kMessageDeleteFailed = 6002;
-constexpr int kMessageCreateDirectoryFailed = 6004;
-constexpr int kMessageDiskFull = 112;
-constexpr int kMessageIoError = 6009;
-constexpr int kMessageConfirmDeleteTree = 6010;
+// The operation messages the walkers ask for.
+constexpr int kMessageCurrentDirectory = shell::MSG_CURRENT_DIRECTORY;
+constexpr int kMessageDeleteFailed = shell::MSG_DELETE_FAILED;
+constexpr int kMessageCreateDirectoryFailed = shell::MSG_CREATE_DIRECTORY_FAILED;
+constexpr int kMessageDiskFull = shell::MSG_DISK_FULL;
+constexpr int kMessageIoError = shell::MSG_IO_ERROR_CONFIRM;
+constexpr int kMessageConfirmDeleteTree = shell::MSG_CONFIRM_DELETE_TREE;
 
 struct Found {
     std::string name;
