@@ -32,8 +32,11 @@ constexpr int kMessageConfirmDeleteTree = shell::MSG_CONFIRM_DELETE_TREE;
 
 struct Found {
     std::string name;
-    bool directory = false;
+    bool directory = false;  // a directory itself: a link to one is walked as the link it is
 };
+
+// Everything a search finds: directories, files, links and special files alike.
+constexpr uint32_t kEverything = FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
 
 bool HasWildcard(const std::string& spec)
 {
@@ -67,10 +70,26 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask)
     SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
         for (DirEntry& e : batch) {
             if (e.name == "." || e.name == "..") continue;
-            found.push_back({std::move(e.name), (e.attributes & FILE_DIRECTORY) != 0});
+            const bool directory = e.type == EntryType::Directory;
+            found.push_back({std::move(e.name), directory});
         }
     });
     return found;
+}
+
+// A directory itself, not a link to one.
+bool IsRealDirectory(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The same file reached by two names (or one): copying it onto itself would destroy it.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool Exists(const std::string& path)
@@ -115,46 +134,30 @@ void ReportTransferred(Walk& walk, Operation operation, const std::string& displ
     walk.host.info(verb + display + " to " + Display(target));
 }
 
-// The name does not fit the target file system: ask for another (or try the name itself when
-// it is already short) until the transfer succeeds, then keep the former name in .LONGNAME.
+// The name does not fit the target file system: the Invalid Name dialog asks for another;
+// when the file system refuses the edited name too, that is reported (6009) and the next file
+// follows, so the retry always ends. The former name is kept in .LONGNAME.
 void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source, const std::string& foundName,
-                      const std::string& targetBase, const std::string& longName, const std::string& display)
+                      const std::string& longName, const std::string& display)
 {
     WalkState& state = walk.state;
     state.existingPath = source;
-    const bool shortAlready = FitsEightDotThree(foundName);
-    for (bool triedShort = false;;) {
-        const size_t dot = foundName.find_last_of('.');
-        Trace("FNAME = %s  EXT = %s\n", foundName.substr(0, dot).c_str(),
-              dot == std::string::npos ? "" : foundName.substr(dot).c_str());
-        if (!shortAlready) {
-            if (!walk.host.invalidName(source, state.targetPath)) {
-                state.itemSucceeded = false;
-                state.abort();
-                return;
-            }
-        } else {
-            if (triedShort) {
-                // The short name fails as well: report it and go on with the next file.
-                if (walk.host.message(kMessageIoError, display, ERROR_INVALID_NAME) == vdl::MBID_CANCEL) state.abort();
-                state.itemSucceeded = false;
-                return;
-            }
-            state.targetPath = targetBase + foundName;
-            triedShort = true;
-        }
-        const int rc = Transfer(operation, source, state.targetPath, Exists(state.targetPath));
-        if (rc == NO_ERROR) {
-            SetEA(state.targetPath, ".LONGNAME", longName);
-            ReportTransferred(walk, operation, display, state.targetPath);
-            return;
-        }
-        if (rc != ERROR_INVALID_NAME && rc != ERROR_FILENAME_EXCED_RANGE) {
-            if (walk.host.message(kMessageIoError, display, rc) == vdl::MBID_CANCEL) state.abort();
-            state.itemSucceeded = false;
-            return;
-        }
+    const size_t dot = foundName.find_last_of('.');
+    Trace("FNAME = %s  EXT = %s\n", foundName.substr(0, dot).c_str(),
+          dot == std::string::npos ? "" : foundName.substr(dot).c_str());
+    if (!walk.host.invalidName(source, state.targetPath)) {
+        state.itemSucceeded = false;
+        state.abort();
+        return;
     }
+    const int rc = Transfer(operation, source, state.targetPath, Exists(state.targetPath));
+    if (rc == NO_ERROR) {
+        SetEA(state.targetPath, ".LONGNAME", longName);
+        ReportTransferred(walk, operation, display, state.targetPath);
+        return;
+    }
+    if (walk.host.message(kMessageIoError, display, rc) == vdl::MBID_CANCEL) state.abort();
+    state.itemSucceeded = false;
 }
 
 }  // namespace
@@ -236,8 +239,8 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 
     if (!HasWildcard(sourceSpec)) {
         struct stat st;
-        if (::stat(sourceSpec.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            // The selected directory itself: enter it with the same target.
+        if (::lstat(sourceSpec.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            // The selected directory itself (never a link to one): enter it with the same target.
             ++state.recursionLevel;
             DelCpyMovFile(walk, WithSlash(sourceSpec) + "*", operation, targetDir, newName);
             if (state.aborted()) {
@@ -251,7 +254,7 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 
     const std::string directory = DirectoryPart(sourceSpec);
     if (HasWildcard(sourceSpec)) {
-        for (const Found& entry : Search(sourceSpec, FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM)) {
+        for (const Found& entry : Search(sourceSpec, kEverything)) {
             if (!entry.directory) continue;
             const std::string subSource = WithSlash(directory) + entry.name + "/" + LeafPart(sourceSpec);
             ++state.recursionLevel;
@@ -259,7 +262,10 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
                 DelCpyMovFile(walk, subSource, operation, targetDir, newName);
             } else {
                 const std::string subTarget = WithSlash(targetDir) + entry.name;
-                const int rc = MakeDirectory(subTarget);
+                // A directory of that name at the target is reused, at every level: its files
+                // then go through the Overwrite rules.
+                const bool created = !IsRealDirectory(subTarget);
+                const int rc = created ? MakeDirectory(subTarget) : NO_ERROR;
                 if (rc != NO_ERROR) {
                     Trace("MakeDirProc\n");
                     Trace("DosCreateDir %s RC = %d\n", subTarget.c_str(), rc);
@@ -269,7 +275,7 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
                     state.recursionLevel = 0;
                     return;
                 }
-                walk.host.info("CREATED directory " + subTarget);
+                if (created) walk.host.info("CREATED directory " + subTarget);
                 DelCpyMovFile(walk, subSource, operation, WithSlash(subTarget), newName);
             }
             if (state.aborted()) {
@@ -312,7 +318,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
     Trace("DelCpyMovFileSearch\n");
     const std::string directory = DirectoryPart(sourceSpec);
     state.filesInSearch = 0;
-    for (const Found& file : Search(sourceSpec, FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN)) {
+    for (const Found& file : Search(sourceSpec, kEverything)) {
         if (state.aborted()) return;
         if (file.directory) continue;
         ++state.filesInSearch;
@@ -341,6 +347,12 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         state.targetPath = targetBase + targetName;
 
         bool exists = Exists(state.targetPath);
+        if (exists && SameFile(source, state.targetPath)) {
+            // Copying or moving a file onto itself: refused before anything is written.
+            if (walk.host.message(kMessageIoError, display, ERROR_FILE_EXISTS) == vdl::MBID_CANCEL) state.abort();
+            state.itemSucceeded = false;
+            continue;
+        }
         if (exists) {
             if (state.overwriteMode == 2) {
                 // replace all without asking
@@ -374,7 +386,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         } else if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE) {
             // The files after this one are processed too: stopping here would leave them out
             // of the copy without a word.
-            InvalidNameRetry(walk, operation, source, file.name, targetBase, longName, display);
+            InvalidNameRetry(walk, operation, source, file.name, longName, display);
         } else {
             const int answer = walk.host.message(kMessageIoError, display, rc);
             if (answer == vdl::MBID_CANCEL) state.abort();
@@ -392,7 +404,7 @@ bool InsideOrSame(const std::string& destination, const std::string& directory)
 
 void RemoveMovedTree(Walk& walk, const std::string& directory)
 {
-    for (const Found& entry : Search(WithSlash(directory) + "*", FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM))
+    for (const Found& entry : Search(WithSlash(directory) + "*", kEverything))
         if (entry.directory) RemoveMovedTree(walk, WithSlash(directory) + entry.name);
     // A directory that still holds files the move did not take stays, with them.
     if (RemoveForGood(directory) == NO_ERROR) walk.host.info("DELETED directory " + directory);
@@ -405,6 +417,8 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
     ItemResult result;
     state.itemSucceeded = true;
     if (state.aborted()) return result;
+    // A link to a directory is copied, moved and deleted as the link: never through it.
+    isDirectory = isDirectory && IsRealDirectory(path);
     if (isDirectory && operation != Operation::Delete) {
         std::string target = WithSlash(destination) + LeafPart(path);
         if (InsideOrSame(destination, path)) {
@@ -413,8 +427,15 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             state.itemSucceeded = false;
             return result;
         }
-        struct stat st;
-        if (::stat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        // Within one file system a directory that is not at the target yet moves in one step.
+        if (operation == Operation::Move && !Exists(target) && SameFileSystem(path, destination) &&
+            RenameNoReplace(path, target) == NO_ERROR) {
+            walk.host.info("MOVED " + Display(path) + " to " + Display(target));
+            result.target = target;
+            result.done = true;
+            return result;
+        }
+        if (!IsRealDirectory(target)) {
             const int rc = MakeDirectory(target);
             if (rc != NO_ERROR) {
                 Trace("DosCreateDir %s RC = %d\n", target.c_str(), rc);

@@ -250,6 +250,28 @@ int CopyLink(const std::string& source, const std::string& target, const struct 
     return NO_ERROR;
 }
 
+// A named pipe is made anew at the target: opening it to read would wait for a writer.
+int CopyFifo(const std::string& target, const struct stat& st, Replace replace)
+{
+    const std::string directory = DirectoryOf(target);
+    std::string temp;
+    for (unsigned attempt = 0;; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".vdl-fifo-%u-%u", unsigned(getpid()), attempt);
+        temp = Join(directory, suffix);
+        if (Sys([&] { return ::mkfifo(temp.c_str(), st.st_mode & 07777); }) == 0) break;
+        if (errno != EEXIST || attempt > 100) return Rc(errno, target);
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (PlaceTemporary(temp, target, replace) != 0) {
+        const int err = errno;
+        UnlinkQuietly(temp);
+        return Rc(err, target);
+    }
+    return NO_ERROR;
+}
+
 // ---- trash ---------------------------------------------------------------------------------
 
 bool MakeOwnDirectory(const std::string& path)
@@ -331,6 +353,7 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
         if (::lstat(target.c_str(), &existing) == 0) return Rc(EEXIST, target);
     }
     if (S_ISLNK(st.st_mode)) return CopyLink(source, target, st, replace);
+    if (S_ISFIFO(st.st_mode)) return CopyFifo(target, st, replace);
     if (!S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;  // no devices or pipes

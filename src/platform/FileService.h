@@ -21,7 +21,8 @@ enum class Replace { No, Yes };
 // stops the copy (ERROR_INTERRUPT, the target untouched).
 using CopyProgress = std::function<bool(uint64_t copied, uint64_t total)>;
 
-// Copies one file (or a symbolic link as a link) to `target`. With Replace::No an existing
+// Copies one file (a symbolic link as a link, a named pipe as a new pipe; sockets and devices
+// are refused with ERROR_NOT_SUPPORTED) to `target`. With Replace::No an existing
 // target is refused with ERROR_FILE_EXISTS; with Replace::Yes it is replaced in one step once
 // the copy is complete. Returns NO_ERROR or the system's return code; errno tells the cause.
 int CopyFile(const std::string& source, const std::string& target, Replace replace,

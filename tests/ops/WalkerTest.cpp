@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <vector>
 
 using namespace ops;
@@ -41,7 +42,12 @@ public:
         if (!renameTo.empty()) target = renameTo;
         return overwriteAnswer;
     }
-    bool invalidName(const std::string&, std::string&) override { return false; }
+    bool invalidName(const std::string&, std::string&) override
+    {
+        ++invalidNames;
+        return false;
+    }
+    int invalidNames = 0;
     void info(const std::string& text) override
     {
         infos.push_back(text);
@@ -168,26 +174,90 @@ TEST_F(WalkerTest, CopyingADirectoryIntoItselfIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(Tree(root + "/src"), before);
 }
 
-TEST_F(WalkerTest, AMoveKeepsEveryFileItDidNotMove)
+// A directory of the same name at the target is reused at every level; a file the user keeps
+// at the target (Ignore) stays in the source with its directory.
+TEST_F(WalkerTest, ExistingDirectoriesAreReusedAndAMoveKeepsWhatItDidNotMove)
 {
     MakeProject();
     ::mkdir((root + "/dst/project").c_str(), 0755);
-    ::mkdir((root + "/dst/project/sub").c_str(), 0755);  // reused: the selected level only
+    ::mkdir((root + "/dst/project/sub").c_str(), 0755);
     Write(root + "/dst/project/sub/one", "old");
     options.confirmReplace = true;
     host.overwriteAnswer = OverwriteAnswer::Ignore;
-    // The existing sub-target fails to be created (6004) and aborts the request; nothing of
-    // the source may go.
-    const auto before = Tree(root + "/src/project");
-    Run(Operation::Move, root + "/src/project", true, root + "/dst/");
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages[0].code, 6004);
-    for (const auto& [path, content] : before) {
-        if (content != "/") {
-            EXPECT_TRUE(Exists(root + "/src/project" + path) || Exists(root + "/dst/project" + path)) << path;
-        }
-    }
+    const ItemResult result = Run(Operation::Move, root + "/src/project", true, root + "/dst/");
+    EXPECT_FALSE(result.done);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.overwrites, std::vector<std::string>{root + "/src/project/sub/one"});
     EXPECT_EQ(ReadAll(root + "/dst/project/sub/one"), "old");
+    EXPECT_EQ(ReadAll(root + "/src/project/sub/one"), "1");  // kept, with its directory
+    EXPECT_EQ(ReadAll(root + "/dst/project/sub/deeper/two"), "2");
+    EXPECT_FALSE(Exists(root + "/src/project/sub/deeper"));
+    EXPECT_EQ(ReadAll(root + "/dst/project/.git/HEAD"), "ref");
+}
+
+// Within one file system a directory not yet at the target moves by one rename.
+TEST_F(WalkerTest, ADirectoryMovesWithinItsFileSystemInOneStep)
+{
+    MakeProject();
+    const auto before = Tree(root + "/src/project");
+    platform::FailFileServiceCall(0, 0);
+    EXPECT_TRUE(Run(Operation::Move, root + "/src/project", true, root + "/dst/").done);
+    EXPECT_LE(platform::FileServiceCallsMade(), 1);
+    EXPECT_EQ(Tree(root + "/dst/project"), before);
+    EXPECT_FALSE(Exists(root + "/src/project"));
+}
+
+// Links are copied, moved and deleted as links: a link to a directory is never walked through,
+// so deleting it, or a tree that holds it, leaves the directory it names whole.
+TEST_F(WalkerTest, LinksAreHandledAsLinksAndNeverFollowed)
+{
+    ::mkdir((root + "/keep").c_str(), 0755);
+    Write(root + "/keep/precious", "p");
+    ::mkdir((root + "/src/tree").c_str(), 0755);
+    ASSERT_EQ(::symlink((root + "/keep").c_str(), (root + "/src/tree/link").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "/keep").c_str(), (root + "/src/toplink").c_str()), 0);
+    ASSERT_EQ(::mkfifo((root + "/src/tree/pipe").c_str(), 0600), 0);
+
+    EXPECT_TRUE(Run(Operation::Copy, root + "/src/tree", true, root + "/dst/").done);
+    struct stat st;
+    ASSERT_EQ(::lstat((root + "/dst/tree/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat((root + "/dst/tree/pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    state.forceDelete = true;
+    EXPECT_TRUE(Run(Operation::Delete, root + "/src/tree", true).done);
+    EXPECT_TRUE(Run(Operation::Delete, root + "/src/toplink", true).done);  // shown as a directory
+    EXPECT_FALSE(Exists(root + "/src/tree"));
+    EXPECT_FALSE(Exists(root + "/src/toplink"));
+    EXPECT_EQ(ReadAll(root + "/keep/precious"), "p");
+}
+
+TEST_F(WalkerTest, AFileIsNeverCopiedOntoItself)
+{
+    Write(root + "/src/same", "content");
+    options.confirmReplace = true;
+    Walk walk{host, state, options};
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/src/");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].code, 6009);
+    EXPECT_TRUE(host.overwrites.empty());
+    EXPECT_EQ(ReadAll(root + "/src/same"), "content");
+}
+
+// A name the target refuses always brings the Invalid Name dialog, also a short one; Cancel
+// there stops the request.
+TEST_F(WalkerTest, ARefusedNameAsksForAnother)
+{
+    Write(root + "/src/a.txt", "x");
+    Write(root + "/src/b.txt", "y");
+    Walk walk{host, state, options};
+    platform::FailFileServiceCall(1, EINVAL);  // the target file system refuses the name
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    EXPECT_EQ(host.invalidNames, 1);
+    EXPECT_TRUE(state.aborted());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(Tree(root + "/dst").empty());
 }
 
 TEST_F(WalkerTest, AMoveWithAnIgnoredFileLeavesThatFileAndItsDirectory)
