@@ -74,17 +74,7 @@ TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& tit
     connect(add_, &QPushButton::clicked, this, [this] {
         if (texts_.full()) return;
         const std::string entry = entryBytes();
-        // An entry that would vanish at the next save is not taken.
-        if (entry.size() > kEntryBytes) {
-            ui::MessageBox::show(this,
-                                 tr("The entry is %1 bytes long: at most %2 bytes can be remembered.")
-                                     .arg(entry.size())
-                                     .arg(kEntryBytes),
-                                 tr("Vandrel - %1").arg(windowTitle()), ui::MessageBox::Buttons::Ok,
-                                 ui::MessageBox::Icon::Warning);
-            entry_->setFocus();
-            return;
-        }
+        if (refusedAsTooLong(entry)) return;
         texts_.InsertSorted(entry);
         refill();
     });
@@ -107,6 +97,17 @@ TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& tit
 
     setEntry(initial);
     refill();
+}
+
+bool TextListDialog::refusedAsTooLong(const std::string& entry)
+{
+    // An entry that would vanish at the next save is not taken.
+    if (entry.size() <= kEntryBytes) return false;
+    ui::MessageBox::show(this,
+                         tr("The entry is %1 bytes long: at most %2 bytes can be remembered.").arg(entry.size()).arg(kEntryBytes),
+                         tr("Vandrel - %1").arg(windowTitle()), ui::MessageBox::Buttons::Ok, ui::MessageBox::Icon::Warning);
+    entry_->setFocus();
+    return true;
 }
 
 std::string TextListDialog::entryBytes() const
@@ -170,6 +171,8 @@ FilterDialog::FilterDialog(QWidget* parent, core::WindowRecord& record)
 
 void FilterDialog::act(bool fromList)
 {
+    // The window's pattern is kept in VDL.VDL as well.
+    if (refusedAsTooLong(entryBytes())) return;
     // A double-clicked pattern is taken without the attribute boxes.
     if (!fromList)
         core::TheProgram().setup.SearchAttributes =

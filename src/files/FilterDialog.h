@@ -51,6 +51,8 @@ protected:
                    const QString& actionText, core::TextList& list, const std::string& initial, QWidget* extra);
     // Action button pressed, or an item double-clicked (`fromList`).
     virtual void act(bool fromList) = 0;
+    // True, after saying so, when `entry` is longer than its place in VDL.VDL.
+    bool refusedAsTooLong(const std::string& entry);
     // Main font, placed over the main window, focus in the entry field; then runs modally.
     int run();
     QWidget* extraArea() const { return extra_; }

@@ -158,6 +158,13 @@ TEST_F(FilterDialogFixture, EntriesTooLongToBeStoredAreRefusedInBothDialogs)
                 EXPECT_EQ(box.title, fastpath ? "Vandrel - Fastpath" : "Vandrel - Filter");
                 EXPECT_EQ(d->entryBytes(), c.entry);  // kept for shortening
             }
+            if (!fastpath) {
+                // Set gives the window the pattern, which VDL.VDL keeps too.
+                record.FilterPattern = "*";
+                d->findChild<QPushButton*>(QString::number(files::ID_ACTION_BUTTON))->click();
+                EXPECT_EQ(record.FilterPattern, c.taken ? c.entry : "*");
+                EXPECT_EQ(boxes.count(), c.taken ? 0u : 2u);
+            }
         }
     }
 }
