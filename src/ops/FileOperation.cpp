@@ -368,9 +368,12 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 
 std::string ProgressLine(const std::string& doing, const ProgressFigures& f)
 {
-    const auto [scale, unit] = ByteUnit(f.counted ? std::max(f.totalBytes, f.bytesDone) : f.bytesDone);
+    // Totals the walk outgrew (a tree that grew meanwhile, a directory the trash refused and
+    // that was then deleted file by file) tell nothing.
+    const bool counted = f.counted && f.filesDone <= f.totalFiles && f.bytesDone <= f.totalBytes;
+    const auto [scale, unit] = ByteUnit(counted ? f.totalBytes : f.bytesDone);
     std::string line = doing.empty() ? std::string() : doing + "   ";
-    if (f.counted) {
+    if (counted) {
         line += core::FormatThousands(f.filesDone) + " of " + core::FormatThousands(f.totalFiles) + " files, " +
                 Bytes(double(f.bytesDone), scale, nullptr) + " of " + Bytes(double(f.totalBytes), scale, unit);
     } else {
@@ -381,7 +384,7 @@ std::string ProgressLine(const std::string& doing, const ProgressFigures& f)
     const double rate = double(f.bytesDone) / f.seconds;
     const auto [rateScale, rateUnit] = ByteUnit(uint64_t(rate));
     line += ", " + Bytes(rate, rateScale, rateUnit) + "/s";
-    if (!f.counted) return line;
+    if (!counted) return line;
     // The bytes tell the part done; a request of empty files (or a delete) goes by its files.
     const double part = f.totalBytes > 0   ? double(f.bytesDone) / double(f.totalBytes)
                         : f.totalFiles > 0 ? double(f.filesDone) / double(f.totalFiles)

@@ -513,6 +513,8 @@ TEST(ProgressLineTest, ShowsWhatIsDoneOfTheTotalTheRateAndTheTimeLeft)
         {{0, MiB, true, 1, 10 * GiB, 1}, "COPIED a to b   0 of 1 files, 0.0 of 10.0 GB, 1.0 MB/s, 2:50:39 left"},
         {{40, 40 * MiB, true, 40, 40 * MiB, 4}, "COPIED a to b   40 of 40 files, 40.0 of 40.0 MB, 10.0 MB/s"},
         {{0, 0, false, 0, 0, 0}, "COPIED a to b   0 files, 0 bytes"},
+        // Totals the walk outgrew are left out.
+        {{5, 0, true, 0, 0, 1}, "COPIED a to b   5 files, 0 bytes, 0 bytes/s"},
     };
     for (const auto& c : cases) EXPECT_EQ(ops::ProgressLine("COPIED a to b", c.figures), c.expected);
     EXPECT_EQ(ops::ProgressLine("", cases[0].figures), "3 files, 3.0 MB, 1.5 MB/s");
