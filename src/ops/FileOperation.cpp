@@ -217,7 +217,11 @@ public:
         stopIfCancelled();
     }
 
-    void progress() override { report(false); }
+    void progress(const std::string& doing) override
+    {
+        doing_ = doing;
+        report(false);
+    }
 
     // The last text and figures always show.
     void finish() { report(true); }

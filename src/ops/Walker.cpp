@@ -128,9 +128,10 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
 {
     WalkState& state = walk.state;
     const Replace replace = targetExisted ? Replace::Yes : Replace::No;
-    const CopyProgress progress = [&walk](uint64_t copied, uint64_t) {
+    const std::string doing = (operation == Operation::Move ? "MOVING " : "COPYING ") + Display(source);
+    const CopyProgress progress = [&walk, &doing](uint64_t copied, uint64_t) {
         walk.state.currentBytes = copied;
-        walk.host.progress();
+        walk.host.progress(doing);
         return !walk.state.aborted();
     };
     const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress)

@@ -32,8 +32,8 @@ public:
     // An info-bar message ("COPIED ...").
     virtual void info(const std::string& text) = 0;
     // The current file's copy moved on by a piece (WalkState::currentBytes); a large file
-    // calls it between its pieces.
-    virtual void progress() {}
+    // calls it between its pieces. `doing` names the file ("COPYING ...").
+    virtual void progress(const std::string& doing) { (void)doing; }
     // No trash can hold `path`: true to delete it for good. Asked at most once per request;
     // the answer holds for the rest of it.
     virtual bool deleteWithoutTrash(const std::string& path) = 0;

@@ -603,6 +603,9 @@ TEST_F(FileOperationTest, AbortInTheMiddleOfALargeFileLeavesNoPartialTargetAndNo
     }
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"large"});
+    std::vector<std::string> shown;
+    QObject::connect(shell::InfoBar::instance(), &shell::InfoBar::messageShown,
+                     [&](const QString& text) { shown.push_back(text.toStdString()); });
     main->setCurrentWindow(&source->record());
     main->command(vdl::CMD_COPY);
     // The copy is on its way under its temporary name when the Stop button is clicked.
@@ -610,6 +613,11 @@ TEST_F(FileOperationTest, AbortInTheMiddleOfALargeFileLeavesNoPartialTargetAndNo
     ASSERT_EQ(Entries(dst).begin()->rfind(".vdl-copy-", 0), 0u) << *Entries(dst).begin();
     QTest::mouseClick(StopButton(), Qt::LeftButton);
     finish();
+    // The info bar named the file while its pieces were copied (the totals may still be
+    // uncounted this early).
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().rfind("COPYING ", 0), 0u) << shown.front();
+    EXPECT_NE(shown.front().find("large   0 "), std::string::npos) << shown.front();
 
     EXPECT_EQ(Entries(dst), std::set<std::string>{});
     EXPECT_EQ(RecordOf(target, dst + "/large"), nullptr);
