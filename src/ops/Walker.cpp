@@ -137,9 +137,9 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
     const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress)
                                                 : CopyFile(source, target, replace, progress);
     state.currentBytes = 0;
-    struct stat st;
     if (rc == NO_ERROR) {
         ++state.filesDone;
+        struct stat st;
         if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) state.bytesDone += uint64_t(st.st_size);
     }
     return rc;
