@@ -52,6 +52,10 @@ void RegisterCommands(core::CommandRegistry& registry)
                       if (target.record) target.record->OperationCode = CMD_ABORT;
                       AbortFileOperation();
                   }});
+    // The main window's Esc and the info bar's Stop reach the running request whichever window
+    // is current.
+    registry.add({CMD_ABORT, 0, {core::WK_MAIN}, CommandVia::Main, 0, 0, false,
+                  [](core::CommandTarget&) { AbortFileOperation(); }});
 }
 
 }  // namespace ops

@@ -16,11 +16,21 @@
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 
+#include "core/TextHelpers.h"
+#include "platform/FileService.h"
+
 #include <QFile>
 #include <QMdiSubWindow>
 #include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <cstring>
+#include <cstdio>
+#include <dirent.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
 #include <unordered_map>
 
 namespace ops {
@@ -70,11 +80,86 @@ struct GuiSide {
     std::vector<QPointer<QObject>> toRefresh;
 };
 
+// The files and bytes of a request, counted on a thread of their own while it already runs.
+struct Totals {
+    std::atomic<bool> counted{false};  // set once files and bytes hold the whole
+    std::atomic<uint64_t> files{0};
+    std::atomic<uint64_t> bytes{0};
+};
+
+// Adds the files under `path` (a link or special file counts as one, never followed) and the
+// bytes of its regular files; false once `stop` says so.
+bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const std::function<bool()>& stop)
+{
+    if (stop()) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (!S_ISDIR(st.st_mode)) {
+        ++files;
+        if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
+        return true;
+    }
+    DIR* directory = ::opendir(path.c_str());
+    if (!directory) return true;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(directory))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(directory);
+    for (const std::string& name : names)
+        if (!CountTree(path + "/" + name, files, bytes, stop)) return false;
+    return true;
+}
+
+// What a request will walk: a directory that goes to the trash whole, or moves in one rename,
+// has nothing to count.
+bool WalkedFileByFile(Operation operation, const OperationItem& item, const std::string& destination,
+                      const WalkState& state, const WalkOptions& options)
+{
+    if (!item.directory) return true;
+    if (operation == Operation::Delete) return state.forceDelete || options.confirmSubdirectoryDelete;
+    if (operation != Operation::Move) return true;
+    const size_t slash = item.path.find_last_of('/');
+    const std::string target = (destination.empty() || destination.back() != '/' ? destination + "/" : destination) +
+                               item.path.substr(slash == std::string::npos ? 0 : slash + 1);
+    struct stat st;
+    return ::lstat(target.c_str(), &st) == 0 || !platform::SameFileSystem(item.path, destination);
+}
+
+std::string Bytes(double value, double scale, const char* unit)
+{
+    char text[32];
+    if (scale == 1)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%.1f", value / scale);
+    return unit ? std::string(text) + " " + unit : std::string(text);
+}
+
+// The unit that suits `largest` bytes.
+std::pair<double, const char*> ByteUnit(uint64_t largest)
+{
+    if (largest >= (uint64_t(1) << 30)) return {double(uint64_t(1) << 30), "GB"};
+    if (largest >= (uint64_t(1) << 20)) return {double(uint64_t(1) << 20), "MB"};
+    if (largest >= (uint64_t(1) << 10)) return {1024.0, "KB"};
+    return {1.0, "bytes"};
+}
+
+std::string Duration(double seconds)
+{
+    const uint64_t s = uint64_t(seconds + 0.5);
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64, s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64, s / 60, s % 60);
+    return text;
+}
+
 // The user's answers and the info bar of a request, reached from its thread.
 class JobHost : public OperationHost {
 public:
-    JobHost(core::JobContext& context, QPointer<QWidget> owner, WalkState& state)
-        : context_(context), owner_(std::move(owner)), state_(state)
+    JobHost(core::JobContext& context, QPointer<QWidget> owner, WalkState& state, const Totals& totals)
+        : context_(context), owner_(std::move(owner)), state_(state), totals_(totals), started_(Clock::now())
     {
     }
 
@@ -127,9 +212,19 @@ public:
 
     void info(const std::string& text) override
     {
-        context_.deliver([text] { shell::SetInfoBarMessage(Decoded(text)); });
+        doing_ = text;
+        report(false);
         stopIfCancelled();
     }
+
+    void progress(const std::string& doing) override
+    {
+        doing_ = doing;
+        report(false);
+    }
+
+    // The last text and figures always show.
+    void finish() { report(true); }
 
     bool deleteWithoutTrash(const std::string& path) override
     {
@@ -149,6 +244,29 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // At most ten lines a second reach the GUI: many small files are not slowed by it.
+    static constexpr std::chrono::milliseconds kReportInterval{100};
+
+    void report(bool last)
+    {
+        const Clock::time_point now = Clock::now();
+        if (!last && reported_ && now - lastReport_ < kReportInterval) return;
+        reported_ = true;
+        lastReport_ = now;
+        ProgressFigures figures;
+        figures.filesDone = state_.filesDone;
+        figures.bytesDone = state_.bytesDone + state_.currentBytes;
+        figures.counted = totals_.counted.load(std::memory_order_acquire);
+        if (figures.counted) {
+            figures.totalFiles = totals_.files.load(std::memory_order_relaxed);
+            figures.totalBytes = totals_.bytes.load(std::memory_order_relaxed);
+        }
+        figures.seconds = std::chrono::duration<double>(now - started_).count();
+        const QString line = Decoded(ProgressLine(doing_, figures));
+        context_.deliver([line] { shell::SetInfoBarMessage(line); });
+    }
+
     // Shutdown (and a question nobody could answer) cancel the job: the walk stops too.
     void stopIfCancelled()
     {
@@ -158,6 +276,11 @@ private:
     core::JobContext& context_;
     QPointer<QWidget> owner_;
     WalkState& state_;
+    const Totals& totals_;
+    const Clock::time_point started_;
+    Clock::time_point lastReport_;
+    bool reported_ = false;
+    std::string doing_;
 };
 
 struct ConfirmAnswer {
@@ -247,6 +370,33 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 
 }  // namespace
 
+std::string ProgressLine(const std::string& doing, const ProgressFigures& f)
+{
+    // Totals the walk outgrew (a tree that grew meanwhile, a directory the trash refused and
+    // that was then deleted file by file) tell nothing.
+    const bool counted = f.counted && f.filesDone <= f.totalFiles && f.bytesDone <= f.totalBytes;
+    const auto [scale, unit] = ByteUnit(counted ? f.totalBytes : f.bytesDone);
+    std::string line = doing.empty() ? std::string() : doing + "   ";
+    if (counted) {
+        line += core::FormatThousands(f.filesDone) + " of " + core::FormatThousands(f.totalFiles) + " files, " +
+                Bytes(double(f.bytesDone), scale, nullptr) + " of " + Bytes(double(f.totalBytes), scale, unit);
+    } else {
+        line += core::FormatThousands(f.filesDone) + (f.filesDone == 1 ? " file, " : " files, ") +
+                Bytes(double(f.bytesDone), scale, unit);
+    }
+    if (f.seconds <= 0) return line;
+    const double rate = double(f.bytesDone) / f.seconds;
+    const auto [rateScale, rateUnit] = ByteUnit(uint64_t(rate));
+    line += ", " + Bytes(rate, rateScale, rateUnit) + "/s";
+    if (!counted) return line;
+    // The bytes tell the part done; a request of empty files (or a delete) goes by its files.
+    const double part = f.totalBytes > 0   ? double(f.bytesDone) / double(f.totalBytes)
+                        : f.totalFiles > 0 ? double(f.filesDone) / double(f.totalFiles)
+                                           : 1;
+    if (part > 0 && part < 1) line += ", " + Duration(f.seconds * (1 - part) / part) + " left";
+    return line;
+}
+
 std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& chain)
 {
     std::vector<OperationItem> items;
@@ -306,7 +456,8 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
         // From here on only the end of the request keeps the program busy.
         std::shared_ptr<BusyWhileAlive> busyUntilEnd = std::move(busy);
         WalkState state(code.get());
-        JobHost host(context, owner, state);
+        Totals totals;
+        JobHost host(context, owner, state, totals);
         Walk walk{host, state, options};
 
         std::vector<size_t> chosen(items.size());
@@ -318,6 +469,21 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
             state.forceDelete = answer.forceDelete;
         }
         state.overwriteMode = 0;
+        // The totals are counted beside the walk: the work starts at once, the totals show
+        // when they are known.
+        std::atomic<bool> walkEnded{false};
+        std::thread counter([&totals, &walkEnded, &items, &chosen, &state, &options, &context, operation,
+                             destination] {
+            const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted() || context.cancelled(); };
+            uint64_t files = 0, bytes = 0;
+            for (size_t index : chosen)
+                if (WalkedFileByFile(operation, items[index], destination, state, options) &&
+                    !CountTree(items[index].path, files, bytes, stop))
+                    return;
+            totals.files.store(files, std::memory_order_relaxed);
+            totals.bytes.store(bytes, std::memory_order_relaxed);
+            totals.counted.store(true, std::memory_order_release);
+        });
         bool updateWindows = true;
         for (size_t index : chosen) {
             if (state.aborted()) break;
@@ -338,9 +504,13 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
                 FollowItem(*gui, index, done, target, targetRecord.get());
             });
         }
+        walkEnded.store(true);
+        counter.join();
+        if (!chosen.empty()) host.finish();
         const bool aborted = state.aborted();
         return [gui, busyUntilEnd = std::move(busyUntilEnd), frozen, aborted, updateWindows]() mutable {
             Current().reset();
+            if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(false);
             frozen.reset();
             busyUntilEnd.reset();
             FinishRequest(*gui, aborted, updateWindows);
@@ -352,6 +522,7 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
         return false;
     }
     Current() = Running{code, job};
+    if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
     return true;
 }
 

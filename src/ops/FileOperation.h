@@ -47,6 +47,19 @@ bool AbortFileOperation();
 // GUI thread. Whether a request is running (started and its end not yet applied).
 bool FileOperationRunning();
 
+// What a request has done of its whole, for the info bar.
+struct ProgressFigures {
+    uint64_t filesDone = 0;
+    uint64_t bytesDone = 0;
+    bool counted = false;  // the totals below are known
+    uint64_t totalFiles = 0;
+    uint64_t totalBytes = 0;
+    double seconds = 0;  // since the request started
+};
+// The info bar's line of a running request: what is being done, then "12 of 2,000 files,
+// 3.4 of 8.0 MB, 1.2 MB/s, 0:05 left"; before the totals are counted only what is done.
+std::string ProgressLine(const std::string& doing, const ProgressFigures& figures);
+
 // How Move and Copy choose their destination: RunDestinationDialog unless a test puts
 // another in its place. Returns the chooser it replaces; nullptr restores the dialog.
 using DestinationChooser = std::function<bool(QWidget* owner, core::WindowRecord& record, int operationCode)>;

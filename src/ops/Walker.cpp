@@ -121,11 +121,28 @@ void ReportDirectoryNotRemoved(Walk& walk, const std::string& directory, int rc)
     walk.state.itemSucceeded = false;
 }
 
-int Transfer(Operation operation, const std::string& source, const std::string& target, bool targetExisted)
+// One file to its target. Once the request is aborted a large file stops at its next piece
+// (ERROR_INTERRUPT): the file service then leaves the target as it was and no temporary file.
+int Transfer(Walk& walk, Operation operation, const std::string& source, const std::string& target,
+             bool targetExisted)
 {
+    WalkState& state = walk.state;
     const Replace replace = targetExisted ? Replace::Yes : Replace::No;
-    if (operation == Operation::Move) return MoveFile(source, target, replace);
-    return CopyFile(source, target, replace);
+    const std::string doing = (operation == Operation::Move ? "MOVING " : "COPYING ") + Display(source);
+    const CopyProgress progress = [&walk, &doing](uint64_t copied, uint64_t) {
+        walk.state.currentBytes = copied;
+        walk.host.progress(doing);
+        return !walk.state.aborted();
+    };
+    const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress)
+                                                : CopyFile(source, target, replace, progress);
+    state.currentBytes = 0;
+    if (rc == NO_ERROR) {
+        ++state.filesDone;
+        struct stat st;
+        if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) state.bytesDone += uint64_t(st.st_size);
+    }
+    return rc;
 }
 
 void ReportTransferred(Walk& walk, Operation operation, const std::string& display, const std::string& target)
@@ -150,10 +167,14 @@ void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
         state.abort();
         return;
     }
-    const int rc = Transfer(operation, source, state.targetPath, Exists(state.targetPath));
+    const int rc = Transfer(walk, operation, source, state.targetPath, Exists(state.targetPath));
     if (rc == NO_ERROR) {
         SetEA(state.targetPath, ".LONGNAME", longName);
         ReportTransferred(walk, operation, display, state.targetPath);
+        return;
+    }
+    if (state.aborted()) {
+        state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
         return;
     }
     if (walk.host.message(kMessageIoError, display, rc) == vdl::MBID_CANCEL) state.abort();
@@ -334,6 +355,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
                 if (state.lastAnswer == vdl::MBID_CANCEL) state.abort();
                 state.itemSucceeded = false;
             } else {
+                ++state.filesDone;
                 walk.host.info("DELETED " + display);
             }
             continue;
@@ -374,9 +396,12 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
             }
         }
 
-        const int rc = Transfer(operation, source, state.targetPath, exists);
+        const int rc = Transfer(walk, operation, source, state.targetPath, exists);
         if (rc == NO_ERROR) {
             ReportTransferred(walk, operation, display, state.targetPath);
+        } else if (state.aborted()) {
+            state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
+            return;
         } else if (rc == ERROR_WRITE_PROTECT || rc == ERROR_DISK_FULL) {
             state.itemSucceeded = false;
             if (walk.host.message(kMessageDiskFull, display, rc) != vdl::MBID_YES) {

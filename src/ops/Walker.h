@@ -4,6 +4,7 @@
 // OperationHost, so they need no window and tests drive them with a scripted host.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace ops {
@@ -30,6 +31,9 @@ public:
     virtual bool invalidName(const std::string& existing, std::string& target) = 0;
     // An info-bar message ("COPIED ...").
     virtual void info(const std::string& text) = 0;
+    // The current file's copy moved on by a piece (WalkState::currentBytes); a large file
+    // calls it between its pieces. `doing` names the file ("COPYING ...").
+    virtual void progress(const std::string& doing) { (void)doing; }
     // No trash can hold `path`: true to delete it for good. Asked at most once per request;
     // the answer holds for the rest of it.
     virtual bool deleteWithoutTrash(const std::string& path) = 0;
@@ -61,6 +65,11 @@ struct WalkState {
     std::string longNameBuffer;
     // The number of files the current search returned (decides "Copied " against "COPIED ").
     int filesInSearch = 0;
+    // What the request has done so far: files copied, moved or deleted and their bytes, and
+    // the bytes of the file being copied now.
+    uint64_t filesDone = 0;
+    uint64_t bytesDone = 0;
+    uint64_t currentBytes = 0;
 
     bool aborted() const { return operationCode && operationCode->load() == OP_ABORT; }
     void abort()

@@ -102,7 +102,7 @@ int CreateTemporary(const std::string& directory, std::string& temp)
 // cannot copy between these file systems.
 int CopyRange(int in, int out, off_t from, off_t to, uint64_t& copied, uint64_t total, const CopyProgress& progress)
 {
-    constexpr size_t kChunk = 8u << 20;  // progress and cancellation between chunks
+    constexpr size_t kChunk = 1u << 20;  // progress and cancellation between chunks
     bool plain = false;
     std::vector<char> buffer;
     off_t at = from;

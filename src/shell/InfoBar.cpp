@@ -96,6 +96,8 @@ InfoBar::InfoBar(QWidget* parent) : QWidget(parent)
     message_ = addValue(messagePanel_, IB_MESSAGE, 0);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     message_->setIndent(4);
+    stop_ = addLabel(messagePanel_, IB_STOP_BUTTON, tr("Stop"));
+    stop_->hide();
 
     stack_->addWidget(infoPanel_);
     stack_->addWidget(messagePanel_);
@@ -106,6 +108,7 @@ InfoBar::InfoBar(QWidget* parent) : QWidget(parent)
     connect(status, &QPushButton::clicked, message_, &QLabel::clear);
     connect(time, &QPushButton::clicked, this,
             [this] { emit commandRequested(vdl::CMD_CLOCK_TOGGLE); });
+    connect(stop_, &QPushButton::clicked, this, [this] { emit commandRequested(vdl::CMD_ABORT); });
     for (QPushButton* drive : {label, total, free, used})
         connect(drive, &QPushButton::clicked, this, &InfoBar::driveInfoRequested);
 }
@@ -207,6 +210,13 @@ void InfoBar::showMessage(const QString& text)
 {
     stack_->setCurrentWidget(messagePanel_);
     message_->setText(text);
+    emit messageShown(text);
+}
+
+void InfoBar::setStopVisible(bool visible)
+{
+    if (visible) stack_->setCurrentWidget(messagePanel_);
+    stop_->setVisible(visible);
 }
 
 void InfoBar::showInformation()

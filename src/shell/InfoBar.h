@@ -39,6 +39,7 @@ enum InfoBarId : int {
     IB_MSG_BUTTON = 7812,     // information panel: switches to the message panel
     IB_MESSAGE = 7812,        // message panel: the message text
     IB_INFO_BUTTON = 7813,    // message panel: back to the information panel
+    IB_STOP_BUTTON = 7814,    // message panel: aborts the running request (shown while one runs)
 };
 
 class InfoBar : public QWidget {
@@ -61,6 +62,9 @@ public:
     void showMessage(const QString& text);
     void showInformation();
     bool isMessageMode() const;
+    // The Stop button beside the message, shown while a request runs; showing it switches to
+    // the message panel. A click asks for Abort (4100) through commandRequested.
+    void setStopVisible(bool visible);
 
     // The bar may be narrower than its row of fields: the fields on the right are clipped.
     QSize minimumSizeHint() const override;
@@ -71,7 +75,8 @@ public:
     static InfoBar* instance();
 
 signals:
-    void commandRequested(int id);  // "Time": toggle the clock (1013)
+    void commandRequested(int id);  // "Time": toggle the clock (1013); "Stop": Abort (4100)
+    void messageShown(const QString& text);  // each text showMessage puts up
     void driveInfoRequested();      // "Label", "Total/Free/Used Space": refresh the drive data
 
 private:
@@ -83,6 +88,7 @@ private:
     QWidget* infoPanel_ = nullptr;
     QWidget* messagePanel_ = nullptr;
     QLabel* message_ = nullptr;
+    QPushButton* stop_ = nullptr;
 };
 
 // Shows text in the program's info bar, switching it to message mode. Callable from any

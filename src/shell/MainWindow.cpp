@@ -290,13 +290,14 @@ ChildWindow* MainWindow::treeClient() const
 // registration names gets a beep.
 void MainWindow::command(int id)
 {
-    if (core::OperationBusy.load() || !current_) return;
+    // Abort (Esc anywhere, the info bar's Stop) is the one command a running request must hear.
+    if ((core::OperationBusy.load() && id != vdl::CMD_ABORT) || !current_) return;
     const core::CommandRegistry& commands = program_.commands;
     const vdl::WindowKind kind = current_->WindowKind;
     const core::CommandSpec* spec = commands.route(id, kind);
     if (!spec) {
         if (commands.routed(id) && !commands.othersQuiet(id)) ui::Beep();
-        return;  // 2072, 4100 and unknown ids are not the main window's
+        return;  // 2072 and unknown ids are not the main window's
     }
     if (spec->via == core::CommandVia::Beep) {
         ui::Beep();

@@ -485,4 +485,148 @@ TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
     EXPECT_EQ(NodeOf(tree, src + "/photos"), nullptr);
 }
 
+// `count` files of a little over 4 KiB in `directory`, named f0, f1, ...
+void WriteMany(const std::string& directory, int count)
+{
+    ::mkdir(directory.c_str(), 0755);
+    const std::string body(4096, 'z');
+    for (int i = 0; i < count; ++i) Write(directory + "/f" + std::to_string(i), body + std::to_string(i));
+}
+
+QPushButton* StopButton()
+{
+    return shell::InfoBar::instance()->findChild<QPushButton*>(QString::number(shell::IB_STOP_BUTTON));
+}
+
+TEST(ProgressLineTest, ShowsWhatIsDoneOfTheTotalTheRateAndTheTimeLeft)
+{
+    constexpr uint64_t MiB = 1 << 20, GiB = uint64_t(1) << 30;
+    const struct {
+        ops::ProgressFigures figures;
+        const char* expected;
+    } cases[] = {
+        {{3, 3 * MiB, false, 0, 0, 2}, "COPIED a to b   3 files, 3.0 MB, 1.5 MB/s"},
+        {{1, 512, false, 0, 0, 1}, "COPIED a to b   1 file, 512 bytes, 512 bytes/s"},
+        {{500, GiB, true, 2000, 4 * GiB, 10}, "COPIED a to b   500 of 2,000 files, 1.0 of 4.0 GB, 102.4 MB/s, 0:30 left"},
+        // Empty files (or a delete): the files tell the part done.
+        {{10, 0, true, 40, 0, 5}, "COPIED a to b   10 of 40 files, 0 of 0 bytes, 0 bytes/s, 0:15 left"},
+        {{0, MiB, true, 1, 10 * GiB, 1}, "COPIED a to b   0 of 1 files, 0.0 of 10.0 GB, 1.0 MB/s, 2:50:39 left"},
+        {{40, 40 * MiB, true, 40, 40 * MiB, 4}, "COPIED a to b   40 of 40 files, 40.0 of 40.0 MB, 10.0 MB/s"},
+        {{0, 0, false, 0, 0, 0}, "COPIED a to b   0 files, 0 bytes"},
+        // Totals the walk outgrew are left out.
+        {{5, 0, true, 0, 0, 1}, "COPIED a to b   5 files, 0 bytes, 0 bytes/s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::ProgressLine("COPIED a to b", c.figures), c.expected);
+    EXPECT_EQ(ops::ProgressLine("", cases[0].figures), "3 files, 3.0 MB, 1.5 MB/s");
+}
+
+TEST_F(FileOperationTest, ProgressShowsFilesAndBytesOfTheTotalAtMostTenTimesASecond)
+{
+    WriteMany(src + "/many", 2000);
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    select({"many"});
+    std::vector<std::string> shown;
+    QObject::connect(shell::InfoBar::instance(), &shell::InfoBar::messageShown,
+                     [&](const QString& text) { shown.push_back(text.toStdString()); });
+    QPushButton* stop = StopButton();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(stop->isHidden());
+    main->setCurrentWindow(&source->record());
+    main->command(vdl::CMD_COPY);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitUntil([] { return ops::FileOperationRunning(); }, 5000));
+    EXPECT_FALSE(stop->isHidden());  // while the request runs
+    ASSERT_TRUE(WaitUntil([] { return !ops::FileOperationRunning(); }));
+    const qint64 took = clock.elapsed();
+    finish();
+
+    EXPECT_EQ(Entries(dst + "/many").size(), 2000u);
+    EXPECT_TRUE(stop->isHidden());
+    std::cout << shown.size() << " info-bar texts for 2000 files in " << took << " ms\n";
+    EXPECT_LE(shown.size(), size_t(took / 100 + 5));
+    EXPECT_LT(shown.size(), 200u);
+    ASSERT_FALSE(shown.empty());
+    // The last text always shows: the last file and the whole.
+    EXPECT_EQ(shown.back(), infoMessage());
+    EXPECT_EQ(infoMessage().rfind("COPIED ", 0), 0u) << infoMessage();
+    EXPECT_NE(infoMessage().find("   2,000 of 2,000 files, 7.8 of 7.8 MB, "), std::string::npos) << infoMessage();
+}
+
+TEST_F(FileOperationTest, EscInTheMainWindowAndTheStopButtonAbortTheRunningRequest)
+{
+    const struct {
+        const char* name;
+        std::function<void(shell::MainWindow&)> abort;
+    } cases[] = {
+        {"esc", [](shell::MainWindow& window) {
+             window.activateWindow();
+             QTest::keyClick(&window, Qt::Key_Escape);
+         }},
+        {"stop", [](shell::MainWindow&) { QTest::mouseClick(StopButton(), Qt::LeftButton); }},
+    };
+    for (const auto& c : cases) WriteMany(src + "/" + c.name, 2000);
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = dst + "/" + c.name;
+        select({c.name});
+        main->setCurrentWindow(&source->record());
+        main->command(vdl::CMD_COPY);
+        ASSERT_TRUE(WaitUntil([&] { return Entries(copy).size() >= 20; }));
+        c.abort(*main);
+        finish();
+
+        const std::set<std::string> copied = Entries(copy);
+        std::cout << c.name << ": aborted after " << copied.size() << " of 2000 files\n";
+        EXPECT_GE(copied.size(), 20u);
+        EXPECT_LT(copied.size(), 2000u);
+        for (const std::string& name : copied) {
+            ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
+            EXPECT_EQ(Read(copy + "/" + name), Read(src + "/" + c.name + "/" + name)) << name;
+        }
+        EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
+        EXPECT_TRUE(StopButton()->isHidden());
+    }
+    for (const ui::MessageBoxRequest& box : boxes) ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
+}
+
+TEST_F(FileOperationTest, AbortInTheMiddleOfALargeFileLeavesNoPartialTargetAndNoTemporaryFile)
+{
+    {
+        std::ofstream out(src + "/large", std::ios::binary);
+        std::string piece(1 << 20, '\0');
+        for (int i = 0; i < 300; ++i) {
+            std::fill(piece.begin(), piece.end(), char('a' + i % 26));  // real data: no holes
+            out << piece;
+        }
+    }
+    startWithWindows(core::OPT_CONFIRM_REPLACE);
+    select({"large"});
+    std::vector<std::string> shown;
+    QObject::connect(shell::InfoBar::instance(), &shell::InfoBar::messageShown,
+                     [&](const QString& text) { shown.push_back(text.toStdString()); });
+    main->setCurrentWindow(&source->record());
+    main->command(vdl::CMD_COPY);
+    // The copy is on its way under its temporary name when the Stop button is clicked.
+    ASSERT_TRUE(WaitUntil([&] { return !Entries(dst).empty(); }));
+    ASSERT_EQ(Entries(dst).begin()->rfind(".vdl-copy-", 0), 0u) << *Entries(dst).begin();
+    QTest::mouseClick(StopButton(), Qt::LeftButton);
+    finish();
+    // The info bar named the file while its pieces were copied (the totals may still be
+    // uncounted this early).
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().rfind("COPYING ", 0), 0u) << shown.front();
+    EXPECT_NE(shown.front().find("large   0 "), std::string::npos) << shown.front();
+
+    EXPECT_EQ(Entries(dst), std::set<std::string>{});
+    EXPECT_EQ(RecordOf(target, dst + "/large"), nullptr);
+    EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
+    struct stat st;
+    ASSERT_EQ(::stat((src + "/large").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 300 << 20);
+    // An abort is no error to report.
+    for (const ui::MessageBoxRequest& box : boxes) ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
+}
+
 }  // namespace
