@@ -27,7 +27,7 @@ using core::CommandVia;
 
 const std::vector<WindowKind> kWindowKinds{WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE};
 // The main window leaves these to the windows (their menus offer them; its keys do nothing).
-const std::set<int> kLeftToTheWindows{CMD_LABEL, CMD_ABORT};
+const std::set<int> kLeftToTheWindows{CMD_LABEL};
 
 struct Registered : ::testing::Test {
     core::CommandRegistry registry;
