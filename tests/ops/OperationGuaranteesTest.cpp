@@ -306,36 +306,45 @@ TEST_F(OperationGuarantees, APathOfFourThousandBytesIsCopiedMovedAndDeleted)
     EXPECT_EQ(host.codes, std::vector<int>{});
 }
 
-// A full disk at any call of an overwrite leaves the old target, and no temporary file.
+// A full disk at any call of an overwrite, by a copy or by a move within the file system,
+// leaves the old target and the source, and no temporary file. (A move whose copy is complete
+// but whose source cannot be removed keeps both files.)
 TEST_F(OperationGuarantees, AFullDiskDuringAnOverwriteKeepsTheOldTarget)
 {
-    Write(root + "/src/file", std::string(200000, 'n'));
+    const std::string data(200000, 'n');
     options.confirmReplace = false;
     host.answers[112] = vdl::MBID_NO;
-    platform::FailFileServiceCall(0, 0);
-    Write(root + "/dst/file", "old");
-    Files(Operation::Copy, root + "/src", root + "/dst");
-    const int calls = platform::FileServiceCallsMade();
-    ASSERT_EQ(ReadAll(root + "/dst/file"), std::string(200000, 'n'));
-    int failures = 0;
-    for (int n = 1; n <= calls; ++n) {
-        Write(root + "/dst/file", "old");
-        host.codes.clear();
-        code = 0;
-        platform::FailFileServiceCall(n, ENOSPC);
-        Files(Operation::Copy, root + "/src", root + "/dst");
-        platform::FailFileServiceCall(0, 0);
-        const std::string now = ReadAll(root + "/dst/file");
-        if (!host.codes.empty()) {
-            ++failures;
-            EXPECT_EQ(now, "old") << "call " << n;
-        } else {
-            EXPECT_EQ(now, std::string(200000, 'n')) << "call " << n;
+    for (const Operation op : {Operation::Copy, Operation::Move}) {
+        const auto runOnce = [&](int failAt) {
+            Write(root + "/src/file", data);
+            Write(root + "/dst/file", "old");
+            host.codes.clear();
+            code = 0;
+            platform::FailFileServiceCall(failAt, ENOSPC);
+            Files(op, root + "/src", root + "/dst");
+            const int calls = platform::FileServiceCallsMade();
+            platform::FailFileServiceCall(0, 0);
+            return calls;
+        };
+        const int calls = runOnce(0);
+        ASSERT_EQ(ReadAll(root + "/dst/file"), data);
+        ASSERT_EQ(Exists(root + "/src/file"), op == Operation::Copy);
+        int failures = 0;
+        for (int n = 1; n <= calls; ++n) {
+            runOnce(n);
+            const std::string now = ReadAll(root + "/dst/file");
+            if (!host.codes.empty()) {
+                ++failures;
+                EXPECT_EQ(ReadAll(root + "/src/file"), data) << "call " << n;
+                EXPECT_TRUE(now == "old" || (op == Operation::Move && now == data)) << "call " << n;
+            } else {
+                EXPECT_EQ(now, data) << "call " << n;
+                EXPECT_EQ(Exists(root + "/src/file"), op == Operation::Copy) << "call " << n;
+            }
+            EXPECT_EQ(Describe(root + "/dst").size(), 1u) << "a temporary file left at call " << n;
         }
-        EXPECT_EQ(Describe(root + "/dst").size(), 1u) << "a temporary file left at call " << n;
-        EXPECT_EQ(ReadAll(root + "/src/file").size(), 200000u);
+        EXPECT_GE(failures, op == Operation::Copy ? 3 : 1) << int(op);
     }
-    EXPECT_GE(failures, 3);
 }
 
 // A move to another file system (here tmpfs) copies, then removes the source: a full disk or
@@ -347,29 +356,34 @@ TEST_F(OperationGuarantees, AFailingMoveAcrossFileSystemsKeepsTheSourceWhole)
         GTEST_SKIP() << "no second file system at /dev/shm";
     const std::string target = other.path().toStdString();
     const std::string data(300000, 'm');
+    for (const bool replacing : {false, true})
     for (const int error : {ENOSPC, EIO}) {
-        Write(root + "/src/file", data, 0600);
-        code = 0;
-        platform::FailFileServiceCall(0, 0);
-        Files(Operation::Move, root + "/src", target);
-        const int calls = platform::FileServiceCallsMade();
+        const auto runOnce = [&](int failAt) {
+            Write(root + "/src/file", data, 0600);
+            ::unlink((target + "/file").c_str());
+            if (replacing) Write(target + "/file", "old");
+            host.codes.clear();
+            code = 0;
+            platform::FailFileServiceCall(failAt, error);
+            Files(Operation::Move, root + "/src", target);
+            const int calls = platform::FileServiceCallsMade();
+            platform::FailFileServiceCall(0, 0);
+            return calls;
+        };
+        const int calls = runOnce(0);
         ASSERT_EQ(ReadAll(target + "/file"), data);
         ASSERT_FALSE(Exists(root + "/src/file"));
         int failures = 0;
         for (int n = 1; n <= calls; ++n) {
-            Write(root + "/src/file", data, 0600);
-            ::unlink((target + "/file").c_str());
-            host.codes.clear();
-            code = 0;
-            platform::FailFileServiceCall(n, error);
-            Files(Operation::Move, root + "/src", target);
-            platform::FailFileServiceCall(0, 0);
+            runOnce(n);
             if (host.codes.empty()) continue;
             ++failures;
             EXPECT_EQ(ReadAll(root + "/src/file"), data) << "call " << n << " errno " << error;
             const auto left = Describe(target);
-            EXPECT_TRUE(left.empty() || (left.size() == 1 && ReadAll(target + "/file") == data))
-                << "a partial target at call " << n;
+            const std::string now = ReadAll(target + "/file");
+            EXPECT_TRUE((left.empty() && !replacing) ||
+                        (left.size() == 1 && (now == data || (replacing && now == "old"))))
+                << "a partial target at call " << n << " errno " << error << " replacing " << replacing;
         }
         EXPECT_GE(failures, 3) << error;
     }
