@@ -443,6 +443,55 @@ TEST_F(OperationGuarantees, AnAbortedCopyLeavesNoPartialTarget)
     EXPECT_EQ(Describe(root + "/dst").size(), 3u);
 }
 
+// An abort while a tree is walked, at each directory in turn: a copy leaves only complete
+// files, and a move leaves every file whole in exactly one of the two places.
+TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
+{
+    const std::vector<std::string> files = {"/a/1", "/a/2", "/b/1", "/b/c/1", "/b/c/2", "/top"};
+    const auto makeTree = [&] {
+        for (const char* dir : {"/t", "/t/a", "/t/b", "/t/b/c"}) ::mkdir((root + "/src" + dir).c_str(), 0755);
+        for (const std::string& file : files) Write(root + "/src/t" + file, std::string(70000, file[1]) + file);
+    };
+    int stoppedHalfway = 0;
+    for (const Operation op : {Operation::Copy, Operation::Move})
+        for (const std::string abortAt : {"/t/a", "/t/b", "/t/b/c"}) {
+            fixtures::RemoveTree(root + "/src/t");
+            fixtures::RemoveTree(root + "/dst/t");
+            makeTree();
+            code = 0;
+            int reads = 0;
+            platform::SetDirectoryReadHook([&](const std::string& path) {
+                if (path.size() >= abortAt.size() && path.compare(path.size() - abortAt.size(), abortAt.size(), abortAt) == 0 &&
+                    ++reads == 2)
+                    code = OP_ABORT;
+            });
+            // A move goes file by file once the rename of the whole tree is refused.
+            if (op == Operation::Move) platform::FailFileServiceCall(1, EXDEV);
+            Run(op, root + "/src/t", true, root + "/dst");
+            platform::SetDirectoryReadHook({});
+            platform::FailFileServiceCall(0, 0);
+            EXPECT_TRUE(state.aborted()) << abortAt;
+            int atTarget = 0;
+            for (const std::string& file : files) {
+                const std::string data = std::string(70000, file[1]) + file;
+                const bool inSource = ReadAll(root + "/src/t" + file) == data;
+                const bool inTarget = ReadAll(root + "/dst/t" + file) == data;
+                atTarget += inTarget;
+                if (op == Operation::Copy) {
+                    EXPECT_TRUE(inSource) << file;
+                    EXPECT_TRUE(inTarget || !Exists(root + "/dst/t" + file)) << file;
+                } else {
+                    EXPECT_NE(inSource, inTarget) << file << " abort at " << abortAt;
+                }
+            }
+            EXPECT_LT(atTarget, int(files.size())) << abortAt;
+            stoppedHalfway += atTarget > 0;
+            for (const auto& [name, text] : Describe(root + "/dst/t"))
+                EXPECT_TRUE(text == "dir" || std::count(files.begin(), files.end(), name)) << "stray " << name;
+        }
+    EXPECT_GE(stoppedHalfway, 4);  // the aborts hit after some files were done
+}
+
 // An ordinary delete fills the home trash with entries the desktop reads back.
 TEST_F(OperationGuarantees, TheDesktopReadsTheTrashBack)
 {
