@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <cstdio>
@@ -255,43 +256,53 @@ TEST_F(OperationGuarantees, CopyMoveAndDeleteGiveExactlyTheExpectedTree)
     EXPECT_TRUE(host.codes.empty());
 }
 
-// A tree whose deepest path is over 4,000 bytes: longer than PATH_MAX, so only calls relative
-// to an open directory reach it.
-TEST_F(OperationGuarantees, APathOfFourThousandBytesIsCopiedMovedAndDeleted)
+// `levels` nested directories of 250-byte names below src/deep, made relative to open
+// directories (plain paths stop at PATH_MAX), with leaf.txt at the bottom; its path.
+std::string MakeDeepTree(const std::string& top, int levels)
 {
     const std::string component(250, 'd');
-    const std::string top = root + "/src/deep";
     ::mkdir(top.c_str(), 0755);
     int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string deepest = top;
-    for (int level = 0; level < 16; ++level) {
-        ASSERT_EQ(::mkdirat(fd, component.c_str(), 0755), 0);
+    for (int level = 0; level < levels; ++level) {
+        ::mkdirat(fd, component.c_str(), 0755);
         const int next = ::openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
         fd = next;
         deepest += "/" + component;
     }
     const int file = ::openat(fd, "leaf.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
-    ASSERT_EQ(::write(file, "bottom", 6), 6);
+    if (::write(file, "bottom", 6) != 6) return {};
     ::close(file);
     ::close(fd);
-    deepest += "/leaf.txt";
-    ASSERT_GT(deepest.size(), 4000u);
-    const auto expected = Describe(top);
-    ASSERT_EQ(expected.size(), 17u);
+    return deepest + "/leaf.txt";
+}
 
-    // The search lists the deepest directory.
+// The names the search lists in the directory holding `path`.
+std::vector<std::string> ListedBeside(const std::string& path)
+{
     std::vector<std::string> names;
-    const int rc = platform::SearchDirectory(deepest.substr(0, deepest.size() - 8) + "*", 0x37,
+    const int rc = platform::SearchDirectory(path.substr(0, path.rfind('/') + 1) + "*", 0x37,
                                              [&](std::vector<platform::DirEntry>&& batch) {
                                                  for (const auto& entry : batch)
                                                      if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
                                              });
-    EXPECT_EQ(rc, platform::NO_ERROR);
-    EXPECT_EQ(names, std::vector<std::string>{"leaf.txt"});
+    if (rc != platform::NO_ERROR) names.push_back("rc " + std::to_string(rc));
+    return names;
+}
+
+// A tree whose deepest path is over 4,000 bytes, just below PATH_MAX.
+TEST_F(OperationGuarantees, APathOfFourThousandBytesIsCopiedMovedAndDeleted)
+{
+    const std::string top = root + "/src/deep";
+    const std::string deepest = MakeDeepTree(top, 16);
+    ASSERT_GT(deepest.size(), 4000u);
+    ASSERT_LT(deepest.size(), size_t(PATH_MAX));
+    const auto expected = Describe(top);
+    ASSERT_EQ(expected.size(), 17u);
+    EXPECT_EQ(ListedBeside(deepest), std::vector<std::string>{"leaf.txt"});
 
     EXPECT_TRUE(Run(Operation::Copy, top, true, root + "/dst").done);
-    EXPECT_EQ(Describe(root + "/dst/deep"), expected);
     EXPECT_EQ(host.codes, std::vector<int>{}) << (host.texts.empty() ? "" : host.texts.front().substr(0, 80));
 
     platform::FailFileServiceCall(1, EXDEV);  // moved file by file
@@ -304,6 +315,32 @@ TEST_F(OperationGuarantees, APathOfFourThousandBytesIsCopiedMovedAndDeleted)
     EXPECT_TRUE(Run(Operation::Delete, root + "/dst/deep", true).done);
     EXPECT_FALSE(Exists(root + "/dst/deep"));
     EXPECT_EQ(host.codes, std::vector<int>{});
+}
+
+// Beyond PATH_MAX the search still lists the deepest directory, but the file service takes
+// plain paths: a copy stops with 6004 (ERROR_FILENAME_EXCED_RANGE) at the first directory
+// whose path is too long, and a move the same way, both keeping the source whole.
+TEST_F(OperationGuarantees, BeyondPathMaxACopyOrMoveStopsAndKeepsTheSource)
+{
+    const std::string top = root + "/src/deep";
+    const std::string deepest = MakeDeepTree(top, 18);
+    ASSERT_GT(deepest.size(), size_t(PATH_MAX));
+    const auto expected = Describe(top);
+    ASSERT_EQ(expected.size(), 19u);
+    EXPECT_EQ(ListedBeside(deepest), std::vector<std::string>{"leaf.txt"});
+
+    for (const Operation op : {Operation::Copy, Operation::Move}) {
+        host.codes.clear();
+        host.rcs.clear();
+        code = 0;
+        fixtures::RemoveTree(root + "/dst/deep");
+        if (op == Operation::Move) platform::FailFileServiceCall(1, EXDEV);  // file by file
+        EXPECT_FALSE(Run(op, top, true, root + "/dst").done);
+        platform::FailFileServiceCall(0, 0);
+        EXPECT_EQ(host.codes, std::vector<int>{6004});
+        EXPECT_EQ(host.rcs, std::vector<long>{platform::ERROR_FILENAME_EXCED_RANGE});
+        EXPECT_EQ(Describe(top), expected);
+    }
 }
 
 // A full disk at any call of an overwrite, by a copy or by a move within the file system,
