@@ -98,6 +98,22 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A directory the copy creates takes the permissions of its source, so a private one stays
+// private; its owner may write into it until its contents are in (FinishPermissions).
+mode_t TakePermissions(const std::string& source, const std::string& target)
+{
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0) return 0;
+    const mode_t mode = st.st_mode & 07777;
+    ::chmod(target.c_str(), mode | S_IRWXU);
+    return mode;
+}
+
+void FinishPermissions(const std::string& target, mode_t mode)
+{
+    if (mode != 0 && (mode & S_IRWXU) != S_IRWXU) ::chmod(target.c_str(), mode);
+}
+
 // The one way a file is deleted: to the trash, or for good when forced or when the user
 // allowed it where no trash can be made.
 int DeleteOne(Walk& walk, const std::string& path)
@@ -276,7 +292,9 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
                     return;
                 }
                 if (created) walk.host.info("CREATED directory " + subTarget);
+                const mode_t mode = created ? TakePermissions(WithSlash(directory) + entry.name, subTarget) : 0;
                 DelCpyMovFile(walk, subSource, operation, WithSlash(subTarget), newName);
+                FinishPermissions(subTarget, mode);
             }
             if (state.aborted()) {
                 state.recursionLevel = 0;
@@ -435,6 +453,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             result.done = true;
             return result;
         }
+        mode_t mode = 0;
         if (!IsRealDirectory(target)) {
             const int rc = MakeDirectory(target);
             if (rc != NO_ERROR) {
@@ -445,8 +464,10 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
                 return result;
             }
             walk.host.info("CREATED directory " + target);
+            mode = TakePermissions(path, target);
         }
         DelCpyMovFile(walk, path, operation, WithSlash(target));
+        FinishPermissions(target, mode);
         if (operation == Operation::Move && !state.aborted()) RemoveMovedTree(walk, path);
         result.target = target;
     } else if (isDirectory && !state.forceDelete && !walk.options.confirmSubdirectoryDelete &&

@@ -101,7 +101,8 @@ void Describe(int dirfd, const std::string& below, std::map<std::string, std::st
         }
         std::ostringstream text;
         if (S_ISDIR(st.st_mode)) {
-            tree[rel] = "dir";
+            // A directory keeps its permissions: a private one must not open up in the copy.
+            tree[rel] = "dir " + std::to_string(st.st_mode & 07777);
             const int sub = ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             Describe(sub, rel, tree);
             ::close(sub);
@@ -208,8 +209,11 @@ protected:
         ::symlink("plain.txt", (p + "/to file").c_str());
         ::symlink("sub dir", (p + "/to dir").c_str());
         ::symlink("nowhere/at all", (p + "/dangling").c_str());
+        ::mkdir((p + "/read only").c_str(), 0755);
+        Write(p + "/read only/kept", "r", 0644);
+        ::chmod((p + "/read only").c_str(), 0555);
         for (const char* file : {"/.config/settings", "/plain.txt", "/run me", "/sub dir/it's \"quoted\"",
-                                 "/sub dir/new\nline", "/sub dir/bad \xff\xfe utf8"})
+                                 "/sub dir/new\nline", "/sub dir/bad \xff\xfe utf8", "/read only/kept"})
             SetTime(p + file, 1500000000, 123456789);
     }
 
@@ -226,7 +230,7 @@ TEST_F(OperationGuarantees, CopyMoveAndDeleteGiveExactlyTheExpectedTree)
     const std::string source = root + "/src/rich";
     MakeRichTree(source);
     const auto expected = Describe(source);
-    ASSERT_EQ(expected.size(), 11u);
+    ASSERT_EQ(expected.size(), 13u);
     ASSERT_NE(expected.at("/plain.txt").find("user.comment=kept;user.tag=a"), std::string::npos)
         << "user extended attributes are needed here";
 
@@ -524,7 +528,7 @@ TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
             EXPECT_LT(atTarget, int(files.size())) << abortAt;
             stoppedHalfway += atTarget > 0;
             for (const auto& [name, text] : Describe(root + "/dst/t"))
-                EXPECT_TRUE(text == "dir" || std::count(files.begin(), files.end(), name)) << "stray " << name;
+                EXPECT_TRUE(text.rfind("dir", 0) == 0 || std::count(files.begin(), files.end(), name)) << "stray " << name;
         }
     EXPECT_GE(stoppedHalfway, 4);  // the aborts hit after some files were done
 }
