@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -98,20 +99,21 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A directory the copy creates takes the permissions of its source, so a private one stays
-// private; its owner may write into it until its contents are in (FinishPermissions).
-mode_t TakePermissions(const std::string& source, const std::string& target)
+// A directory the copy creates takes the permissions of its source at once, so a private one
+// stays private, but its owner may write into it until its contents are in; then it gets the
+// source's exact mode and times as they were before a move took files out (FinishDirectory).
+bool TakePermissions(const std::string& source, const std::string& target, struct stat& st)
 {
-    struct stat st;
-    if (::stat(source.c_str(), &st) != 0) return 0;
-    const mode_t mode = st.st_mode & 07777;
-    ::chmod(target.c_str(), mode | S_IRWXU);
-    return mode;
+    if (::stat(source.c_str(), &st) != 0) return false;
+    ::chmod(target.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    return true;
 }
 
-void FinishPermissions(const std::string& target, mode_t mode)
+void FinishDirectory(const std::string& target, const struct stat& st)
 {
-    if (mode != 0 && (mode & S_IRWXU) != S_IRWXU) ::chmod(target.c_str(), mode);
+    ::chmod(target.c_str(), st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
 }
 
 // The one way a file is deleted: to the trash, or for good when forced or when the user
@@ -292,9 +294,10 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
                     return;
                 }
                 if (created) walk.host.info("CREATED directory " + subTarget);
-                const mode_t mode = created ? TakePermissions(WithSlash(directory) + entry.name, subTarget) : 0;
+                struct stat source;
+                const bool keep = created && TakePermissions(WithSlash(directory) + entry.name, subTarget, source);
                 DelCpyMovFile(walk, subSource, operation, WithSlash(subTarget), newName);
-                FinishPermissions(subTarget, mode);
+                if (keep) FinishDirectory(subTarget, source);
             }
             if (state.aborted()) {
                 state.recursionLevel = 0;
@@ -453,7 +456,8 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             result.done = true;
             return result;
         }
-        mode_t mode = 0;
+        struct stat source;
+        bool keep = false;
         if (!IsRealDirectory(target)) {
             const int rc = MakeDirectory(target);
             if (rc != NO_ERROR) {
@@ -464,10 +468,10 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
                 return result;
             }
             walk.host.info("CREATED directory " + target);
-            mode = TakePermissions(path, target);
+            keep = TakePermissions(path, target, source);
         }
         DelCpyMovFile(walk, path, operation, WithSlash(target));
-        FinishPermissions(target, mode);
+        if (keep) FinishDirectory(target, source);
         if (operation == Operation::Move && !state.aborted()) RemoveMovedTree(walk, path);
         result.target = target;
     } else if (isDirectory && !state.forceDelete && !walk.options.confirmSubdirectoryDelete &&

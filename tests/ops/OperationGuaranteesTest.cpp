@@ -101,8 +101,10 @@ void Describe(int dirfd, const std::string& below, std::map<std::string, std::st
         }
         std::ostringstream text;
         if (S_ISDIR(st.st_mode)) {
-            // A directory keeps its permissions: a private one must not open up in the copy.
-            tree[rel] = "dir " + std::to_string(st.st_mode & 07777);
+            // A directory keeps its permissions (a private one must not open up in the copy)
+            // and its times.
+            tree[rel] = "dir " + std::to_string(st.st_mode & 07777) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec);
             const int sub = ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             Describe(sub, rel, tree);
             ::close(sub);
@@ -215,6 +217,7 @@ protected:
         for (const char* file : {"/.config/settings", "/plain.txt", "/run me", "/sub dir/it's \"quoted\"",
                                  "/sub dir/new\nline", "/sub dir/bad \xff\xfe utf8", "/read only/kept"})
             SetTime(p + file, 1500000000, 123456789);
+        for (const char* dir : {"/.config", "/sub dir", "/read only"}) SetTime(p + dir, 1400000000, 987654321);
     }
 
     QTemporaryDir temp;
