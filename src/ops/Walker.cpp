@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -96,6 +97,23 @@ bool Exists(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A directory the copy creates takes the permissions of its source at once, so a private one
+// stays private, but its owner may write into it until its contents are in; then it gets the
+// source's exact mode and times as they were before a move took files out (FinishDirectory).
+bool TakePermissions(const std::string& source, const std::string& target, struct stat& st)
+{
+    if (::stat(source.c_str(), &st) != 0) return false;
+    ::chmod(target.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    return true;
+}
+
+void FinishDirectory(const std::string& target, const struct stat& st)
+{
+    ::chmod(target.c_str(), st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
 }
 
 // The one way a file is deleted: to the trash, or for good when forced or when the user
@@ -297,7 +315,10 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
                     return;
                 }
                 if (created) walk.host.info("CREATED directory " + subTarget);
+                struct stat source;
+                const bool keep = created && TakePermissions(WithSlash(directory) + entry.name, subTarget, source);
                 DelCpyMovFile(walk, subSource, operation, WithSlash(subTarget), newName);
+                if (keep) FinishDirectory(subTarget, source);
             }
             if (state.aborted()) {
                 state.recursionLevel = 0;
@@ -460,6 +481,8 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             result.done = true;
             return result;
         }
+        struct stat source;
+        bool keep = false;
         if (!IsRealDirectory(target)) {
             const int rc = MakeDirectory(target);
             if (rc != NO_ERROR) {
@@ -470,8 +493,10 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
                 return result;
             }
             walk.host.info("CREATED directory " + target);
+            keep = TakePermissions(path, target, source);
         }
         DelCpyMovFile(walk, path, operation, WithSlash(target));
+        if (keep) FinishDirectory(target, source);
         if (operation == Operation::Move && !state.aborted()) RemoveMovedTree(walk, path);
         result.target = target;
     } else if (isDirectory && !state.forceDelete && !walk.options.confirmSubdirectoryDelete &&
