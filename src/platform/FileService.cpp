@@ -156,6 +156,9 @@ struct NoClone {
 };
 thread_local NoClone t_noClone;
 
+// Files up to this size that replace nothing are created under their own name.
+constexpr off_t kDirectCopyLimit = 1 << 20;
+
 bool CloneRefused(int err) { return err == EOPNOTSUPP || err == ENOTTY || err == EXDEV || err == EINVAL; }
 
 // The file's data, holes kept as holes; a reflink first where the file system offers one.
@@ -382,7 +385,17 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
     if (in < 0) return Rc(errno, source);
     std::string temp;
     const std::string targetDirectory = DirectoryOf(target);
-    const int out = CreateTemporary(targetDirectory, temp);
+    mode_t mode = st.st_mode & 07777;
+    // A small file that replaces nothing is written under its own name: the exclusive create
+    // touches no other file, every failure below removes it, and a rename would cost as much
+    // as the copy itself. Larger files go through a temporary name so that no half-written
+    // file ever carries the target's name for long.
+    const bool direct = replace == Replace::No && st.st_size <= kDirectCopyLimit;
+    const int out = direct ? Sys([&] {
+        return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    })
+                           : CreateTemporary(targetDirectory, temp);
+    if (direct && out >= 0) temp = target;
     if (out < 0) {
         const int err = errno;
         CloseQuietly(in);
@@ -396,9 +409,15 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
         return Rc(err, about);
     };
     if (CopyData(in, out, st, targetDirectory, progress) != 0) return fail(target);
-    mode_t mode = st.st_mode & 07777;
-    if (::fchown(out, st.st_uid, st.st_gid) != 0) mode &= ~mode_t(S_ISUID | S_ISGID);  // as cp does
-    if (Sys([&] { return ::fchmod(out, mode); }) != 0) return fail(target);
+    // Owner and mode are set only where the new file lacks them: each change is an inode write.
+    struct stat made {};
+    const bool madeKnown = ::fstat(out, &made) == 0;
+    if (!madeKnown || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+        if (::fchown(out, st.st_uid, st.st_gid) != 0) mode &= ~mode_t(S_ISUID | S_ISGID);  // as cp does
+        if (::fstat(out, &made) != 0) made.st_mode = 0;  // a change of owner may clear set-id bits
+    }
+    if (!madeKnown || (made.st_mode & 07777) != mode)
+        if (Sys([&] { return ::fchmod(out, mode); }) != 0) return fail(target);
     if (CopyUserAttributes(in, out, source) != 0) return fail(target);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (Sys([&] { return ::futimens(out, times); }) != 0) return fail(target);
@@ -409,7 +428,7 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
         UnlinkQuietly(temp);
         return Rc(err, target);
     }
-    if (PlaceTemporary(temp, target, replace) != 0) {
+    if (!direct && PlaceTemporary(temp, target, replace) != 0) {
         const int err = errno;
         UnlinkQuietly(temp);
         return Rc(err, target);
