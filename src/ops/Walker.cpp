@@ -382,11 +382,12 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
             continue;
         }
 
-        const bool hasLongName = GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
+        // The long name is read only where it is used: to name the target here, or to keep it
+        // on the renamed copy of an invalid-name retry (below).
+        const bool hasLongName = walk.options.saveLongNames && GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
         const std::string targetName =
             hasLongName && walk.options.saveLongNames ? state.longNameBuffer : !newName.empty() ? newName : file.name;
         const std::string targetBase = targetDir + subPath;
-        const std::string longName = hasLongName ? state.longNameBuffer : file.name;
         state.targetPath = targetBase + targetName;
 
         bool exists = Exists(state.targetPath);
@@ -432,7 +433,8 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         } else if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE) {
             // The files after this one are processed too: stopping here would leave them out
             // of the copy without a word.
-            InvalidNameRetry(walk, operation, source, file.name, longName, display);
+            const bool keptLongName = hasLongName || GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
+            InvalidNameRetry(walk, operation, source, file.name, keptLongName ? state.longNameBuffer : file.name, display);
         } else {
             const int answer = walk.host.message(kMessageIoError, display, rc);
             if (answer == vdl::MBID_CANCEL) state.abort();

@@ -46,11 +46,7 @@ ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent
     if (!container || batch.records.empty()) return nullptr;
     files::ResolveListingIcons(batch);
     const std::string path = batch.records.front()->fullPath();
-    std::vector<ui::ItemRecord*> stale;
-    const std::vector<ui::ItemRecord*> level = parent ? container->childrenOf(parent) : container->records();
-    for (ui::ItemRecord* r : level)
-        if (r->fullPath() == path) stale.push_back(r);
-    container->removeRecords(stale);
+    container->removeRecords(container->model()->findByPath(parent, path));
     std::unique_ptr<ui::ItemRecord> record = std::move(batch.records.front());
     if (!displayText.empty()) {
         record->setDisplayText(QFile::decodeName(QByteArray::fromStdString(displayText)));

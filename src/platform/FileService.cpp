@@ -147,14 +147,41 @@ int CopyRange(int in, int out, off_t from, off_t to, uint64_t& copied, uint64_t 
     return 0;
 }
 
+// Where a reflink was refused last on this thread: the source's file system and the target
+// directory. Further files of that directory are not offered one (a tree of small files would
+// pay a failing ioctl per file).
+struct NoClone {
+    dev_t sourceDevice = 0;
+    std::string targetDirectory;
+};
+thread_local NoClone t_noClone;
+
+// Files up to this size that replace nothing are created under their own name.
+constexpr off_t kDirectCopyLimit = 1 << 20;
+
+bool CloneRefused(int err) { return err == EOPNOTSUPP || err == ENOTTY || err == EXDEV || err == EINVAL; }
+
 // The file's data, holes kept as holes; a reflink first where the file system offers one.
-int CopyData(int in, int out, off_t size, const CopyProgress& progress)
+int CopyData(int in, int out, const struct stat& st, const std::string& targetDirectory, const CopyProgress& progress)
 {
-    if (size > 0 && Sys([&] { return ::ioctl(out, FICLONE, in); }) == 0) {
-        if (progress) progress(uint64_t(size), uint64_t(size));
-        return 0;
+    const off_t size = st.st_size;
+    const bool offerClone =
+        size > 0 && !(t_noClone.sourceDevice == st.st_dev && t_noClone.targetDirectory == targetDirectory);
+    if (offerClone) {
+        if (Sys([&] { return ::ioctl(out, FICLONE, in); }) == 0) {
+            if (progress) progress(uint64_t(size), uint64_t(size));
+            return 0;
+        }
+        if (CloneRefused(errno)) t_noClone = {st.st_dev, targetDirectory};
     }
     uint64_t copied = 0;
+    // A file with as many blocks as bytes has no holes to look for.
+    if (off_t(st.st_blocks) * 512 >= size) {
+        if (CopyRange(in, out, 0, size, copied, uint64_t(size), progress) != 0) return -1;
+        if (copied == uint64_t(size)) return 0;
+        // The file shrank while it was read: the length it had is kept, as below.
+        return Sys([&] { return ::ftruncate(out, size); });
+    }
     off_t pos = 0;
     while (pos < size) {
         off_t data = Sys([&] { return ::lseek(in, pos, SEEK_DATA); });
@@ -348,10 +375,6 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
 {
     struct stat st;
     if (Sys([&] { return ::lstat(source.c_str(), &st); }) != 0) return Rc(errno, source);
-    if (replace == Replace::No) {
-        struct stat existing;
-        if (::lstat(target.c_str(), &existing) == 0) return Rc(EEXIST, target);
-    }
     if (S_ISLNK(st.st_mode)) return CopyLink(source, target, st, replace);
     if (S_ISFIFO(st.st_mode)) return CopyFifo(target, st, replace);
     if (!S_ISREG(st.st_mode)) {
@@ -361,7 +384,18 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
     const int in = Sys([&] { return ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
     if (in < 0) return Rc(errno, source);
     std::string temp;
-    const int out = CreateTemporary(DirectoryOf(target), temp);
+    const std::string targetDirectory = DirectoryOf(target);
+    mode_t mode = st.st_mode & 07777;
+    // A small file that replaces nothing is written under its own name: the exclusive create
+    // touches no other file, every failure below removes it, and a rename would cost as much
+    // as the copy itself. Larger files go through a temporary name so that no half-written
+    // file ever carries the target's name for long.
+    const bool direct = replace == Replace::No && st.st_size <= kDirectCopyLimit;
+    const int out = direct ? Sys([&] {
+        return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    })
+                           : CreateTemporary(targetDirectory, temp);
+    if (direct && out >= 0) temp = target;
     if (out < 0) {
         const int err = errno;
         CloseQuietly(in);
@@ -374,10 +408,16 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
         UnlinkQuietly(temp);
         return Rc(err, about);
     };
-    if (CopyData(in, out, st.st_size, progress) != 0) return fail(target);
-    mode_t mode = st.st_mode & 07777;
-    if (::fchown(out, st.st_uid, st.st_gid) != 0) mode &= ~mode_t(S_ISUID | S_ISGID);  // as cp does
-    if (Sys([&] { return ::fchmod(out, mode); }) != 0) return fail(target);
+    if (CopyData(in, out, st, targetDirectory, progress) != 0) return fail(target);
+    // Owner and mode are set only where the new file lacks them: each change is an inode write.
+    struct stat made {};
+    const bool madeKnown = ::fstat(out, &made) == 0;
+    if (!madeKnown || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+        if (::fchown(out, st.st_uid, st.st_gid) != 0) mode &= ~mode_t(S_ISUID | S_ISGID);  // as cp does
+        if (::fstat(out, &made) != 0) made.st_mode = 0;  // a change of owner may clear set-id bits
+    }
+    if (!madeKnown || (made.st_mode & 07777) != mode)
+        if (Sys([&] { return ::fchmod(out, mode); }) != 0) return fail(target);
     if (CopyUserAttributes(in, out, source) != 0) return fail(target);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (Sys([&] { return ::futimens(out, times); }) != 0) return fail(target);
@@ -388,7 +428,7 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
         UnlinkQuietly(temp);
         return Rc(err, target);
     }
-    if (PlaceTemporary(temp, target, replace) != 0) {
+    if (!direct && PlaceTemporary(temp, target, replace) != 0) {
         const int err = errno;
         UnlinkQuietly(temp);
         return Rc(err, target);

@@ -225,6 +225,7 @@ void ContainerModel::adopt(ItemRecord* record, ItemRecord* parent)
 {
     record->Container = owner_;
     record->ParentRecord = parent;
+    if (!pathIndex_.empty()) indexRecord(record, parent);
     longestText_ = std::max(longestText_, record->displayTextLength());
     applyFilter(record);
     ++total_;
@@ -310,6 +311,7 @@ void ContainerModel::insertPrepared(std::vector<std::unique_ptr<ItemRecord>> rec
 {
     const bool usable = prepared.ready && top_.empty() && prepared.filterGeneration == filterGeneration_ &&
                         (ordered || !comparator_) && !records.empty() && records.front()->Container == owner_;
+    pathIndex_.erase(nullptr);  // a prepared batch is adopted ahead, past indexRecord
     if (!usable) {
         insert(std::move(records), nullptr, Position::Last, ordered);
         return;
@@ -370,10 +372,48 @@ void ContainerModel::relayout(const std::function<void()>& reorder)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void ContainerModel::indexRecord(ItemRecord* record, const ItemRecord* parent)
+{
+    const auto index = pathIndex_.find(parent);
+    if (index != pathIndex_.end()) index->second.emplace(record->fullPath(), record);
+}
+
+std::vector<ItemRecord*> ContainerModel::findByPath(const ItemRecord* parent, const std::string& path)
+{
+    auto index = pathIndex_.find(parent);
+    if (index == pathIndex_.end()) {
+        index = pathIndex_.emplace(parent, std::unordered_multimap<std::string, ItemRecord*>()).first;
+        const Owned& level = parent ? parent->children() : top_;
+        index->second.reserve(level.size());
+        for (const auto& r : level) index->second.emplace(r->fullPath(), r.get());
+    }
+    std::vector<ItemRecord*> found;
+    const auto [from, to] = index->second.equal_range(path);
+    // A record renamed in place since it was indexed is not taken for its former path.
+    for (auto it = from; it != to; ++it)
+        if (it->second->fullPath() == path) found.push_back(it->second);
+    return found;
+}
+
 void ContainerModel::forgetSubtree(ItemRecord* record)
 {
     for (auto& child : record->children()) forgetSubtree(child.get());
     childRows_.erase(record);
+    pathIndex_.erase(record);
+    if (!pathIndex_.empty()) {
+        const auto index = pathIndex_.find(record->ParentRecord);
+        if (index != pathIndex_.end()) {
+            // Its path may have changed since it was indexed: look for the record, not the path.
+            const std::string path = record->fullPath();
+            auto at = index->second.find(path);
+            while (at != index->second.end() && at->first == path && at->second != record) ++at;
+            if (at != index->second.end() && at->second == record) {
+                index->second.erase(at);
+            } else {
+                pathIndex_.erase(index);  // rebuilt at the next lookup
+            }
+        }
+    }
     --total_;
 }
 
@@ -442,6 +482,7 @@ void ContainerModel::clear()
     dying.swap(top_);
     topRows_.clear();
     childRows_.clear();
+    pathIndex_.clear();
     total_ = 0;
     longestText_ = 0;
     endResetModel();
@@ -456,6 +497,7 @@ void ContainerModel::clearChildren(ItemRecord* parent)
     if (signal) beginRemoveRows(parentIndex(parent), 0, visible - 1);
     Owned dying;
     dying.swap(parent->extra_->Children);
+    pathIndex_.clear();
     for (auto& r : dying) forgetSubtree(r.get());
     childRows_.erase(parent);
     parent->extra_->LastChild = nullptr;

@@ -84,6 +84,10 @@ public:
     void clear();
     void clearChildren(ItemRecord* parent);
     const std::vector<std::unique_ptr<ItemRecord>>& siblings(const ItemRecord* parent) const;
+    // The records of one level whose full path is `path`. The first lookup of a level builds
+    // its index; inserts and removals keep it from then on, so a request that refreshes many
+    // entries of a large level pays for one pass over it.
+    std::vector<ItemRecord*> findByPath(const ItemRecord* parent, const std::string& path);
     size_t totalCount() const { return total_; }
     // Container order: depth first, parents before their children.
     ItemRecord* next(const ItemRecord* record) const;
@@ -149,6 +153,9 @@ private:
     Owned top_;
     std::vector<ItemRecord*> topRows_;
     std::unordered_map<const ItemRecord*, std::vector<ItemRecord*>> childRows_;
+    // Path indexes of the levels findByPath was asked about (key: the parent, null for the top).
+    std::unordered_map<const ItemRecord*, std::unordered_multimap<std::string, ItemRecord*>> pathIndex_;
+    void indexRecord(ItemRecord* record, const ItemRecord* parent);
     std::vector<ColumnSpec> columns_;
     Comparator comparator_;
     LevelOrder keyed_;

@@ -44,6 +44,26 @@ TEST_F(WindowUpdatesFixture, ARefreshedEntryReplacesItsRecord)
     for (ui::ItemRecord* r : container->records()) named += r->fullPath() == dir + "/a.txt";
     EXPECT_EQ(named, 1);
 
+    // The record a refresh inserted is found by the next one, and so is a record that came
+    // back after its former one was removed: the lookup follows inserts and removals.
+    const auto countNamed = [&](const std::string& p) {
+        int n = 0;
+        for (ui::ItemRecord* r : container->records()) n += r->fullPath() == p;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(ops::InsertRefreshed(container, nullptr, ops::ReadEntryRecord(dir + "/new \xff.txt", false)), nullptr);
+        EXPECT_EQ(countNamed(dir + "/new \xff.txt"), 1);
+    }
+    for (ui::ItemRecord* r : container->records())
+        if (r->fullPath() == dir + "/b.txt") container->removeRecords({r});
+    auto again = ops::ReadEntryRecord(dir + "/b.txt", false);
+    ASSERT_FALSE(again.records.empty());
+    container->insertRecord(std::move(again.records.front()));
+    ASSERT_NE(ops::InsertRefreshed(container, nullptr, ops::ReadEntryRecord(dir + "/b.txt", false)), nullptr);
+    EXPECT_EQ(countNamed(dir + "/b.txt"), 1);
+    EXPECT_EQ(container->recordCount(), before + 1);
+
     // A path that does not exist gives nothing and changes nothing.
     EXPECT_EQ(ops::InsertRefreshed(container, nullptr, ops::ReadEntryRecord(dir + "/gone", false)), nullptr);
     EXPECT_EQ(container->recordCount(), before + 1);
