@@ -75,19 +75,7 @@ void WorkerPool::run()
                 nextGroup_ = (nextGroup_ + i + 1) % groups_.size();
             }
         }
-        std::function<void()> task = std::move(group->queued_.front());
-        group->queued_.pop_front();
-        --queued_;
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            task();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        task = nullptr;  // its captures go before the group may
-        lock.lock();
-        group->finished(error);
+        group->runNext(lock);
     }
 }
 
@@ -129,6 +117,23 @@ bool WorkerPool::Group::submit(std::function<void()> task)
     return true;
 }
 
+void WorkerPool::Group::runNext(std::unique_lock<std::mutex>& lock)
+{
+    std::function<void()> task = std::move(queued_.front());
+    queued_.pop_front();
+    --pool_.queued_;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+        task();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    task = nullptr;  // its captures go before the group may
+    lock.lock();
+    finished(error);
+}
+
 void WorkerPool::Group::finished(std::exception_ptr error)
 {
     if (error && !error_) error_ = error;
@@ -143,19 +148,7 @@ bool WorkerPool::Group::wait()
             pool_.groupChanged_.wait(lock);
             continue;
         }
-        std::function<void()> task = std::move(queued_.front());
-        queued_.pop_front();
-        --pool_.queued_;
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            task();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        task = nullptr;
-        lock.lock();
-        finished(error);
+        runNext(lock);
     }
     if (error_) {
         std::exception_ptr error = std::exchange(error_, nullptr);

@@ -54,6 +54,8 @@ public:
 
     private:
         friend class WorkerPool;
+        // Runs the first queued task with `lock` (the pool's mutex) released meanwhile.
+        void runNext(std::unique_lock<std::mutex>& lock);
         void finished(std::exception_ptr error);  // under the pool's mutex
 
         WorkerPool& pool_;

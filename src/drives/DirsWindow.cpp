@@ -509,10 +509,8 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     }
     core::Program& program = core::TheProgram();
     if (!program.service) return;
+    ui::ResetBranch(tree_, node);
     ui::ItemRecordExtra& x = node->extra();
-    x.FileBytes = 0;
-    x.FileCount = 0;
-    ui::ClearChildren(tree_, node);
     const std::string path = node->fullPath();
     const uint16_t kind = x.DriveKind;
     const TreeReadOptions options = readOptions();

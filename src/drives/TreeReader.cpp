@@ -1,4 +1,5 @@
 #include "drives/TreeReader.h"
+#include "platform/PathText.h"
 
 #include "core/WorkerPool.h"
 #include "platform/DirectorySearch.h"
@@ -43,16 +44,6 @@ struct Dir {
     Dir(const Dir&) = delete;
     Dir& operator=(const Dir&) = delete;
 };
-
-std::string JoinPath(const std::string& directory, const char* name)
-{
-    std::string full;
-    full.reserve(directory.size() + 1 + std::char_traits<char>::length(name));
-    full = directory;
-    if (full.empty() || full.back() != '/') full += '/';
-    full += name;
-    return full;
-}
 
 // A directory that went away meanwhile or that may not be searched simply has no children;
 // anything else (no descriptor left, an I/O error) is a failed read.
@@ -113,7 +104,7 @@ private:
     bool isMountPoint(const std::string& path, const char* name) const
     {
         if (options_.mountPoints.empty()) return false;
-        return std::binary_search(options_.mountPoints.begin(), options_.mountPoints.end(), JoinPath(path, name));
+        return std::binary_search(options_.mountPoints.begin(), options_.mountPoints.end(), platform::JoinPath(path, name));
     }
 
     // Another file system: a node with a placeholder child, made without asking it anything.
@@ -311,7 +302,7 @@ std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, cons
     auto node = std::make_unique<ui::ItemRecord>();
     node->setDisplayText(ui::TreeNodeDisplayText(name));
     node->FileName = name;
-    node->setFullPath(JoinPath(parentPath, name.c_str()));
+    node->setFullPath(platform::JoinPath(parentPath, name.c_str()));
     node->Attributes = ui::FileAttr::Directory;
     node->Type = platform::EntryType::Directory;
     node->extra().DriveKind = driveKind;

@@ -52,6 +52,7 @@ TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& tit
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
     entry_ = new QLineEdit(this);
+    entryText_.emplace(entry_);
     entry_->setObjectName(QString::number(entryId));
     entry_->setMaxLength(int(kEntryBytes));
     list_ = new QListWidget(this);
@@ -88,14 +89,14 @@ TextListDialog::TextListDialog(QWidget* parent, int dialogId, const QString& tit
         const QList<QListWidgetItem*> selected = list_->selectedItems();
         if (selected.isEmpty()) return;
         delete_->setEnabled(true);
-        setEntry(selected.front()->data(Qt::UserRole).toByteArray().toStdString());
+        entryText_->setBytes(selected.front()->data(Qt::UserRole).toByteArray().toStdString());
     });
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        setEntry(item->data(Qt::UserRole).toByteArray().toStdString());
+        entryText_->setBytes(item->data(Qt::UserRole).toByteArray().toStdString());
         act(true);
     });
 
-    setEntry(initial);
+    entryText_->setBytes(initial);
     refill();
 }
 
@@ -112,14 +113,7 @@ bool TextListDialog::refusedAsTooLong(const std::string& entry)
 
 std::string TextListDialog::entryBytes() const
 {
-    return entry_->text() == entryShownText_ ? entryShownBytes_ : QFile::encodeName(entry_->text()).toStdString();
-}
-
-void TextListDialog::setEntry(const std::string& bytes)
-{
-    entryShownBytes_ = bytes;
-    entryShownText_ = Decoded(bytes);
-    entry_->setText(entryShownText_);
+    return entryText_->bytes();
 }
 
 void TextListDialog::refill()

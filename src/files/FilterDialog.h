@@ -1,7 +1,10 @@
 // The Filter dialog (5990) and the dialog shape it shares with the Fastpath dialog: an entry
 // field over a remembered text list with Add, Delete and Close.
 #pragma once
+#include "ui/DialogSupport.h"
+
 #include <QDialog>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -58,7 +61,6 @@ protected:
     QWidget* extraArea() const { return extra_; }
 
 private:
-    void setEntry(const std::string& bytes);
     void refill();
 
     core::TextList& texts_;
@@ -67,8 +69,7 @@ private:
     QListWidget* list_;
     QPushButton* add_;
     QPushButton* delete_;
-    std::string entryShownBytes_;
-    QString entryShownText_;
+    std::optional<ui::BytesEntry> entryText_;  // the entry field's bytes
 };
 
 class FilterDialog : public TextListDialog {

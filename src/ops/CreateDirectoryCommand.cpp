@@ -1,4 +1,5 @@
 #include "ops/CreateDirectoryCommand.h"
+#include "platform/PathText.h"
 
 #include "core/CommandRegistry.h"
 #include "core/Program.h"
@@ -26,11 +27,6 @@
 namespace ops {
 
 namespace {
-
-std::string Join(const std::string& directory, const std::string& name)
-{
-    return directory.empty() || directory.back() == '/' ? directory + name : directory + "/" + name;
-}
 
 struct Made {
     int rc = platform::NO_ERROR;
@@ -69,7 +65,7 @@ void CreateInFileWindow(files::FileWindow& window)
     const std::string name = RunCreateDirectoryDialog(&window, directory);
     if (name.empty()) return;
     QPointer<files::FileWindow> guard(&window);
-    PostMakeDirectory(&window, Join(directory, name), true, files::WantsIcons(window.record()),
+    PostMakeDirectory(&window, platform::JoinPath(directory, name), true, files::WantsIcons(window.record()),
                       [guard, directory](files::ListingBatch&& entry) {
                           // Not when the window has gone to another directory meanwhile.
                           if (guard && guard->record().WindowPath == directory &&
@@ -88,14 +84,14 @@ void CreateInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& 
     const std::string directory = parent->fullPath();
     const std::string name = RunCreateDirectoryDialog(&dirs, directory);
     if (name.empty()) return;
-    const std::string path = Join(directory, name);
+    const std::string path = platform::JoinPath(directory, name);
     const uint16_t kind = parent->extraOrEmpty().DriveKind;
     QPointer<ui::Container> guard(tree);
     PostMakeDirectory(&dirs, path, false, false, [guard, parent, directory, name, kind](files::ListingBatch&&) {
         // The branch may have been read anew or thrown away meanwhile.
         if (!guard || !HoldsRecord(guard, parent, directory)) return;
         for (ui::ItemRecord* r : guard->childrenOf(parent))
-            if (r->fullPath() == Join(directory, name)) guard->removeRecord(r);
+            if (r->fullPath() == platform::JoinPath(directory, name)) guard->removeRecord(r);
         std::unique_ptr<ui::ItemRecord> node = drives::MakeTreeNode(directory, name, kind);
         node->Icon = ui::StockIcons::get().FolderIcon;
         node->extra().ChildrenRead = true;  // new and empty: nothing to read when expanded

@@ -319,10 +319,8 @@ void DestinationDialog::onTreeExpanded(ui::ItemRecord* node)
     if (initialising_ || !node || node->extraOrEmpty().ChildrenRead || reading_.count(node)) return;
     core::Program& program = core::TheProgram();
     if (!program.service) return;
+    ui::ResetBranch(tree_, node);
     ui::ItemRecordExtra& x = node->extra();
-    x.FileBytes = 0;
-    x.FileCount = 0;
-    ui::ClearChildren(tree_, node);
     reading_.insert(node);
     const std::string path = node->fullPath();
     const uint16_t kind = x.DriveKind;

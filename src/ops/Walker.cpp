@@ -1,4 +1,5 @@
 #include "ops/Walker.h"
+#include "platform/PathText.h"
 
 #include "core/TextHelpers.h"
 #include "platform/DirectorySearch.h"
@@ -23,13 +24,6 @@ namespace {
 using namespace platform;
 
 constexpr size_t kDisplayMaximum = 32;
-// The operation messages the walkers ask for.
-constexpr int kMessageCurrentDirectory = shell::MSG_CURRENT_DIRECTORY;
-constexpr int kMessageDeleteFailed = shell::MSG_DELETE_FAILED;
-constexpr int kMessageCreateDirectoryFailed = shell::MSG_CREATE_DIRECTORY_FAILED;
-constexpr int kMessageDiskFull = shell::MSG_DISK_FULL;
-constexpr int kMessageIoError = shell::MSG_IO_ERROR_CONFIRM;
-constexpr int kMessageConfirmDeleteTree = shell::MSG_CONFIRM_DELETE_TREE;
 
 struct Found {
     std::string name;
@@ -44,21 +38,6 @@ bool HasWildcard(const std::string& spec)
     const size_t slash = spec.find_last_of('/');
     return spec.find_first_of("*?", slash == std::string::npos ? 0 : slash) != std::string::npos;
 }
-
-std::string DirectoryPart(const std::string& spec)
-{
-    const size_t slash = spec.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : spec.substr(0, slash);
-}
-
-std::string LeafPart(const std::string& spec)
-{
-    const size_t slash = spec.find_last_of('/');
-    return slash == std::string::npos ? spec : spec.substr(slash + 1);
-}
-
-std::string WithSlash(const std::string& path) { return !path.empty() && path.back() == '/' ? path : path + "/"; }
 
 std::string Display(const std::string& path) { return core::AbbreviatePath(path, kDisplayMaximum); }
 
@@ -132,7 +111,7 @@ int DeleteOne(Walk& walk, const std::string& path)
 // A directory that could not be removed: message 16 when something holds it, else 6002.
 void ReportDirectoryNotRemoved(Walk& walk, const std::string& directory, int rc)
 {
-    const int code = rc == ERROR_SHARING_VIOLATION ? kMessageCurrentDirectory : kMessageDeleteFailed;
+    const int code = rc == ERROR_SHARING_VIOLATION ? shell::MSG_CURRENT_DIRECTORY : shell::MSG_DELETE_FAILED;
     const int answer = walk.host.message(code, directory, rc);
     walk.state.lastAnswer = answer;
     if (answer == vdl::MBID_CANCEL) walk.state.abort();
@@ -195,7 +174,7 @@ void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
         state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
         return;
     }
-    if (walk.host.message(kMessageIoError, display, rc) == vdl::MBID_CANCEL) state.abort();
+    if (walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, rc) == vdl::MBID_CANCEL) state.abort();
     state.itemSucceeded = false;
 }
 
@@ -281,7 +260,7 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
         if (::lstat(sourceSpec.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             // The selected directory itself (never a link to one): enter it with the same target.
             ++state.recursionLevel;
-            DelCpyMovFile(walk, WithSlash(sourceSpec) + "*", operation, targetDir, newName);
+            DelCpyMovFile(walk, WithTrailingSlash(sourceSpec) + "*", operation, targetDir, newName);
             if (state.aborted()) {
                 state.recursionLevel = 0;
                 return;
@@ -291,16 +270,16 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
         }
     }
 
-    const std::string directory = DirectoryPart(sourceSpec);
+    const std::string directory = ParentDirectory(sourceSpec);
     if (HasWildcard(sourceSpec)) {
         for (const Found& entry : Search(sourceSpec, kEverything)) {
             if (!entry.directory) continue;
-            const std::string subSource = WithSlash(directory) + entry.name + "/" + LeafPart(sourceSpec);
+            const std::string subSource = WithTrailingSlash(directory) + entry.name + "/" + LastComponent(sourceSpec);
             ++state.recursionLevel;
             if (operation == Operation::Delete) {
                 DelCpyMovFile(walk, subSource, operation, targetDir, newName);
             } else {
-                const std::string subTarget = WithSlash(targetDir) + entry.name;
+                const std::string subTarget = WithTrailingSlash(targetDir) + entry.name;
                 // A directory of that name at the target is reused, at every level: its files
                 // then go through the Overwrite rules.
                 const bool created = !IsRealDirectory(subTarget);
@@ -308,7 +287,7 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
                 if (rc != NO_ERROR) {
                     Trace("MakeDirProc\n");
                     Trace("DosCreateDir %s RC = %d\n", subTarget.c_str(), rc);
-                    walk.host.message(kMessageCreateDirectoryFailed, subTarget, rc);
+                    walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, subTarget, rc);
                     state.itemSucceeded = false;
                     state.abort();
                     state.recursionLevel = 0;
@@ -316,8 +295,8 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
                 }
                 if (created) walk.host.info("CREATED directory " + subTarget);
                 struct stat source;
-                const bool keep = created && TakePermissions(WithSlash(directory) + entry.name, subTarget, source);
-                DelCpyMovFile(walk, subSource, operation, WithSlash(subTarget), newName);
+                const bool keep = created && TakePermissions(WithTrailingSlash(directory) + entry.name, subTarget, source);
+                DelCpyMovFile(walk, subSource, operation, WithTrailingSlash(subTarget), newName);
                 if (keep) FinishDirectory(subTarget, source);
             }
             if (state.aborted()) {
@@ -330,7 +309,7 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 
     bool processFiles = true;
     if (state.recursionLevel > 0 && operation == Operation::Delete && walk.options.confirmSubdirectoryDelete) {
-        state.lastAnswer = walk.host.message(kMessageConfirmDeleteTree, directory, 0);
+        state.lastAnswer = walk.host.message(shell::MSG_CONFIRM_DELETE_TREE, directory, 0);
         if (state.lastAnswer != vdl::MBID_YES) {
             state.itemSucceeded = false;
             processFiles = false;
@@ -358,13 +337,13 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
     WalkState& state = walk.state;
     if (state.aborted()) return;
     Trace("DelCpyMovFileSearch\n");
-    const std::string directory = DirectoryPart(sourceSpec);
+    const std::string directory = ParentDirectory(sourceSpec);
     state.filesInSearch = 0;
     for (const Found& file : Search(sourceSpec, kEverything)) {
         if (state.aborted()) return;
         if (file.directory) continue;
         ++state.filesInSearch;
-        const std::string source = WithSlash(directory) + file.name;
+        const std::string source = WithTrailingSlash(directory) + file.name;
         const std::string display = Display(source);
 
         if (operation == Operation::Delete) {
@@ -372,7 +351,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
             if (rc == ERROR_NO_TRASH) {
                 state.itemSucceeded = false;  // the user kept it
             } else if (rc != NO_ERROR) {
-                state.lastAnswer = walk.host.message(kMessageDeleteFailed, display, rc);
+                state.lastAnswer = walk.host.message(shell::MSG_DELETE_FAILED, display, rc);
                 if (state.lastAnswer == vdl::MBID_CANCEL) state.abort();
                 state.itemSucceeded = false;
             } else {
@@ -393,7 +372,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         bool exists = Exists(state.targetPath);
         if (exists && SameFile(source, state.targetPath)) {
             // Copying or moving a file onto itself: refused before anything is written.
-            if (walk.host.message(kMessageIoError, display, ERROR_FILE_EXISTS) == vdl::MBID_CANCEL) state.abort();
+            if (walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, ERROR_FILE_EXISTS) == vdl::MBID_CANCEL) state.abort();
             state.itemSucceeded = false;
             continue;
         }
@@ -426,7 +405,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
             return;
         } else if (rc == ERROR_WRITE_PROTECT || rc == ERROR_DISK_FULL) {
             state.itemSucceeded = false;
-            if (walk.host.message(kMessageDiskFull, display, rc) != vdl::MBID_YES) {
+            if (walk.host.message(shell::MSG_DISK_FULL, display, rc) != vdl::MBID_YES) {
                 state.abort();
                 return;
             }
@@ -436,7 +415,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
             const bool keptLongName = hasLongName || GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
             InvalidNameRetry(walk, operation, source, file.name, keptLongName ? state.longNameBuffer : file.name, display);
         } else {
-            const int answer = walk.host.message(kMessageIoError, display, rc);
+            const int answer = walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, rc);
             if (answer == vdl::MBID_CANCEL) state.abort();
             state.itemSucceeded = false;
             if (operation == Operation::Move) return;
@@ -446,14 +425,14 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
 
 bool InsideOrSame(const std::string& destination, const std::string& directory)
 {
-    const std::string inside = WithSlash(directory);
-    return WithSlash(destination).compare(0, inside.size(), inside) == 0;
+    const std::string inside = WithTrailingSlash(directory);
+    return WithTrailingSlash(destination).compare(0, inside.size(), inside) == 0;
 }
 
 void RemoveMovedTree(Walk& walk, const std::string& directory)
 {
-    for (const Found& entry : Search(WithSlash(directory) + "*", kEverything))
-        if (entry.directory) RemoveMovedTree(walk, WithSlash(directory) + entry.name);
+    for (const Found& entry : Search(WithTrailingSlash(directory) + "*", kEverything))
+        if (entry.directory) RemoveMovedTree(walk, WithTrailingSlash(directory) + entry.name);
     // A directory that still holds files the move did not take stays, with them.
     if (RemoveForGood(directory) == NO_ERROR) walk.host.info("DELETED directory " + directory);
 }
@@ -468,10 +447,10 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
     // A link to a directory is copied, moved and deleted as the link: never through it.
     isDirectory = isDirectory && IsRealDirectory(path);
     if (isDirectory && operation != Operation::Delete) {
-        std::string target = WithSlash(destination) + LeafPart(path);
+        std::string target = WithTrailingSlash(destination) + LastComponent(path);
         if (InsideOrSame(destination, path)) {
             // A directory copied into itself would copy its own copy without end.
-            walk.host.message(kMessageCreateDirectoryFailed, target, ERROR_ACCESS_DENIED);
+            walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, target, ERROR_ACCESS_DENIED);
             state.itemSucceeded = false;
             return result;
         }
@@ -489,7 +468,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             const int rc = MakeDirectory(target);
             if (rc != NO_ERROR) {
                 Trace("DosCreateDir %s RC = %d\n", target.c_str(), rc);
-                walk.host.message(kMessageCreateDirectoryFailed, target, rc);
+                walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, target, rc);
                 state.itemSucceeded = false;
                 result.endRequest = true;
                 return result;
@@ -497,7 +476,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             walk.host.info("CREATED directory " + target);
             keep = TakePermissions(path, target, source);
         }
-        DelCpyMovFile(walk, path, operation, WithSlash(target));
+        DelCpyMovFile(walk, path, operation, WithTrailingSlash(target));
         if (keep) FinishDirectory(target, source);
         if (operation == Operation::Move && !state.aborted()) RemoveMovedTree(walk, path);
         result.target = target;

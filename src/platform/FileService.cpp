@@ -1,4 +1,5 @@
 #include "platform/FileService.h"
+#include "platform/PathText.h"
 
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
@@ -47,25 +48,6 @@ auto Sys(Call&& call) -> decltype(call())
 
 // ---- helpers -------------------------------------------------------------------------------
 
-std::string DirectoryOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(const std::string& dir, const std::string& name)
-{
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 int Rc(int err, const std::string& path)
 {
     errno = err;
@@ -90,7 +72,7 @@ void UnlinkQuietly(const std::string& path)
 // A temporary name beside the target, short enough for any file system that holds the target.
 int CreateTemporary(const std::string& directory, std::string& temp)
 {
-    std::string pattern = Join(directory, ".vdl-copy-XXXXXX");
+    std::string pattern = JoinPath(directory, ".vdl-copy-XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = Sys([&] { return ::mkostemp(buffer.data(), O_CLOEXEC); });
@@ -252,19 +234,18 @@ int PlaceTemporary(const std::string& temp, const std::string& target, Replace r
     return Sys([&] { return ::rename(temp.c_str(), target.c_str()); });
 }
 
-int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
+// A link or a named pipe: `make` creates it under a free temporary name beside the target,
+// which then gets the source's times and takes the target's name.
+int CopySpecial(const std::string& target, const struct stat& st, Replace replace, const char* kind,
+                const std::function<int(const std::string& temp)>& make)
 {
-    std::vector<char> text(size_t(st.st_size) + 2 > 4096 ? size_t(st.st_size) + 2 : 4096);
-    const ssize_t length = Sys([&] { return ::readlink(source.c_str(), text.data(), text.size() - 1); });
-    if (length < 0) return Rc(errno, source);
-    text[size_t(length)] = '\0';
-    const std::string directory = DirectoryOf(target);
+    const std::string directory = ParentDirectory(target);
     std::string temp;
     for (unsigned attempt = 0;; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".vdl-link-%u-%u", unsigned(getpid()), attempt);
-        temp = Join(directory, suffix);
-        if (Sys([&] { return ::symlink(text.data(), temp.c_str()); }) == 0) break;
+        std::snprintf(suffix, sizeof suffix, ".vdl-%s-%u-%u", kind, unsigned(getpid()), attempt);
+        temp = JoinPath(directory, suffix);
+        if (Sys([&] { return make(temp); }) == 0) break;
         if (errno != EEXIST || attempt > 100) return Rc(errno, target);
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -277,26 +258,21 @@ int CopyLink(const std::string& source, const std::string& target, const struct 
     return NO_ERROR;
 }
 
+int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
+{
+    std::vector<char> text(size_t(st.st_size) + 2 > 4096 ? size_t(st.st_size) + 2 : 4096);
+    const ssize_t length = Sys([&] { return ::readlink(source.c_str(), text.data(), text.size() - 1); });
+    if (length < 0) return Rc(errno, source);
+    text[size_t(length)] = '\0';
+    return CopySpecial(target, st, replace, "link",
+                       [&](const std::string& temp) { return ::symlink(text.data(), temp.c_str()); });
+}
+
 // A named pipe is made anew at the target: opening it to read would wait for a writer.
 int CopyFifo(const std::string& target, const struct stat& st, Replace replace)
 {
-    const std::string directory = DirectoryOf(target);
-    std::string temp;
-    for (unsigned attempt = 0;; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".vdl-fifo-%u-%u", unsigned(getpid()), attempt);
-        temp = Join(directory, suffix);
-        if (Sys([&] { return ::mkfifo(temp.c_str(), st.st_mode & 07777); }) == 0) break;
-        if (errno != EEXIST || attempt > 100) return Rc(errno, target);
-    }
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    if (PlaceTemporary(temp, target, replace) != 0) {
-        const int err = errno;
-        UnlinkQuietly(temp);
-        return Rc(err, target);
-    }
-    return NO_ERROR;
+    return CopySpecial(target, st, replace, "fifo",
+                       [&](const std::string& temp) { return ::mkfifo(temp.c_str(), st.st_mode & 07777); });
 }
 
 // ---- trash ---------------------------------------------------------------------------------
@@ -324,17 +300,17 @@ bool MakeParents(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     if (path.empty() || path == "/") return false;
-    if (!MakeParents(DirectoryOf(path))) return false;
+    if (!MakeParents(ParentDirectory(path))) return false;
     return Sys([&] { return ::mkdir(path.c_str(), 0700); }) == 0 || errno == EEXIST;
 }
 
 // The top directory of the file system holding `path` (whose device is `device`).
 std::string TopDirectory(const std::string& path, dev_t device)
 {
-    std::string top = DirectoryOf(path);
+    std::string top = ParentDirectory(path);
     while (top != "/") {
         struct stat st;
-        const std::string up = DirectoryOf(top);
+        const std::string up = ParentDirectory(top);
         if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
         top = up;
     }
@@ -356,7 +332,7 @@ std::string AbsolutePath(const std::string& path)
     if (!path.empty() && path.front() == '/') return path;
     std::vector<char> cwd(4096);
     if (::getcwd(cwd.data(), cwd.size()) == nullptr) return path;
-    return Join(cwd.data(), path);
+    return JoinPath(cwd.data(), path);
 }
 
 }  // namespace
@@ -384,7 +360,7 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
     const int in = Sys([&] { return ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
     if (in < 0) return Rc(errno, source);
     std::string temp;
-    const std::string targetDirectory = DirectoryOf(target);
+    const std::string targetDirectory = ParentDirectory(target);
     mode_t mode = st.st_mode & 07777;
     // A small file that replaces nothing is written under its own name: the exclusive create
     // touches no other file, every failure below removes it, and a rename would cost as much
@@ -521,12 +497,12 @@ std::string TrashDirectoryFor(const std::string& path)
     const std::string uid = std::to_string(::getuid());
     // An administrator's shared .Trash (sticky, not a link) holds a directory per user.
     struct stat shared;
-    const std::string sharedTrash = Join(top, ".Trash");
+    const std::string sharedTrash = JoinPath(top, ".Trash");
     if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
         const std::string trash = sharedTrash + "/" + uid;
         if (MakeTrash(trash)) return trash;
     }
-    const std::string trash = Join(top, ".Trash-" + uid);
+    const std::string trash = JoinPath(top, ".Trash-" + uid);
     return MakeTrash(trash) ? trash : std::string();
 }
 
@@ -549,7 +525,7 @@ int MoveToTrash(const std::string& path)
         if (top != "/" && absolute.compare(0, top.size() + 1, top + "/") == 0) recorded = absolute.substr(top.size() + 1);
     }
     // Info name plus ".trashinfo" must fit a file name.
-    std::string base = LeafOf(absolute);
+    std::string base = LastComponent(absolute);
     if (base.size() > 200) base.resize(200);
     const std::string body = "[Trash Info]\nPath=" + PercentEncodePath(recorded) + "\nDeletionDate=" + LocalTimeNow() + "\n";
     for (int n = 1; n < 10000; ++n) {

@@ -19,6 +19,27 @@ std::string ParentDirectory(const std::string& path)
     return StripTrailingSlashes(stripped.substr(0, slash));
 }
 
+std::string JoinPath(const std::string& directory, const std::string& name)
+{
+    std::string full;
+    full.reserve(directory.size() + 1 + name.size());
+    full = directory;
+    if (!full.empty() && full.back() != '/') full += '/';
+    full += name;
+    return full;
+}
+
+std::string LastComponent(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithTrailingSlash(const std::string& path)
+{
+    return !path.empty() && path.back() == '/' ? path : path + '/';
+}
+
 bool IsDirectory(const std::string& path)
 {
     struct stat st {};

@@ -11,6 +11,15 @@ std::string StripTrailingSlashes(std::string path);
 // a name without '/' gives ".".
 std::string ParentDirectory(const std::string& path);
 
+// `name` in `directory`: a '/' between them unless the directory ends with one (or is empty).
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+// The part after the last '/'; the whole text when there is none.
+std::string LastComponent(const std::string& path);
+
+// The path with one trailing '/' (kept when it has one already).
+std::string WithTrailingSlash(const std::string& path);
+
 // True when the path names a directory (links followed).
 bool IsDirectory(const std::string& path);
 

@@ -1,4 +1,5 @@
 #include "shell/Help.h"
+#include "platform/PathText.h"
 
 #include "shell/OperationMessages.h"
 
@@ -41,12 +42,6 @@ QUrl PanelUrl(int id)
     url.setScheme(QLatin1String(kPanelScheme));
     url.setPath(QString::number(id));
     return url;
-}
-
-std::string JoinPath(const std::string& directory, const char* name)
-{
-    if (directory.empty() || directory.back() == '/') return directory + name;
-    return directory + "/" + name;
 }
 
 }  // namespace
@@ -187,7 +182,7 @@ HelpInstance::HelpInstance(const std::vector<std::string>& searchDirectories,
     // The data directory first; failing that, the file by name on the rest of the search path.
     for (size_t i = 0; i < searchDirectories.size() && status == HelpFile::Status::NotFound; ++i) {
         if (searchDirectories[i].empty()) continue;
-        path_ = JoinPath(searchDirectories[i], kFileName);
+        path_ = platform::JoinPath(searchDirectories[i], kFileName);
         status = file_.load(path_);
     }
     available_ = status == HelpFile::Status::Ok;

@@ -23,6 +23,14 @@ void ClearChildren(Container* container, ItemRecord* record)
     if (container) container->clearChildren(record);
 }
 
+void ResetBranch(Container* container, ItemRecord* record)
+{
+    ItemRecordExtra& x = record->extra();
+    x.FileBytes = 0;
+    x.FileCount = 0;
+    ClearChildren(container, record);
+}
+
 void RemoveDetailColumns(Container* container)
 {
     if (container) container->removeColumns();

@@ -9,6 +9,8 @@ class Container;
 struct ItemRecord;
 
 void ClearChildren(Container* container, ItemRecord* record);
+// A branch about to be read again: its file counts start from nothing and its children go.
+void ResetBranch(Container* container, ItemRecord* record);
 void RemoveDetailColumns(Container* container);
 
 void SetTextView(Container* container);
