@@ -126,7 +126,6 @@ StartupResult StartProgram(Program& program, bool show)
     program.national = platform::ReadNationalSettings(profile);
     RaiseFileHandleLimit();
     program.paths = platform::ResolveDataPaths(profile);
-    if (!program.workers) program.workers = std::make_unique<core::WorkerPool>();
     if (!program.service) program.service = std::make_unique<ServiceThread>();
     result.busyPointer = std::make_unique<ui::BusyPointer>();
 
@@ -185,7 +184,7 @@ int RunVandrel(QApplication& app)
     // Jobs first: their questions are released and their threads joined (for a bounded time)
     // before the service thread, which may serve requests for them, stops.
     JobList::program().shutdown();
-    program.workers->stop();
+    if (program.workers) program.workers->stop();
     program.service->shutdown();
     started.mainWindow.reset();
     return status;

@@ -16,6 +16,12 @@ Program::~Program()
     if (service) service->shutdown();
 }
 
+WorkerPool& Program::workerPool()
+{
+    if (!workers) workers = std::make_unique<WorkerPool>();
+    return *workers;
+}
+
 namespace {
 std::unique_ptr<Program>& Instance()
 {

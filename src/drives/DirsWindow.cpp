@@ -220,7 +220,8 @@ TreeReadOptions DirsWindow::readOptions() const
     o.searchAttributes = setup.SearchAttributes;
     o.directoryInfo = (setup.OptionFlags & core::OPT_DISPLAY_DIRECTORY_INFO) != 0;
     o.icon = ui::StockIcons::get().FolderIcon;
-    o.pool = core::TheProgram().workers.get();
+    // Only the full scan spreads over threads; they start with the first one.
+    if (o.directoryInfo) o.pool = &core::TheProgram().workerPool();
     for (const ui::ItemRecord* r : drives_->records()) o.mountPoints.push_back(r->fullPath());
     std::sort(o.mountPoints.begin(), o.mountPoints.end());
     return o;
