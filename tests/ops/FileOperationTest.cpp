@@ -2,6 +2,7 @@
 // a temporary home, the commands as the menus and keys give them, the dialogs answered through
 // their controls, and the windows checked as the user would see them.
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/FileContents.h"
 #include "core/OperationState.h"
 #include "drives/DirsWindow.h"
 #include "ops/FileOperation.h"
@@ -29,23 +30,11 @@
 
 namespace {
 
+using fixtures::PathExists;
+using fixtures::ReadFile;
+using fixtures::WriteFile;
+
 using namespace std::string_literals;
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::set<std::string> Entries(const std::string& directory)
 {
@@ -198,18 +187,18 @@ protected:
 
 TEST_F(FileOperationTest, CopiedFilesAndTreesAppearInTheDestinationWindow)
 {
-    Write(src + "/a.txt", "alpha");
-    Write(src + "/name with \n newline \xff", "odd");
+    WriteFile(src + "/a.txt", "alpha");
+    WriteFile(src + "/name with \n newline \xff", "odd");
     ::mkdir((src + "/tree").c_str(), 0755);
     ::mkdir((src + "/tree/sub").c_str(), 0755);
-    Write(src + "/tree/sub/deep", "deep");
+    WriteFile(src + "/tree/sub/deep", "deep");
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"a.txt", "name with \n newline \xff", "tree"});
     run(vdl::CMD_COPY);
 
-    EXPECT_EQ(Read(dst + "/a.txt"), "alpha");
-    EXPECT_EQ(Read(dst + "/name with \n newline \xff"), "odd");
-    EXPECT_EQ(Read(dst + "/tree/sub/deep"), "deep");
+    EXPECT_EQ(ReadFile(dst + "/a.txt"), "alpha");
+    EXPECT_EQ(ReadFile(dst + "/name with \n newline \xff"), "odd");
+    EXPECT_EQ(ReadFile(dst + "/tree/sub/deep"), "deep");
     EXPECT_EQ(Entries(dst), (std::set<std::string>{"a.txt", "name with \n newline \xff", "tree"}));
     const std::set<std::string> shown = Paths(target->container());
     for (const char* name : {"/a.txt", "/name with \n newline \xff", "/tree"})
@@ -217,7 +206,7 @@ TEST_F(FileOperationTest, CopiedFilesAndTreesAppearInTheDestinationWindow)
     ASSERT_NE(RecordOf(target, dst + "/tree"), nullptr);
     EXPECT_TRUE(RecordOf(target, dst + "/tree")->isDirectory());
     // A copy leaves the sources and their records alone.
-    EXPECT_EQ(Read(src + "/a.txt"), "alpha");
+    EXPECT_EQ(ReadFile(src + "/a.txt"), "alpha");
     EXPECT_NE(RecordOf(source, src + "/tree"), nullptr);
     EXPECT_NE(infoMessage().find("to "), std::string::npos) << infoMessage();
     for (const ui::MessageBoxRequest& box : boxes) ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
@@ -228,10 +217,10 @@ TEST_F(FileOperationTest, CopiedFilesAndTreesAppearInTheDestinationWindow)
 
 TEST_F(FileOperationTest, MovedItemsLeaveTheSourceWindowAndTheirOwnWindowCloses)
 {
-    Write(src + "/a.txt", "alpha");
-    Write(src + "/stays", "s");
+    WriteFile(src + "/a.txt", "alpha");
+    WriteFile(src + "/stays", "s");
     ::mkdir((src + "/tree").c_str(), 0755);
-    Write(src + "/tree/inner", "inner");
+    WriteFile(src + "/tree/inner", "inner");
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     QPointer<files::FileWindow> treeWindow = openFileWindow(src + "/tree");
     ASSERT_TRUE(treeWindow);
@@ -240,8 +229,8 @@ TEST_F(FileOperationTest, MovedItemsLeaveTheSourceWindowAndTheirOwnWindowCloses)
     run(vdl::CMD_MOVE);
 
     EXPECT_EQ(Entries(src), std::set<std::string>{"stays"});
-    EXPECT_EQ(Read(dst + "/a.txt"), "alpha");
-    EXPECT_EQ(Read(dst + "/tree/inner"), "inner");
+    EXPECT_EQ(ReadFile(dst + "/a.txt"), "alpha");
+    EXPECT_EQ(ReadFile(dst + "/tree/inner"), "inner");
     EXPECT_EQ(Paths(source->container()).count(src + "/a.txt"), 0u);
     EXPECT_EQ(Paths(source->container()).count(src + "/tree"), 0u);
     EXPECT_NE(RecordOf(source, src + "/stays"), nullptr);
@@ -255,7 +244,7 @@ TEST_F(FileOperationTest, MovedItemsLeaveTheSourceWindowAndTheirOwnWindowCloses)
 
 TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
 {
-    for (const char* name : {"one", "two", "three", "kept"}) Write(src + "/" + name, name);
+    for (const char* name : {"one", "two", "three", "kept"}) WriteFile(src + "/" + name, name);
     startWithWindows(0);  // no Confirm dialog
     // A command that carries no item (a context menu on the empty area) says so.
     source->record().SelectionChain.clear();
@@ -269,8 +258,8 @@ TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
     pressKey(Qt::Key_Delete);
     finish();
     const std::string trash = path("data/Trash/files");
-    EXPECT_EQ(Read(trash + "/one"), "one");
-    EXPECT_FALSE(Exists(src + "/one"));
+    EXPECT_EQ(ReadFile(trash + "/one"), "one");
+    EXPECT_FALSE(PathExists(src + "/one"));
     EXPECT_EQ(RecordOf(source, src + "/one"), nullptr);
 
     // With "Confirm on FILE delete" the dialog lists the items; deselecting one keeps it and
@@ -310,7 +299,7 @@ TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
 
 TEST_F(FileOperationTest, AnExistingTargetIsReplacedOnlyWhenTheOverwriteDialogSaysSo)
 {
-    Write(src + "/report", "new");
+    WriteFile(src + "/report", "new");
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     const struct {
         const char* button;
@@ -319,7 +308,7 @@ TEST_F(FileOperationTest, AnExistingTargetIsReplacedOnlyWhenTheOverwriteDialogSa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         ::unlink((dst + "/report").c_str());
-        Write(dst + "/report", "old");
+        WriteFile(dst + "/report", "old");
         ::chmod((dst + "/report").c_str(), 0444);  // OverWrite replaces a read-only file too
         std::string existing, offered;
         DialogAnswerer answer("5880", [&](QDialog& d) {
@@ -332,9 +321,9 @@ TEST_F(FileOperationTest, AnExistingTargetIsReplacedOnlyWhenTheOverwriteDialogSa
         EXPECT_EQ(answer.shown, 1);
         EXPECT_EQ(existing, src + "/report");
         EXPECT_EQ(offered, dst + "/report");
-        EXPECT_EQ(Read(dst + "/report"), c.expected);
+        EXPECT_EQ(ReadFile(dst + "/report"), c.expected);
         EXPECT_EQ(Entries(dst), std::set<std::string>{"report"});  // no temporary file left
-        EXPECT_EQ(Read(src + "/report"), "new");
+        EXPECT_EQ(ReadFile(src + "/report"), "new");
     }
 }
 
@@ -342,7 +331,7 @@ TEST_F(FileOperationTest, EscapeStopsALongCopyBetweenFilesAndLeavesEveryCopiedFi
 {
     ::mkdir((src + "/many").c_str(), 0755);
     const std::string body(4096, 'z');
-    for (int i = 0; i < 2000; ++i) Write(src + "/many/f" + std::to_string(i), body + std::to_string(i));
+    for (int i = 0; i < 2000; ++i) WriteFile(src + "/many/f" + std::to_string(i), body + std::to_string(i));
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"many"});
     main->setCurrentWindow(&source->record());
@@ -358,7 +347,7 @@ TEST_F(FileOperationTest, EscapeStopsALongCopyBetweenFilesAndLeavesEveryCopiedFi
     EXPECT_LT(copied.size(), 2000u);
     for (const std::string& name : copied) {
         ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
-        EXPECT_EQ(Read(dst + "/many/" + name), Read(src + "/many/" + name)) << name;
+        EXPECT_EQ(ReadFile(dst + "/many/" + name), ReadFile(src + "/many/" + name)) << name;
     }
     EXPECT_EQ(Entries(src + "/many").size(), 2000u);
     EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
@@ -375,7 +364,7 @@ TEST_F(FileOperationTest, AFullDiskShowsMessage112AndLosesNothing)
     } cases[] = {{vdl::MBID_YES, {"b", "c"}}, {vdl::MBID_NO, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        for (const char* name : {"a", "b", "c"}) Write(src + "/" + name, std::string(100000, name[0]));
+        for (const char* name : {"a", "b", "c"}) WriteFile(src + "/" + name, std::string(100000, name[0]));
         if (!main) startWithWindows(core::OPT_CONFIRM_REPLACE);
         for (const std::string& name : Entries(dst)) ::unlink((dst + "/" + name).c_str());
         ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
@@ -391,8 +380,8 @@ TEST_F(FileOperationTest, AFullDiskShowsMessage112AndLosesNothing)
         EXPECT_EQ(boxes[0].title.toStdString(), "Vandrel - File Error");
         EXPECT_NE(boxes[0].text.toStdString().find("Disk is either FULL or WRITE protected, file "), std::string::npos);
         EXPECT_EQ(Entries(dst), c.copied);  // and no temporary file
-        for (const std::string& name : c.copied) EXPECT_EQ(Read(dst + "/" + name), std::string(100000, name[0]));
-        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(Read(src + "/" + name), std::string(100000, name[0]));
+        for (const std::string& name : c.copied) EXPECT_EQ(ReadFile(dst + "/" + name), std::string(100000, name[0]));
+        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(ReadFile(src + "/" + name), std::string(100000, name[0]));
         EXPECT_EQ(RecordOf(target, dst + "/a"), nullptr);
     }
 }
@@ -401,7 +390,7 @@ TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
 {
     ::mkdir((src + "/big").c_str(), 0755);
     const std::string body(64 * 1024, 'q');
-    for (int i = 0; i < 1500; ++i) Write(src + "/big/f" + std::to_string(i), body);
+    for (int i = 0; i < 1500; ++i) WriteFile(src + "/big/f" + std::to_string(i), body);
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"big"});
     QElapsedTimer clock;
@@ -432,9 +421,9 @@ TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
 TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
 {
     ::mkdir((src + "/tree").c_str(), 0755);
-    Write(src + "/tree/inner", "inner");
+    WriteFile(src + "/tree/inner", "inner");
     ::mkdir((src + "/photos").c_str(), 0755);
-    Write(src + "/photos/one", "1");
+    WriteFile(src + "/photos/one", "1");
     startWithWindows(0);
     QPointer<files::FileWindow> treeWindow = openFileWindow(src + "/tree");
     auto* dirs = qobject_cast<drives::DirsWindow*>(main->dirsFrame()->widget());
@@ -458,13 +447,13 @@ TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
     };
 
     runOnNode(src + "/photos", vdl::CMD_COPY);
-    EXPECT_EQ(Read(dst + "/photos/one"), "1");
+    EXPECT_EQ(ReadFile(dst + "/photos/one"), "1");
     EXPECT_NE(RecordOf(target, dst + "/photos"), nullptr);
     EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
 
     runOnNode(src + "/tree", vdl::CMD_DELETE);
-    EXPECT_EQ(Read(path("data/Trash/files/tree/inner")), "inner");
-    EXPECT_FALSE(Exists(src + "/tree"));
+    EXPECT_EQ(ReadFile(path("data/Trash/files/tree/inner")), "inner");
+    EXPECT_FALSE(PathExists(src + "/tree"));
     EXPECT_EQ(NodeOf(tree, src + "/tree"), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !treeWindow || !treeWindow->isVisible(); }, 5000));
     // The tree goes on working after its node went: a later expansion and selection.
@@ -480,7 +469,7 @@ TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
     main->setCurrentWindow(&source->record());
     main->command(vdl::CMD_DELETE);
     finish();
-    EXPECT_FALSE(Exists(src + "/photos"));
+    EXPECT_FALSE(PathExists(src + "/photos"));
     EXPECT_EQ(RecordOf(source, src + "/photos"), nullptr);
     EXPECT_EQ(NodeOf(tree, src + "/photos"), nullptr);
 }
@@ -490,7 +479,7 @@ void WriteMany(const std::string& directory, int count)
 {
     ::mkdir(directory.c_str(), 0755);
     const std::string body(4096, 'z');
-    for (int i = 0; i < count; ++i) Write(directory + "/f" + std::to_string(i), body + std::to_string(i));
+    for (int i = 0; i < count; ++i) WriteFile(directory + "/f" + std::to_string(i), body + std::to_string(i));
 }
 
 QPushButton* StopButton()
@@ -583,7 +572,7 @@ TEST_F(FileOperationTest, EscInTheMainWindowAndTheStopButtonAbortTheRunningReque
         EXPECT_LT(copied.size(), 2000u);
         for (const std::string& name : copied) {
             ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
-            EXPECT_EQ(Read(copy + "/" + name), Read(src + "/" + c.name + "/" + name)) << name;
+            EXPECT_EQ(ReadFile(copy + "/" + name), ReadFile(src + "/" + c.name + "/" + name)) << name;
         }
         EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
         EXPECT_TRUE(StopButton()->isHidden());

@@ -5,6 +5,8 @@
 #include "platform/DirectorySearch.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
+#include "TempTreeFixture.h"
+#include "fixtures/FileContents.h"
 #include "fixtures/RemoveTree.h"
 #include "resources/VDL.h"
 
@@ -30,6 +32,8 @@
 using namespace ops;
 
 namespace {
+
+using fixtures::PathExists;
 
 class RecordingHost : public OperationHost {
 public:
@@ -136,12 +140,6 @@ std::map<std::string, std::string> Describe(const std::string& root)
     return tree;
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 void Write(const std::string& path, const std::string& bytes, mode_t mode = 0644)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -166,23 +164,8 @@ void SetTime(const std::string& path, long sec, long nsec)
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-class OperationGuarantees : public ::testing::Test {
+class OperationGuarantees : public fixtures::TempTreeFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(temp.isValid());
-        root = temp.path().toStdString();
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        ::mkdir((root + "/src").c_str(), 0755);
-        ::mkdir((root + "/dst").c_str(), 0755);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_DATA_HOME");
-        platform::FailFileServiceCall(0, 0);
-        platform::SetDirectoryReadHook({});
-        fixtures::RemoveTree(root);
-    }
     ItemResult Run(Operation op, const std::string& path, bool isDirectory, const std::string& destination = {})
     {
         Walk walk{host, state, options};
@@ -220,8 +203,6 @@ protected:
         for (const char* dir : {"/.config", "/sub dir", "/read only"}) SetTime(p + dir, 1400000000, 987654321);
     }
 
-    QTemporaryDir temp;
-    std::string root;
     RecordingHost host;
     std::atomic<int> code{0};
     WalkState state{&code};
@@ -247,18 +228,18 @@ TEST_F(OperationGuarantees, CopyMoveAndDeleteGiveExactlyTheExpectedTree)
     ::mkdir((root + "/src/moved").c_str(), 0755);
     EXPECT_TRUE(Run(Operation::Move, source, true, root + "/src/moved").done);
     EXPECT_EQ(Describe(root + "/src/moved/rich"), expected);
-    EXPECT_FALSE(Exists(source));
+    EXPECT_FALSE(PathExists(source));
 
     ::mkdir((root + "/dst/again").c_str(), 0755);
     platform::FailFileServiceCall(1, EXDEV);
     EXPECT_TRUE(Run(Operation::Move, root + "/src/moved/rich", true, root + "/dst/again").done);
     EXPECT_EQ(Describe(root + "/dst/again/rich"), expected);
-    EXPECT_FALSE(Exists(root + "/src/moved/rich"));
+    EXPECT_FALSE(PathExists(root + "/src/moved/rich"));
 
     // Deleting for good takes the links, never what they name.
     state.forceDelete = true;
     EXPECT_TRUE(Run(Operation::Delete, root + "/dst/again/rich", true).done);
-    EXPECT_FALSE(Exists(root + "/dst/again/rich"));
+    EXPECT_FALSE(PathExists(root + "/dst/again/rich"));
     EXPECT_EQ(Describe(root + "/dst/rich"), expected);
     EXPECT_TRUE(host.codes.empty());
 }
@@ -316,11 +297,11 @@ TEST_F(OperationGuarantees, APathOfFourThousandBytesIsCopiedMovedAndDeleted)
     ::mkdir((root + "/dst/moved").c_str(), 0755);
     EXPECT_TRUE(Run(Operation::Move, top, true, root + "/dst/moved").done);
     EXPECT_EQ(Describe(root + "/dst/moved/deep"), expected);
-    EXPECT_FALSE(Exists(top));
+    EXPECT_FALSE(PathExists(top));
 
     state.forceDelete = true;
     EXPECT_TRUE(Run(Operation::Delete, root + "/dst/deep", true).done);
-    EXPECT_FALSE(Exists(root + "/dst/deep"));
+    EXPECT_FALSE(PathExists(root + "/dst/deep"));
     EXPECT_EQ(host.codes, std::vector<int>{});
 }
 
@@ -372,7 +353,7 @@ TEST_F(OperationGuarantees, AFullDiskDuringAnOverwriteKeepsTheOldTarget)
         };
         const int calls = runOnce(0);
         ASSERT_EQ(ReadAll(root + "/dst/file"), data);
-        ASSERT_EQ(Exists(root + "/src/file"), op == Operation::Copy);
+        ASSERT_EQ(PathExists(root + "/src/file"), op == Operation::Copy);
         int failures = 0;
         for (int n = 1; n <= calls; ++n) {
             runOnce(n);
@@ -383,7 +364,7 @@ TEST_F(OperationGuarantees, AFullDiskDuringAnOverwriteKeepsTheOldTarget)
                 EXPECT_TRUE(now == "old" || (op == Operation::Move && now == data)) << "call " << n;
             } else {
                 EXPECT_EQ(now, data) << "call " << n;
-                EXPECT_EQ(Exists(root + "/src/file"), op == Operation::Copy) << "call " << n;
+                EXPECT_EQ(PathExists(root + "/src/file"), op == Operation::Copy) << "call " << n;
             }
             EXPECT_EQ(Describe(root + "/dst").size(), 1u) << "a temporary file left at call " << n;
         }
@@ -416,7 +397,7 @@ TEST_F(OperationGuarantees, AFailingMoveAcrossFileSystemsKeepsTheSourceWhole)
         };
         const int calls = runOnce(0);
         ASSERT_EQ(ReadAll(target + "/file"), data);
-        ASSERT_FALSE(Exists(root + "/src/file"));
+        ASSERT_FALSE(PathExists(root + "/src/file"));
         int failures = 0;
         for (int n = 1; n <= calls; ++n) {
             runOnce(n);
@@ -456,7 +437,7 @@ TEST_F(OperationGuarantees, AForcedDeleteKeepsOnlyTheDirectoryThatRefused)
     EXPECT_EQ(host.texts.front(), "/.../l1");  // shown shortened
     EXPECT_EQ(Describe(root + "/src").size(), 4u);
     EXPECT_EQ(ReadAll(t + "/mid/locked/l1"), "/mid/locked/l1");
-    for (const char* gone : {"/top", "/a", "/mid/m1", "/mid/other"}) EXPECT_FALSE(Exists(t + gone)) << gone;
+    for (const char* gone : {"/top", "/a", "/mid/m1", "/mid/other"}) EXPECT_FALSE(PathExists(t + gone)) << gone;
 }
 
 // An abort between files leaves only complete files at the target; a copy stopped in the
@@ -523,7 +504,7 @@ TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
                 atTarget += inTarget;
                 if (op == Operation::Copy) {
                     EXPECT_TRUE(inSource) << file;
-                    EXPECT_TRUE(inTarget || !Exists(root + "/dst/t" + file)) << file;
+                    EXPECT_TRUE(inTarget || !PathExists(root + "/dst/t" + file)) << file;
                 } else {
                     EXPECT_NE(inSource, inTarget) << file << " abort at " << abortAt;
                 }

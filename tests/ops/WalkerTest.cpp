@@ -3,6 +3,8 @@
 #include "ops/Walker.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
+#include "TempTreeFixture.h"
+#include "fixtures/FileContents.h"
 #include "fixtures/RemoveTree.h"
 #include "resources/VDL.h"
 
@@ -22,6 +24,10 @@
 using namespace ops;
 
 namespace {
+
+using fixtures::PathExists;
+using fixtures::ReadFile;
+using fixtures::WriteFile;
 
 struct Asked {
     int code;
@@ -68,22 +74,6 @@ public:
     std::vector<std::string> overwrites, infos, noTrashAsked;
 };
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Relative path -> content ("/" for a directory) of everything below `root`.
 std::map<std::string, std::string> Tree(const std::string& root, const std::string& below = {})
 {
@@ -100,29 +90,15 @@ std::map<std::string, std::string> Tree(const std::string& root, const std::stri
             tree[rel] = "/";
             for (auto& [k, v] : Tree(root, rel)) tree[k] = v;
         } else {
-            tree[rel] = ReadAll(root + rel);
+            tree[rel] = ReadFile(root + rel);
         }
     }
     ::closedir(d);
     return tree;
 }
 
-class WalkerTest : public ::testing::Test {
+class WalkerTest : public fixtures::TempTreeFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(temp.isValid());
-        root = temp.path().toStdString();
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        ::mkdir((root + "/src").c_str(), 0755);
-        ::mkdir((root + "/dst").c_str(), 0755);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_DATA_HOME");
-        platform::FailFileServiceCall(0, 0);
-        fixtures::RemoveTree(root);
-    }
     // src/project with a dot-directory, an odd name and a nested level.
     void MakeProject()
     {
@@ -131,11 +107,11 @@ protected:
         ::mkdir((p + "/.git").c_str(), 0755);
         ::mkdir((p + "/sub").c_str(), 0755);
         ::mkdir((p + "/sub/deeper").c_str(), 0755);
-        Write(p + "/.git/HEAD", "ref");
-        Write(p + "/a b\n\xff.txt", "odd");
-        Write(p + "/sub/one", "1");
-        Write(p + "/sub/deeper/two", "2");
-        Write(p + "/.hidden", "h");
+        WriteFile(p + "/.git/HEAD", "ref");
+        WriteFile(p + "/a b\n\xff.txt", "odd");
+        WriteFile(p + "/sub/one", "1");
+        WriteFile(p + "/sub/deeper/two", "2");
+        WriteFile(p + "/.hidden", "h");
     }
     ItemResult Run(Operation op, const std::string& path, bool isDirectory, const std::string& destination = {})
     {
@@ -143,8 +119,6 @@ protected:
         return ProcessItem(walk, op, path, isDirectory, destination);
     }
 
-    QTemporaryDir temp;
-    std::string root;
     ScriptedHost host;
     std::atomic<int> code{0};
     WalkState state{&code};
@@ -181,18 +155,18 @@ TEST_F(WalkerTest, ExistingDirectoriesAreReusedAndAMoveKeepsWhatItDidNotMove)
     MakeProject();
     ::mkdir((root + "/dst/project").c_str(), 0755);
     ::mkdir((root + "/dst/project/sub").c_str(), 0755);
-    Write(root + "/dst/project/sub/one", "old");
+    WriteFile(root + "/dst/project/sub/one", "old");
     options.confirmReplace = true;
     host.overwriteAnswer = OverwriteAnswer::Ignore;
     const ItemResult result = Run(Operation::Move, root + "/src/project", true, root + "/dst/");
     EXPECT_FALSE(result.done);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.overwrites, std::vector<std::string>{root + "/src/project/sub/one"});
-    EXPECT_EQ(ReadAll(root + "/dst/project/sub/one"), "old");
-    EXPECT_EQ(ReadAll(root + "/src/project/sub/one"), "1");  // kept, with its directory
-    EXPECT_EQ(ReadAll(root + "/dst/project/sub/deeper/two"), "2");
-    EXPECT_FALSE(Exists(root + "/src/project/sub/deeper"));
-    EXPECT_EQ(ReadAll(root + "/dst/project/.git/HEAD"), "ref");
+    EXPECT_EQ(ReadFile(root + "/dst/project/sub/one"), "old");
+    EXPECT_EQ(ReadFile(root + "/src/project/sub/one"), "1");  // kept, with its directory
+    EXPECT_EQ(ReadFile(root + "/dst/project/sub/deeper/two"), "2");
+    EXPECT_FALSE(PathExists(root + "/src/project/sub/deeper"));
+    EXPECT_EQ(ReadFile(root + "/dst/project/.git/HEAD"), "ref");
 }
 
 // Within one file system a directory not yet at the target moves by one rename.
@@ -204,7 +178,7 @@ TEST_F(WalkerTest, ADirectoryMovesWithinItsFileSystemInOneStep)
     EXPECT_TRUE(Run(Operation::Move, root + "/src/project", true, root + "/dst/").done);
     EXPECT_LE(platform::FileServiceCallsMade(), 1);
     EXPECT_EQ(Tree(root + "/dst/project"), before);
-    EXPECT_FALSE(Exists(root + "/src/project"));
+    EXPECT_FALSE(PathExists(root + "/src/project"));
 }
 
 // Links are copied, moved and deleted as links: a link to a directory is never walked through,
@@ -212,7 +186,7 @@ TEST_F(WalkerTest, ADirectoryMovesWithinItsFileSystemInOneStep)
 TEST_F(WalkerTest, LinksAreHandledAsLinksAndNeverFollowed)
 {
     ::mkdir((root + "/keep").c_str(), 0755);
-    Write(root + "/keep/precious", "p");
+    WriteFile(root + "/keep/precious", "p");
     ::mkdir((root + "/src/tree").c_str(), 0755);
     ASSERT_EQ(::symlink((root + "/keep").c_str(), (root + "/src/tree/link").c_str()), 0);
     ASSERT_EQ(::symlink((root + "/keep").c_str(), (root + "/src/toplink").c_str()), 0);
@@ -228,29 +202,29 @@ TEST_F(WalkerTest, LinksAreHandledAsLinksAndNeverFollowed)
     state.forceDelete = true;
     EXPECT_TRUE(Run(Operation::Delete, root + "/src/tree", true).done);
     EXPECT_TRUE(Run(Operation::Delete, root + "/src/toplink", true).done);  // shown as a directory
-    EXPECT_FALSE(Exists(root + "/src/tree"));
-    EXPECT_FALSE(Exists(root + "/src/toplink"));
-    EXPECT_EQ(ReadAll(root + "/keep/precious"), "p");
+    EXPECT_FALSE(PathExists(root + "/src/tree"));
+    EXPECT_FALSE(PathExists(root + "/src/toplink"));
+    EXPECT_EQ(ReadFile(root + "/keep/precious"), "p");
 }
 
 TEST_F(WalkerTest, AFileIsNeverCopiedOntoItself)
 {
-    Write(root + "/src/same", "content");
+    WriteFile(root + "/src/same", "content");
     options.confirmReplace = true;
     Walk walk{host, state, options};
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/src/");
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].code, 6009);
     EXPECT_TRUE(host.overwrites.empty());
-    EXPECT_EQ(ReadAll(root + "/src/same"), "content");
+    EXPECT_EQ(ReadFile(root + "/src/same"), "content");
 }
 
 // A name the target refuses always brings the Invalid Name dialog, also a short one; Cancel
 // there stops the request.
 TEST_F(WalkerTest, ARefusedNameAsksForAnother)
 {
-    Write(root + "/src/a.txt", "x");
-    Write(root + "/src/b.txt", "y");
+    WriteFile(root + "/src/a.txt", "x");
+    WriteFile(root + "/src/b.txt", "y");
     Walk walk{host, state, options};
     platform::FailFileServiceCall(1, EINVAL);  // the target file system refuses the name
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
@@ -264,30 +238,30 @@ TEST_F(WalkerTest, AMoveWithAnIgnoredFileLeavesThatFileAndItsDirectory)
 {
     MakeProject();
     ::mkdir((root + "/dst/project").c_str(), 0755);
-    Write(root + "/dst/project/.hidden", "old");
+    WriteFile(root + "/dst/project/.hidden", "old");
     options.confirmReplace = true;
     host.overwriteAnswer = OverwriteAnswer::Ignore;
     const ItemResult result = Run(Operation::Move, root + "/src/project", true, root + "/dst/");
     EXPECT_FALSE(result.done);
     EXPECT_EQ(host.overwrites, std::vector<std::string>{root + "/src/project/.hidden"});
-    EXPECT_EQ(ReadAll(root + "/src/project/.hidden"), "h");  // not moved, not deleted
-    EXPECT_EQ(ReadAll(root + "/dst/project/.hidden"), "old");
-    EXPECT_EQ(ReadAll(root + "/dst/project/sub/deeper/two"), "2");
-    EXPECT_FALSE(Exists(root + "/src/project/sub"));  // emptied, removed
+    EXPECT_EQ(ReadFile(root + "/src/project/.hidden"), "h");  // not moved, not deleted
+    EXPECT_EQ(ReadFile(root + "/dst/project/.hidden"), "old");
+    EXPECT_EQ(ReadFile(root + "/dst/project/sub/deeper/two"), "2");
+    EXPECT_FALSE(PathExists(root + "/src/project/sub"));  // emptied, removed
 }
 
 TEST_F(WalkerTest, OverwriteAnswersApplyAsTheyShould)
 {
     for (const std::string name : {"a", "b", "c"}) {
-        Write(root + "/src/" + name, "new " + name);
-        Write(root + "/dst/" + name, "old " + name);
+        WriteFile(root + "/src/" + name, "new " + name);
+        WriteFile(root + "/dst/" + name, "old " + name);
     }
     options.confirmReplace = true;
     host.overwriteAnswer = OverwriteAnswer::OverWriteAll;
     Walk walk{host, state, options};
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
     EXPECT_EQ(host.overwrites.size(), 1u);  // asked once, then all replaced
-    for (const std::string name : {"a", "b", "c"}) EXPECT_EQ(ReadAll(root + "/dst/" + name), "new " + name);
+    for (const std::string name : {"a", "b", "c"}) EXPECT_EQ(ReadFile(root + "/dst/" + name), "new " + name);
 
     // An edited name applies to that file only: the next one asks again.
     host.overwrites.clear();
@@ -295,7 +269,7 @@ TEST_F(WalkerTest, OverwriteAnswersApplyAsTheyShould)
     state.overwriteMode = 0;
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
     EXPECT_EQ(host.overwrites.size(), 3u);
-    EXPECT_EQ(ReadAll(root + "/dst/renamed").substr(0, 4), "new ");
+    EXPECT_EQ(ReadFile(root + "/dst/renamed").substr(0, 4), "new ");
 
     // Without "Confirm on REPLACE" nothing is asked.
     host.overwrites.clear();
@@ -307,7 +281,7 @@ TEST_F(WalkerTest, OverwriteAnswersApplyAsTheyShould)
 
 TEST_F(WalkerTest, AFullDiskAsksAndNoStopsTheRequest)
 {
-    for (const std::string name : {"a", "b", "c"}) Write(root + "/src/" + name, name);
+    for (const std::string name : {"a", "b", "c"}) WriteFile(root + "/src/" + name, name);
     Walk walk{host, state, options};
     host.answers[112] = vdl::MBID_NO;
     platform::FailFileServiceCall(3, ENOSPC);  // lstat, open, then the temporary file
@@ -324,18 +298,18 @@ TEST_F(WalkerTest, AFullDiskAsksAndNoStopsTheRequest)
 TEST_F(WalkerTest, DeletesGoToTheTrashAndForcedOnesForGood)
 {
     MakeProject();
-    Write(root + "/src/file", "f");
+    WriteFile(root + "/src/file", "f");
     EXPECT_TRUE(Run(Operation::Delete, root + "/src/file", false).done);
-    EXPECT_EQ(ReadAll(root + "/data/Trash/files/file"), "f");
+    EXPECT_EQ(ReadFile(root + "/data/Trash/files/file"), "f");
     EXPECT_TRUE(Run(Operation::Delete, root + "/src/project", true).done);
-    EXPECT_EQ(ReadAll(root + "/data/Trash/files/project/sub/deeper/two"), "2");  // whole
-    EXPECT_FALSE(Exists(root + "/src/project"));
+    EXPECT_EQ(ReadFile(root + "/data/Trash/files/project/sub/deeper/two"), "2");  // whole
+    EXPECT_FALSE(PathExists(root + "/src/project"));
 
     MakeProject();
     state.forceDelete = true;
     EXPECT_TRUE(Run(Operation::Delete, root + "/src/project", true).done);
-    EXPECT_FALSE(Exists(root + "/src/project"));
-    EXPECT_FALSE(Exists(root + "/data/Trash/files/project.2"));
+    EXPECT_FALSE(PathExists(root + "/src/project"));
+    EXPECT_FALSE(PathExists(root + "/data/Trash/files/project.2"));
 }
 
 TEST_F(WalkerTest, ConfirmingEachSubDirectoryKeepsThoseAnsweredNo)
@@ -348,14 +322,14 @@ TEST_F(WalkerTest, ConfirmingEachSubDirectoryKeepsThoseAnsweredNo)
     EXPECT_FALSE(result.done);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.front().code, 6010);
-    EXPECT_EQ(ReadAll(root + "/src/project/sub/deeper/two"), "2");
+    EXPECT_EQ(ReadFile(root + "/src/project/sub/deeper/two"), "2");
 }
 
 TEST_F(WalkerTest, WithoutATrashTheUserIsAskedOnceAndNoKeepsTheFiles)
 {
     ::mkdir((root + "/data").c_str(), 0700);
-    Write(root + "/data/Trash", "not a directory");
-    for (const std::string name : {"a", "b"}) Write(root + "/src/" + name, name);
+    WriteFile(root + "/data/Trash", "not a directory");
+    for (const std::string name : {"a", "b"}) WriteFile(root + "/src/" + name, name);
     Walk walk{host, state, options};
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Delete, {}, {});
     EXPECT_EQ(host.noTrashAsked.size(), 1u);
@@ -371,7 +345,7 @@ TEST_F(WalkerTest, WithoutATrashTheUserIsAskedOnceAndNoKeepsTheFiles)
 
 TEST_F(WalkerTest, AbortStopsBeforeTheNextFile)
 {
-    for (const std::string name : {"a", "b", "c", "d"}) Write(root + "/src/" + name, name);
+    for (const std::string name : {"a", "b", "c", "d"}) WriteFile(root + "/src/" + name, name);
     host.onInfo = [&](const std::string&) { code = OP_ABORT; };
     Walk walk{host, state, options};
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
@@ -390,7 +364,7 @@ TEST_F(WalkerTest, LongNamesTravelInTheirAttribute)
         EXPECT_EQ(FitsEightDotThree(name), fits) << name;
 
     const std::string file = root + "/src/f";
-    Write(file, "x");
+    WriteFile(file, "x");
     if (SetEA(file, ".LONGNAME", "the original name.txt") != platform::NO_ERROR)
         GTEST_SKIP() << "no user extended attributes here";
     std::string buffer;
@@ -399,7 +373,7 @@ TEST_F(WalkerTest, LongNamesTravelInTheirAttribute)
     options.saveLongNames = true;
     Walk walk{host, state, options};
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
-    EXPECT_EQ(ReadAll(root + "/dst/the original name.txt"), "x");
+    EXPECT_EQ(ReadFile(root + "/dst/the original name.txt"), "x");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
 #include "ScopedEnv.h"
+#include "fixtures/FileContents.h"
 #include "fixtures/RemoveTree.h"
 
 #include <QTemporaryDir>
@@ -22,24 +23,9 @@ using namespace platform;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
+using fixtures::PathExists;
+using fixtures::ReadFile;
+using fixtures::WriteFile;
 
 std::vector<std::string> Names(const std::string& dir)
 {
@@ -76,7 +62,7 @@ TEST_F(FileService, CopyCarriesDataModeTimesAndUserAttributesOfAnOddName)
     const std::string source = path("a b\n\xff quote'.txt");
     const std::string target = path("copy \xfe.txt");
     const std::string data = Pattern(300000);
-    WriteAll(source, data);
+    WriteFile(source, data);
     ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
     const timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
@@ -87,7 +73,7 @@ TEST_F(FileService, CopyCarriesDataModeTimesAndUserAttributesOfAnOddName)
     struct stat s, t;
     ASSERT_EQ(::stat(source.c_str(), &s), 0);
     ASSERT_EQ(::stat(target.c_str(), &t), 0);  // before reading it moves the access time
-    EXPECT_EQ(ReadAll(target), data);
+    EXPECT_EQ(ReadFile(target), data);
     EXPECT_EQ(t.st_mode & 07777, 0640u);
     EXPECT_EQ(t.st_mtim.tv_sec, s.st_mtim.tv_sec);
     EXPECT_EQ(t.st_mtim.tv_nsec, 987654321);
@@ -119,28 +105,28 @@ TEST_F(FileService, CopyKeepsHolesAndLength)
     ASSERT_EQ(::stat(path("sparse copy.img").c_str(), &t), 0);
     EXPECT_EQ(t.st_size, 64 << 20);
     EXPECT_LT(t.st_blocks * 512, 4 << 20);  // not 64 MiB of zeros
-    const std::string copy = ReadAll(path("sparse copy.img"));
+    const std::string copy = ReadFile(path("sparse copy.img"));
     EXPECT_EQ(copy.substr(32 << 20, 4096), middle);
     EXPECT_EQ(copy.substr(0, 32 << 20).find_first_not_of('\0'), std::string::npos);
 }
 
 TEST_F(FileService, ExistingTargetsAreReplacedOnlyWhenAsked)
 {
-    WriteAll(path("new"), "new");
+    WriteFile(path("new"), "new");
     struct Case {
         Replace replace;
         int expected;
         const char* left;
     };
     for (const Case c : {Case{Replace::No, ERROR_FILE_EXISTS, "old"}, Case{Replace::Yes, NO_ERROR, "new"}}) {
-        WriteAll(path("old"), "old");
+        WriteFile(path("old"), "old");
         EXPECT_EQ(CopyFile(path("new"), path("old"), c.replace), c.expected);
-        EXPECT_EQ(ReadAll(path("old")), c.left);
-        WriteAll(path("moved"), "new");
-        WriteAll(path("old"), "old");
+        EXPECT_EQ(ReadFile(path("old")), c.left);
+        WriteFile(path("moved"), "new");
+        WriteFile(path("old"), "old");
         EXPECT_EQ(MoveFile(path("moved"), path("old"), c.replace), c.expected);
-        EXPECT_EQ(ReadAll(path("old")), c.left);
-        EXPECT_EQ(Exists(path("moved")), c.replace == Replace::No);
+        EXPECT_EQ(ReadFile(path("old")), c.left);
+        EXPECT_EQ(PathExists(path("moved")), c.replace == Replace::No);
     }
     EXPECT_EQ(RenameNoReplace(path("new"), path("old")), ERROR_FILE_EXISTS);
 }
@@ -159,8 +145,8 @@ TEST_F(FileService, ALinkIsCopiedAsALink)
 TEST_F(FileService, AFailureAtAnyCallLosesNothing)
 {
     const std::string data = Pattern(1 << 20);
-    WriteAll(path("source"), data);
-    WriteAll(path("target"), "old");
+    WriteFile(path("source"), data);
+    WriteFile(path("target"), "old");
     FailFileServiceCall(0, 0);
     ASSERT_EQ(CopyFile(path("source"), path("target"), Replace::Yes), NO_ERROR);
     const int calls = FileServiceCallsMade();
@@ -168,13 +154,13 @@ TEST_F(FileService, AFailureAtAnyCallLosesNothing)
     int failures = 0;
     for (int errorNumber : {ENOSPC, EIO}) {
         for (int n = 1; n <= calls; ++n) {
-            WriteAll(path("target"), "old");
+            WriteFile(path("target"), "old");
             FailFileServiceCall(n, errorNumber);
             const int rc = CopyFile(path("source"), path("target"), Replace::Yes);
             FailFileServiceCall(0, 0);
             SCOPED_TRACE("call " + std::to_string(n));
-            EXPECT_EQ(ReadAll(path("target")), rc == NO_ERROR ? data : "old");
-            EXPECT_EQ(ReadAll(path("source")), data);
+            EXPECT_EQ(ReadFile(path("target")), rc == NO_ERROR ? data : "old");
+            EXPECT_EQ(ReadFile(path("source")), data);
             EXPECT_EQ(Names(dir.path().toStdString()).size(), 2u);
             if (rc != NO_ERROR) ++failures;
         }
@@ -184,7 +170,7 @@ TEST_F(FileService, AFailureAtAnyCallLosesNothing)
 
 TEST_F(FileService, ErrorsComeBackAsTheSystemsCodes)
 {
-    WriteAll(path("source"), "x");
+    WriteFile(path("source"), "x");
     const std::pair<int, int> table[] = {{ENOSPC, ERROR_DISK_FULL},  {EIO, ERROR_GEN_FAILURE},
                                          {EACCES, ERROR_ACCESS_DENIED}, {EROFS, ERROR_WRITE_PROTECT},
                                          {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE}, {EINVAL, ERROR_INVALID_NAME}};
@@ -196,23 +182,23 @@ TEST_F(FileService, ErrorsComeBackAsTheSystemsCodes)
         EXPECT_EQ(errno, errorNumber);
     }
     FailFileServiceCall(0, 0);
-    EXPECT_FALSE(Exists(path("target")));
+    EXPECT_FALSE(PathExists(path("target")));
     EXPECT_EQ(RemoveForGood(path("missing")), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(FileService, AMoveAcrossFileSystemsCopiesThenRemovesTheSource)
 {
-    WriteAll(path("source"), "moving");
+    WriteFile(path("source"), "moving");
     FailFileServiceCall(1, EXDEV);  // the rename, as between two file systems
     EXPECT_EQ(MoveFile(path("source"), path("target"), Replace::No), NO_ERROR);
-    EXPECT_EQ(ReadAll(path("target")), "moving");
-    EXPECT_FALSE(Exists(path("source")));
+    EXPECT_EQ(ReadFile(path("target")), "moving");
+    EXPECT_FALSE(PathExists(path("source")));
 
     // The source stays when the copy fails.
-    WriteAll(path("source"), "staying");
+    WriteFile(path("source"), "staying");
     FailFileServiceCall(1, EXDEV);
     EXPECT_NE(MoveFile(path("source"), path("no such dir/target"), Replace::No), NO_ERROR);
-    EXPECT_EQ(ReadAll(path("source")), "staying");
+    EXPECT_EQ(ReadFile(path("source")), "staying");
 }
 
 TEST(FileServicePaths, TrashPathsArePercentEncoded)
@@ -228,21 +214,21 @@ TEST_F(FileService, AnOrdinaryDeleteMovesToTheHomeTrashWithItsInfo)
     env.set("XDG_DATA_HOME", data.c_str());
     const std::string victim = path("a b%.txt");
     for (int round = 1; round <= 2; ++round) {
-        WriteAll(victim, "round " + std::to_string(round));
+        WriteFile(victim, "round " + std::to_string(round));
         ASSERT_EQ(MoveToTrash(victim), NO_ERROR);
-        EXPECT_FALSE(Exists(victim));
+        EXPECT_FALSE(PathExists(victim));
     }
-    EXPECT_EQ(ReadAll(data + "/Trash/files/a b%.txt"), "round 1");
-    EXPECT_EQ(ReadAll(data + "/Trash/files/a b%.txt.2"), "round 2");
-    const std::string info = ReadAll(data + "/Trash/info/a b%.txt.2.trashinfo");
+    EXPECT_EQ(ReadFile(data + "/Trash/files/a b%.txt"), "round 1");
+    EXPECT_EQ(ReadFile(data + "/Trash/files/a b%.txt.2"), "round 2");
+    const std::string info = ReadFile(data + "/Trash/info/a b%.txt.2.trashinfo");
     EXPECT_NE(info.find("[Trash Info]\nPath=" + PercentEncodePath(victim) + "\n"), std::string::npos) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")));
 
     // A directory goes whole.
     ASSERT_EQ(::mkdir(path("tree").c_str(), 0755), 0);
-    WriteAll(path("tree/inner"), "x");
+    WriteFile(path("tree/inner"), "x");
     ASSERT_EQ(MoveToTrash(path("tree")), NO_ERROR);
-    EXPECT_EQ(ReadAll(data + "/Trash/files/tree/inner"), "x");
+    EXPECT_EQ(ReadFile(data + "/Trash/files/tree/inner"), "x");
 }
 
 TEST_F(FileService, WithoutATrashNothingIsDeleted)
@@ -250,11 +236,11 @@ TEST_F(FileService, WithoutATrashNothingIsDeleted)
     ScopedEnv env;
     const std::string data = path("data");
     ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
-    WriteAll(data + "/Trash", "a file where the trash should be");
+    WriteFile(data + "/Trash", "a file where the trash should be");
     env.set("XDG_DATA_HOME", data.c_str());
-    WriteAll(path("keep"), "keep");
+    WriteFile(path("keep"), "keep");
     EXPECT_EQ(MoveToTrash(path("keep")), ERROR_NO_TRASH);
-    EXPECT_EQ(ReadAll(path("keep")), "keep");
+    EXPECT_EQ(ReadFile(path("keep")), "keep");
 }
 
 TEST_F(FileService, AnotherFileSystemUsesTheTrashAtItsTop)
@@ -268,14 +254,14 @@ TEST_F(FileService, AnotherFileSystemUsesTheTrashAtItsTop)
     QTemporaryDir volume("/dev/shm/vdl-trash-test-XXXXXX");
     ASSERT_TRUE(volume.isValid());
     const std::string trash = "/dev/shm/.Trash-" + std::to_string(::getuid());
-    const bool trashExisted = Exists(trash);
+    const bool trashExisted = PathExists(trash);
     const std::string victim = volume.path().toStdString() + "/file";
-    WriteAll(victim, "on tmpfs");
+    WriteFile(victim, "on tmpfs");
     ASSERT_EQ(MoveToTrash(victim), NO_ERROR);
     const std::string leaf = volume.path().toStdString().substr(std::string("/dev/shm/").size());
-    EXPECT_EQ(ReadAll(trash + "/files/file"), "on tmpfs");
+    EXPECT_EQ(ReadFile(trash + "/files/file"), "on tmpfs");
     // Recorded from the volume's top, so the entry still holds when it is mounted elsewhere.
-    EXPECT_NE(ReadAll(trash + "/info/file.trashinfo").find("Path=" + PercentEncodePath(leaf) + "/file\n"),
+    EXPECT_NE(ReadFile(trash + "/info/file.trashinfo").find("Path=" + PercentEncodePath(leaf) + "/file\n"),
               std::string::npos);
     ::unlink((trash + "/files/file").c_str());
     ::unlink((trash + "/info/file.trashinfo").c_str());
