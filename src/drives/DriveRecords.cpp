@@ -1,4 +1,5 @@
 #include "drives/DriveRecords.h"
+#include "ui/WindowText.h"
 
 #include "shell/InfoBar.h"
 #include "ui/StockIcons.h"
@@ -133,8 +134,8 @@ void ShowDriveFields(const std::string& mountPoint, const std::string& label, co
     if (!bar) return;
     bar->showInformation();
     const uint64_t used = space.total >= space.free ? space.total - space.free : 0;
-    bar->setDriveInfo(QFile::decodeName(QByteArray::fromStdString(mountPoint)),
-                      QFile::decodeName(QByteArray::fromStdString(label)), space.total, space.free, used);
+    bar->setDriveInfo(ui::DecodedName(mountPoint),
+                      ui::DecodedName(label), space.total, space.free, used);
 }
 
 }  // namespace drives

@@ -30,8 +30,6 @@ constexpr std::size_t kEntryBytes = core::kBlockTextWidth - 1;
 constexpr uint32_t kSearchHidden = 2;
 constexpr uint32_t kSearchSystem = 4;
 
-QString Decoded(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-
 QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, int id, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
@@ -123,7 +121,7 @@ void TextListDialog::refill()
         const QSignalBlocker quiet(list_);
         list_->clear();
         for (const std::string& text : texts_) {
-            auto* item = new QListWidgetItem(Decoded(text), list_);
+            auto* item = new QListWidgetItem(ui::DecodedName(text), list_);
             item->setData(Qt::UserRole, QByteArray::fromStdString(text));
         }
     }

@@ -1,4 +1,5 @@
 #include "ops/CreateDirectoryCommand.h"
+#include "ui/WindowText.h"
 #include "platform/PathText.h"
 
 #include "core/CommandRegistry.h"
@@ -53,7 +54,7 @@ void PostMakeDirectory(QObject* window, const std::string& path, bool readEntry,
                 shell::ShowOperationMessage(shell::MainWindow::instance(), shell::MSG_CREATE_DIRECTORY_FAILED, path, made.rc);
                 return;
             }
-            shell::SetInfoBarMessage(QStringLiteral("CREATED directory ") + QFile::decodeName(QByteArray::fromStdString(path)));
+            shell::SetInfoBarMessage(QStringLiteral("CREATED directory ") + ui::DecodedName(path));
             show(std::move(made.entry));
         });
 }

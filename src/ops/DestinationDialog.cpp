@@ -1,4 +1,5 @@
 #include "ops/DestinationDialog.h"
+#include "ui/WindowText.h"
 
 #include "core/Program.h"
 #include "core/ServiceThread.h"
@@ -83,7 +84,7 @@ void CopyExpansion(const ui::Container* from, const ui::ItemRecord& original, ui
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) CopyExpansion(from, *a[i], to, *b[i]);
 }
 
-QString Decoded(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+QString Decoded(const std::string& bytes) { return ui::DecodedName(bytes); }
 
 std::string WithSlash(std::string path)
 {

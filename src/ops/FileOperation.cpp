@@ -1,4 +1,7 @@
 #include "ops/FileOperation.h"
+#include "ui/WindowText.h"
+
+#include "platform/PathText.h"
 
 #include "core/Job.h"
 #include "core/OperationState.h"
@@ -61,15 +64,6 @@ struct BusyWhileAlive {
     BusyWhileAlive& operator=(const BusyWhileAlive&) = delete;
 };
 
-QString Decoded(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-
-std::string ParentOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // What the GUI thread keeps of the request; touched on the GUI thread only (the worker only
 // passes the pointer on to the closures it hands over).
 struct GuiSide {
@@ -108,21 +102,6 @@ bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const 
     for (const std::string& name : names)
         if (!CountTree(path + "/" + name, files, bytes, stop)) return false;
     return true;
-}
-
-// What a request will walk: a directory that goes to the trash whole, or moves in one rename,
-// has nothing to count.
-bool WalkedFileByFile(Operation operation, const OperationItem& item, const std::string& destination,
-                      const WalkState& state, const WalkOptions& options)
-{
-    if (!item.directory) return true;
-    if (operation == Operation::Delete) return state.forceDelete || options.confirmSubdirectoryDelete;
-    if (operation != Operation::Move) return true;
-    const size_t slash = item.path.find_last_of('/');
-    const std::string target = (destination.empty() || destination.back() != '/' ? destination + "/" : destination) +
-                               item.path.substr(slash == std::string::npos ? 0 : slash + 1);
-    struct stat st;
-    return ::lstat(target.c_str(), &st) == 0 || !platform::SameFileSystem(item.path, destination);
 }
 
 std::string Bytes(double value, double scale, const char* unit)
@@ -263,7 +242,7 @@ private:
             figures.totalBytes = totals_.bytes.load(std::memory_order_relaxed);
         }
         figures.seconds = std::chrono::duration<double>(now - started_).count();
-        const QString line = Decoded(ProgressLine(doing_, figures));
+        const QString line = ui::DecodedName(ProgressLine(doing_, figures));
         context_.deliver([line] { shell::SetInfoBarMessage(line); });
     }
 
@@ -335,7 +314,7 @@ void FollowItem(GuiSide& gui, size_t index, bool done, const std::string& target
 {
     const OperationItem& item = gui.items[index];
     if (targetRecord && !targetRecord->records.empty())
-        if (files::FileWindow* shown = FindFileWindow(ParentOf(target)))
+        if (files::FileWindow* shown = FindFileWindow(platform::ParentDirectory(target)))
             InsertRefreshed(shown->container(), nullptr, std::move(*targetRecord));
     if (!done) return;
     if (gui.operation != Operation::Copy) {
@@ -477,7 +456,7 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
             const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted() || context.cancelled(); };
             uint64_t files = 0, bytes = 0;
             for (size_t index : chosen)
-                if (WalkedFileByFile(operation, items[index], destination, state, options) &&
+                if (!TriesOneStep(operation, items[index].path, items[index].directory, destination, state, options) &&
                     !CountTree(items[index].path, files, bytes, stop))
                     return;
             totals.files.store(files, std::memory_order_relaxed);

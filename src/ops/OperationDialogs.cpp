@@ -1,4 +1,5 @@
 #include "ops/OperationDialogs.h"
+#include "ui/WindowText.h"
 
 #include "files/Listing.h"
 #include "shell/MainWindow.h"
@@ -112,7 +113,7 @@ ConfirmResult RunConfirmDialog(QWidget* owner, const std::vector<ui::ItemRecord*
     const auto summarize = [&] {
         bool selection = false;
         const files::ListingCounts counts = files::CountSelection(container, &selection);
-        form.summary_5402->setText(QFile::decodeName(QByteArray::fromStdString(files::SelectionSummaryText(counts, selection))));
+        form.summary_5402->setText(ui::DecodedName(files::SelectionSummaryText(counts, selection)));
     };
     summarize();
     QObject::connect(container, &ui::Container::emphasisChanged, &dialog, [&](ui::ItemRecord*, uint32_t bits) {
@@ -139,7 +140,7 @@ std::string RunCreateDirectoryDialog(QWidget* owner, const std::string& parent)
     QDialog dialog(owner);
     Ui::CreateDirectoryDialog form;
     Prepare(dialog, form, DLG_CREATE_DIRECTORY);
-    form.where_5402->setText(QFile::decodeName(QByteArray::fromStdString(parent)));
+    form.where_5402->setText(ui::DecodedName(parent));
     ui::BytesEntry name(form.name_5501);
     QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, &QDialog::reject);

@@ -437,6 +437,15 @@ void RemoveMovedTree(Walk& walk, const std::string& directory)
     if (RemoveForGood(directory) == NO_ERROR) walk.host.info("DELETED directory " + directory);
 }
 
+bool TriesOneStep(Operation operation, const std::string& path, bool isDirectory, const std::string& destination,
+                  const WalkState& state, const WalkOptions& options)
+{
+    if (!isDirectory) return false;
+    if (operation == Operation::Delete) return !state.forceDelete && !options.confirmSubdirectoryDelete;
+    if (operation != Operation::Move) return false;
+    return !Exists(WithTrailingSlash(destination) + LastComponent(path)) && SameFileSystem(path, destination);
+}
+
 ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path, bool isDirectory,
                        const std::string& destination)
 {
@@ -446,6 +455,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
     if (state.aborted()) return result;
     // A link to a directory is copied, moved and deleted as the link: never through it.
     isDirectory = isDirectory && IsRealDirectory(path);
+    const bool oneStep = TriesOneStep(operation, path, isDirectory, destination, state, walk.options);
     if (isDirectory && operation != Operation::Delete) {
         std::string target = WithTrailingSlash(destination) + LastComponent(path);
         if (InsideOrSame(destination, path)) {
@@ -455,8 +465,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             return result;
         }
         // Within one file system a directory that is not at the target yet moves in one step.
-        if (operation == Operation::Move && !Exists(target) && SameFileSystem(path, destination) &&
-            RenameNoReplace(path, target) == NO_ERROR) {
+        if (oneStep && RenameNoReplace(path, target) == NO_ERROR) {
             walk.host.info("MOVED " + Display(path) + " to " + Display(target));
             result.target = target;
             result.done = true;
@@ -480,8 +489,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
         if (keep) FinishDirectory(target, source);
         if (operation == Operation::Move && !state.aborted()) RemoveMovedTree(walk, path);
         result.target = target;
-    } else if (isDirectory && !state.forceDelete && !walk.options.confirmSubdirectoryDelete &&
-               MoveToTrash(path) == NO_ERROR) {
+    } else if (oneStep && MoveToTrash(path) == NO_ERROR) {
         walk.host.info("DELETED directory " + path);
     } else {
         DelCpyMovFile(walk, path, operation, destination);

@@ -108,6 +108,12 @@ struct ItemResult {
 ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path, bool isDirectory,
                        const std::string& destination);
 
+// Whether ProcessItem tries the item in one step: a directory moved within its file system to a
+// place where nothing of its name is yet (one rename), or a directory deleted to the trash whole
+// (one rename into it). Such items have no files to count beforehand.
+bool TriesOneStep(Operation operation, const std::string& path, bool isDirectory, const std::string& destination,
+                  const WalkState& state, const WalkOptions& options);
+
 // Removes the directories of a moved tree that the move left empty, deepest first.
 void RemoveMovedTree(Walk& walk, const std::string& directory);
 

@@ -1,4 +1,5 @@
 #include "ops/WindowUpdates.h"
+#include "ui/WindowText.h"
 
 #include "core/Program.h"
 #include "core/WindowList.h"
@@ -49,7 +50,7 @@ ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent
     container->removeRecords(container->model()->findByPath(parent, path));
     std::unique_ptr<ui::ItemRecord> record = std::move(batch.records.front());
     if (!displayText.empty()) {
-        record->setDisplayText(QFile::decodeName(QByteArray::fromStdString(displayText)));
+        record->setDisplayText(ui::DecodedName(displayText));
         record->Attr |= ui::Emphasis::ReadOnlyText;
     }
     if (parent) record->ParentRecord = parent;

@@ -1,4 +1,5 @@
 #include "shell/Help.h"
+#include "ui/WindowText.h"
 #include "platform/PathText.h"
 
 #include "shell/OperationMessages.h"
@@ -94,7 +95,7 @@ bool HelpFile::parse(const QByteArray& data)
 HelpFile::Status HelpFile::load(const std::string& path)
 {
     panels_.clear();
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    QFile file(ui::DecodedName(path));
     // Opening a FIFO would wait for a writer; anything but a regular file is no help file.
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return Status::NotFound;
     if (file.size() > kMaxHelpFileSize) return Status::Damaged;

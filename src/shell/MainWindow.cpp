@@ -1,4 +1,5 @@
 #include "shell/MainWindow.h"
+#include "ui/WindowText.h"
 
 #include "platform/CurrentDirectory.h"
 #include "platform/Profile.h"
@@ -224,7 +225,7 @@ void ReplaceGeneratedEntries(QMenu* menu, int first, int last,
         }
     }
     for (const auto& [id, text] : entries) {
-        QString label = QFile::decodeName(QByteArray::fromStdString(text));
+        QString label = ui::DecodedName(text);
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = menu->addAction(label);
         action->setData(id);

@@ -1,4 +1,5 @@
 #include "shell/OperationMessages.h"
+#include "ui/WindowText.h"
 
 #include "core/TextHelpers.h"
 
@@ -115,7 +116,7 @@ int ShowOperationMessage(QWidget* owner, int code, std::optional<std::string> pa
 
 int ShowMessage(QWidget* owner, const OperationMessage& message)
 {
-    return ui::MessageBox::show(owner, QFile::decodeName(QByteArray::fromStdString(message.text)),
+    return ui::MessageBox::show(owner, ui::DecodedName(message.text),
                                 QString::fromLatin1(message.title), message.buttons, message.icon,
                                 message.helpId);
 }

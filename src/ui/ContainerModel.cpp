@@ -1,4 +1,5 @@
 #include "ui/ContainerModel.h"
+#include "ui/WindowText.h"
 
 #include "ui/RecordReaper.h"
 #include "core/TextHelpers.h"
@@ -33,7 +34,6 @@ QString defaultTimeText(const ContainerTime& t)
         .arg(t.seconds, 2, 10, QLatin1Char('0'));
 }
 
-QString bytesText(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
 QString numberText(uint64_t value, bool grouped)
 {
@@ -121,8 +121,8 @@ QVariant ContainerModel::fieldData(const ItemRecord& r, const ColumnSpec& column
     case ColumnField::FreeBytes: return numberText(r.extraOrEmpty().FreeBytes, column.grouped);
     case ColumnField::Date: return dateText_ ? dateText_(r.date()) : defaultDateText(r.date());
     case ColumnField::Time: return timeText_ ? timeText_(r.time()) : defaultTimeText(r.time());
-    case ColumnField::AttrText: return bytesText(r.attributeText());
-    case ColumnField::FileName: return bytesText(r.FileName);
+    case ColumnField::AttrText: return DecodedName(r.attributeText());
+    case ColumnField::FileName: return DecodedName(r.FileName);
     }
     return {};
 }

@@ -30,7 +30,7 @@ void ApplySetupFont(QWidget* window)
 void BytesEntry::setBytes(const std::string& bytes)
 {
     shownBytes_ = bytes;
-    shownText_ = QFile::decodeName(QByteArray::fromStdString(bytes));
+    shownText_ = DecodedName(bytes);
     edit_->setText(shownText_);
     edit_->setModified(false);
 }

@@ -1,4 +1,5 @@
 #include "ui/FileIcons.h"
+#include "ui/WindowText.h"
 
 #include "ui/StockIcons.h"
 
@@ -43,7 +44,7 @@ QIcon lookUp(const QString& name)
 
 QString FileIcons::mimeTypeName(const std::string& fullPath)
 {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(fullPath));
+    const QString path = DecodedName(fullPath);
     return database().mimeTypeForFile(path, QMimeDatabase::MatchDefault).name();
 }
 

@@ -1,4 +1,5 @@
 #include "ui/ItemRecord.h"
+#include "ui/WindowText.h"
 
 #include "platform/LocalTime.h"
 
@@ -131,19 +132,19 @@ std::string AttributeText(uint32_t attributes)
 
 QString FileDisplayText(const std::string& name, bool directory)
 {
-    if (!directory) return QFile::decodeName(QByteArray::fromStdString(name));
+    if (!directory) return DecodedName(name);
     if (name == "..") return QLatin1String(UpDirText);
-    return QFile::decodeName(QByteArray::fromStdString(name)) + QLatin1Char('/');
+    return DecodedName(name) + QLatin1Char('/');
 }
 
 QString DriveDisplayText(const std::string& mountPoint)
 {
-    return QFile::decodeName(QByteArray::fromStdString(mountPoint));
+    return DecodedName(mountPoint);
 }
 
 QString TreeNodeDisplayText(const std::string& directoryName)
 {
-    return QFile::decodeName(QByteArray::fromStdString(directoryName));
+    return DecodedName(directoryName);
 }
 
 int CompareTextFolded(const QString& a, const QString& b)

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 namespace ui {
+
+QString DecodedName(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 namespace {
 
 constexpr int kTaskListTitleLength = 60;
@@ -90,9 +92,9 @@ bool FitWindowText(QWidget* window, const std::string& path)
     if (window == nullptr || window->width() <= 0) return false;
     const QFontMetrics metrics(window->font());
     const std::string text = FitText(path, window->width(), [&](const std::string& s) {
-        return metrics.horizontalAdvance(QFile::decodeName(QByteArray::fromStdString(s)));
+        return metrics.horizontalAdvance(DecodedName(s));
     });
-    window->setWindowTitle(QFile::decodeName(QByteArray::fromStdString(text)));
+    window->setWindowTitle(DecodedName(text));
     return true;
 }
 

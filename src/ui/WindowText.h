@@ -8,6 +8,10 @@ class QWidget;
 
 namespace ui {
 
+// Bytes of a file name or path as text, in the file-name encoding (names that are not UTF-8
+// come back unchanged through QFile::encodeName).
+QString DecodedName(const std::string& bytes);
+
 // Sets the widget's font from "points.face" text ("10.Helv"). The system's "Helv" face maps to
 // the desktop's sans-serif family. False for a null widget or empty or malformed text.
 bool SetPresFont(QWidget* window, const QString& text);

@@ -554,7 +554,10 @@ TEST_F(FileOperationTest, EscInTheMainWindowAndTheStopButtonAbortTheRunningReque
          }},
         {"stop", [](shell::MainWindow&) { QTest::mouseClick(StopButton(), Qt::LeftButton); }},
     };
-    for (const auto& c : cases) WriteMany(src + "/" + c.name, 2000);
+    // Enough files that the copy is still running when the key arrives, also on a busy machine
+    // where the GUI thread waits while the copy goes on.
+    constexpr int kFiles = 6000;
+    for (const auto& c : cases) WriteMany(src + "/" + c.name, kFiles);
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -567,9 +570,9 @@ TEST_F(FileOperationTest, EscInTheMainWindowAndTheStopButtonAbortTheRunningReque
         finish();
 
         const std::set<std::string> copied = Entries(copy);
-        std::cout << c.name << ": aborted after " << copied.size() << " of 2000 files\n";
+        std::cout << c.name << ": aborted after " << copied.size() << " of " << kFiles << " files\n";
         EXPECT_GE(copied.size(), 20u);
-        EXPECT_LT(copied.size(), 2000u);
+        EXPECT_LT(copied.size(), size_t(kFiles));
         for (const std::string& name : copied) {
             ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
             EXPECT_EQ(ReadFile(copy + "/" + name), ReadFile(src + "/" + c.name + "/" + name)) << name;
