@@ -4,6 +4,7 @@
 #pragma once
 #include "resources/VDL.h"
 
+#include <QObject>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +87,31 @@ private:
 
     std::vector<CommandSpec> specs_;
 };
+
+// The shorthand a subsystem registers its commands with.
+struct CommandRegistrar {
+    CommandRegistry& registry;
+    void operator()(int first, int last, std::vector<vdl::WindowKind> kinds, CommandVia via, CommandHandler handler,
+                    const char* name = "", int selection = 0) const
+    {
+        registry.add({first, last, std::move(kinds), via, selection, 0, false, std::move(handler), name});
+    }
+    // Offered by the menus, carried out by a subsystem still to come.
+    void later(int first, int last, std::vector<vdl::WindowKind> kinds, CommandVia via, const char* name,
+               int selection = 0) const
+    {
+        (*this)(first, last, std::move(kinds), via, nullptr, name, selection);
+    }
+};
+
+// A handler that runs `work(client, target)` when the command's client is a `Client`.
+template <class Client, class Work>
+CommandHandler OnClient(Work work)
+{
+    return [work](CommandTarget& target) {
+        if (auto* client = qobject_cast<Client*>(target.client)) work(*client, target);
+    };
+}
 
 // "Copy is not available yet."
 std::string NotAvailableText(const CommandSpec& spec);

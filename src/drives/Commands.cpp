@@ -16,9 +16,7 @@ using Kinds = std::vector<vdl::WindowKind>;
 template <class Work>
 core::CommandHandler OnDirs(Work work)
 {
-    return [work](core::CommandTarget& target) {
-        if (auto* dirs = qobject_cast<DirsWindow*>(target.client)) work(*dirs, target);
-    };
+    return core::OnClient<DirsWindow>(std::move(work));
 }
 
 // Commands that the tree takes from the main window without anything to do: it sorts by name
@@ -33,10 +31,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     const Kinds tree{WK_TREE};
     const auto W = CommandVia::Window;
     const auto Tree = CommandVia::Tree;
-    const auto add = [&registry](int first, int last, Kinds kinds, CommandVia via, core::CommandHandler handler,
-                                 const char* name = "", int selection = 0) {
-        registry.add({first, last, std::move(kinds), via, selection, 0, false, std::move(handler), name});
-    };
+    const core::CommandRegistrar add{registry};
 
     // Drives pane.
     add(CMD_VIEW_TEXT, 0, tree, W, OnDirs([](DirsWindow& d, core::CommandTarget& t) { d.setDrivesView(t.id); }));
@@ -67,24 +62,21 @@ void RegisterCommands(core::CommandRegistry& registry)
     add(CMD_COPY_TO_CLIPBOARD, 0, viaTree, Tree, [](core::CommandTarget& t) { ui::CopyNamesToClipboard(t.chain); });
 
     // Directory and drive commands carried out by subsystems still to come.
-    const auto later = [&](int first, int last, Kinds kinds, CommandVia via, const char* name, int selection = 0) {
-        add(first, last, std::move(kinds), via, nullptr, name, selection);
-    };
-    later(CMD_RENAME, 0, tree, Tree, "Rename", ID_DIRSBOX);
-    later(CMD_ARCHIVE, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Archive", ID_DIRSBOX);
-    later(CMD_CHANGE_ATTRIBUTES, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Change Attributes", ID_DIRSBOX);
-    later(CMD_CREATE_OBJECT, 0, viaTree, Tree, "Create Object", ID_DIRSBOX);
+    add.later(CMD_RENAME, 0, tree, Tree, "Rename", ID_DIRSBOX);
+    add.later(CMD_ARCHIVE, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Archive", ID_DIRSBOX);
+    add.later(CMD_CHANGE_ATTRIBUTES, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Change Attributes", ID_DIRSBOX);
+    add.later(CMD_CREATE_OBJECT, 0, viaTree, Tree, "Create Object", ID_DIRSBOX);
     // Recover goes to the tree whatever window is current.
-    later(CMD_RECOVER, 0, {core::WK_MAIN}, Tree, "Recover File");
-    later(CMD_RECOVER, 0, tree, W, "Recover File");
-    later(CMD_EXTENDED_ATTRIBUTES, 0, tree, W, "Extended Attributes");
-    later(CMD_OPEN_SETTINGS, CMD_OPEN_DEFAULT, tree, W, "Open");
-    later(CMD_LABEL, 0, tree, W, "Label");
-    later(CMD_DRIVES_FIND, 0, tree, W, "Find");
-    later(CMD_CHECK_DISK, 0, tree, W, "Check Disk");
-    later(CMD_COPY_DISKETTE, 0, tree, W, "Copy Diskette");
-    later(CMD_FORMAT_DISKETTE, 0, tree, W, "Format Diskette");
-    later(CMD_QUICK_FORMAT, 0, tree, W, "Quick Format Diskette");
+    add.later(CMD_RECOVER, 0, {core::WK_MAIN}, Tree, "Recover File");
+    add.later(CMD_RECOVER, 0, tree, W, "Recover File");
+    add.later(CMD_EXTENDED_ATTRIBUTES, 0, tree, W, "Extended Attributes");
+    add.later(CMD_OPEN_SETTINGS, CMD_OPEN_DEFAULT, tree, W, "Open");
+    add.later(CMD_LABEL, 0, tree, W, "Label");
+    add.later(CMD_DRIVES_FIND, 0, tree, W, "Find");
+    add.later(CMD_CHECK_DISK, 0, tree, W, "Check Disk");
+    add.later(CMD_COPY_DISKETTE, 0, tree, W, "Copy Diskette");
+    add.later(CMD_FORMAT_DISKETTE, 0, tree, W, "Format Diskette");
+    add.later(CMD_QUICK_FORMAT, 0, tree, W, "Quick Format Diskette");
 }
 
 }  // namespace drives

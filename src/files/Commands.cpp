@@ -29,9 +29,7 @@ const Kinds kSelecting{vdl::WK_FILE, vdl::WK_DELETED, vdl::WK_ARCHIVE, vdl::WK_F
 template <class Work>
 core::CommandHandler OnWindow(Work work)
 {
-    return [work](core::CommandTarget& target) {
-        if (auto* window = qobject_cast<FileWindow*>(target.client)) work(*window, target);
-    };
+    return core::OnClient<FileWindow>(std::move(work));
 }
 
 core::CommandHandler Sort(void (*change)(core::WindowRecord&))
@@ -49,26 +47,12 @@ core::CommandHandler FilterCommand()
     });
 }
 
-struct Registrar {
-    core::CommandRegistry& registry;
-    void operator()(int first, int last, Kinds kinds, CommandVia via, core::CommandHandler handler,
-                    const char* name = "", int selection = 0) const
-    {
-        registry.add({first, last, std::move(kinds), via, selection, 0, false, std::move(handler), name});
-    }
-    // Offered, carried out by a subsystem still to come.
-    void later(int first, int last, Kinds kinds, CommandVia via, const char* name, int selection = 0) const
-    {
-        (*this)(first, last, std::move(kinds), via, nullptr, name, selection);
-    }
-};
-
 }  // namespace
 
 void RegisterCommands(core::CommandRegistry& registry)
 {
     using namespace vdl;
-    const Registrar add{registry};
+    const core::CommandRegistrar add{registry};
     const auto W = CommandVia::Window;
     const auto Own = CommandVia::Own;
 
