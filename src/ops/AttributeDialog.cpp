@@ -32,9 +32,12 @@ std::optional<AttributeAnswer> RunAttributeDialog(QWidget* owner, const std::str
     form.year_5609->setRange(years.first, years.last);
     form.year_5609->setValue(std::clamp(written.year, years.first, years.last));
     form.month_5607->setValue(written.month);
-    // The day field offers the days of the month shown, so that no invalid date can be entered.
+    // The day field offers the days of the month shown, so that no invalid date can be entered;
+    // a day past the new month's end becomes its last (a wrapping field would go to the 1st).
     const auto fitDays = [&form] {
-        form.day_5608->setMaximum(std::max(1, DaysInMonth(form.year_5609->value(), form.month_5607->value())));
+        const int days = std::max(1, DaysInMonth(form.year_5609->value(), form.month_5607->value()));
+        if (form.day_5608->value() > days) form.day_5608->setValue(days);
+        form.day_5608->setMaximum(days);
     };
     fitDays();
     form.day_5608->setValue(written.day);

@@ -239,10 +239,11 @@ YearRange StoredYearRange(const std::string& path)
     case MSDOS_SUPER_MAGIC:
     case 0x2011BAB0UL:  // exFAT
         return {1980, 2107};
-    case EXT4_SUPER_MAGIC:  // also ext2 and ext3; their small inodes end in 2038
-        return {1901, 2446};
+    // Whole years only: these begin on 1901-12-13 and end in May 2446 or July 2486.
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3, whose small inodes end in 2038
+        return {1902, 2445};
     case XFS_SUPER_MAGIC:  // big time stamps
-        return {1901, 2486};
+        return {1902, 2485};
     case ISOFS_SUPER_MAGIC:
         return {1900, 2155};
     default:  // 64-bit times (btrfs, tmpfs, ...): what a four-digit year field holds

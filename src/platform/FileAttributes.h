@@ -67,7 +67,7 @@ int ReadPathInformation(const std::string& path, PathInformation& info);
 // clamps to its own years.
 int WriteModificationTime(const std::string& path, int64_t seconds);
 
-// The years the file system holding `path` keeps in its time stamps.
+// The whole years the file system holding `path` keeps in its time stamps.
 struct YearRange {
     int first = 1;
     int last = 9999;

@@ -232,19 +232,58 @@ TEST_F(ChangeAttributesTest, DatesOfOtherCenturiesAndExactSeconds)
     EXPECT_EQ(modeOf(file), mode);
 }
 
+// The year field spans the file system's whole years; the day field the days of the month.
+TEST_F(ChangeAttributesTest, DialogOffersTheFileSystemsYearsAndTheMonthsDays)
+{
+    files::FileWindow* window = openWith({"f"});
+    ASSERT_NE(window, nullptr);
+    const platform::YearRange years = platform::StoredYearRange(alpha);
+    ASSERT_LT(years.first, 1975);
+    ASSERT_GT(years.last, 2031);
+    bool looked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != "5600" || looked) return;
+        looked = true;
+        EXPECT_EQ(d->windowTitle(), "Change Attribute");
+        EXPECT_EQ(spin(*d, "5609")->minimum(), years.first);
+        EXPECT_EQ(spin(*d, "5609")->maximum(), years.last);
+        const struct {
+            int year, month, days;
+        } months[] = {{2023, 2, 28}, {2024, 2, 29}, {2100, 2, 28}, {2031, 4, 30}, {2031, 12, 31}};
+        for (const auto& m : months) {
+            spin(*d, "5609")->setValue(m.year);
+            spin(*d, "5607")->setValue(m.month);
+            EXPECT_EQ(spin(*d, "5608")->maximum(), m.days) << m.year << "-" << m.month;
+        }
+        spin(*d, "5608")->setValue(31);
+        spin(*d, "5607")->setValue(2);
+        EXPECT_EQ(spin(*d, "5608")->value(), 28);  // 2031-02-31 cannot be left in the field
+        QTest::mouseClick(Control<QPushButton>(*d, "2"), Qt::LeftButton);
+    });
+    poll.start(5);
+    window->record().SelectionChain = {RecordAt(window->container(), alpha + "/f")};
+    window->command(vdl::CMD_CHANGE_ATTRIBUTES);
+    waitForService();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+}
+
 TEST_F(ChangeAttributesTest, RepeatForAllFilesGivesTheFirstAnswerToEveryItem)
 {
-    files::FileWindow* window = openWith({"one", "two words", "three"});
+    const std::vector<std::string> names{"one", "two words", "caf\xe9\nline"};
+    files::FileWindow* window = openWith(names);
     ASSERT_NE(window, nullptr);
     std::vector<ui::ItemRecord*> chain;
-    for (const char* n : {"one", "two words", "three"}) chain.push_back(RecordAt(window->container(), alpha + "/" + n));
+    for (const std::string& n : names) chain.push_back(RecordAt(window->container(), alpha + "/" + n));
     const LocalDateTime when{2031, 1, 2, 3, 4, 6};
     const uint32_t bits = platform::FILE_READONLY | platform::FILE_ARCHIVED;
     change(window, chain, {{bits, when, true}});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].path, alpha + "/one");
     EXPECT_EQ(boxTexts(), std::vector<std::string>{dateQuestion()});  // once for the pass
-    for (const char* n : {"one", "two words", "three"}) {
+    for (const std::string& n : names) {
         const std::string file = alpha + "/" + n;
         EXPECT_FALSE(modeOf(file) & S_IWUSR) << n;
         expectSame(writtenAt(file), when);
@@ -266,7 +305,7 @@ TEST_F(ChangeAttributesTest, RepeatForAllFilesGivesTheFirstAnswerToEveryItem)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{});
     expectSame(writtenAt(alpha + "/two words"), before);
     EXPECT_TRUE(modeOf(alpha + "/two words") & S_IWUSR);
-    EXPECT_FALSE(modeOf(alpha + "/three") & S_IWUSR);  // cancelled: left as it was
+    EXPECT_FALSE(modeOf(alpha + "/" + names[2]) & S_IWUSR);  // cancelled: left as it was
 }
 
 // A write the file system refuses is reported with the message for its return code, and the

@@ -10,7 +10,7 @@ using platform::LocalDateTime;
 using platform::YearRange;
 
 constexpr YearRange kFat{1980, 2107};
-constexpr YearRange kExt4{1901, 2446};
+constexpr YearRange kExt4{1902, 2445};
 constexpr YearRange kAnyYear{};
 
 TEST(DateEntryTest, DatesByCalendarAndYearRange)
@@ -38,8 +38,8 @@ TEST(DateEntryTest, DatesByCalendarAndYearRange)
         {1980, 1, 1, kFat, true},
         {2107, 12, 31, kFat, true},
         {2108, 1, 1, kFat, false},       // after its last
-        {1900, 12, 31, kExt4, false},
-        {2447, 1, 1, kExt4, false},
+        {1901, 12, 31, kExt4, false},
+        {2446, 1, 1, kExt4, false},
         {9999, 12, 31, kAnyYear, true},
         {0, 1, 1, kAnyYear, false},
     };
