@@ -181,9 +181,11 @@ void ChangeInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& 
             paths.push_back(r->fullPath());
         }
     if (paths.empty()) return;
+    // The dialogs' event loops may outlive the window (the program ends meanwhile).
+    QPointer<ui::Container> tree(dirs.treeContainer());
     TreeHost host(dirs, std::move(nodes));
     RunAttributePass(paths, host);
-    if (ui::Container* tree = dirs.treeContainer()) tree->invalidate();
+    if (tree) tree->invalidate();
 }
 
 }  // namespace
