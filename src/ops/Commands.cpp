@@ -4,6 +4,7 @@
 #include "core/WindowRecord.h"
 #include "ops/CreateDirectoryCommand.h"
 #include "ops/FileOperation.h"
+#include "ops/RenameCommand.h"
 #include "ops/Walker.h"
 #include "shell/ChildWindow.h"
 
@@ -35,6 +36,7 @@ core::CommandHandler Request(int operationCode)
 void RegisterCommands(core::CommandRegistry& registry)
 {
     RegisterCreateDirectory(registry);
+    RegisterRenameAndClone(registry);
     using namespace vdl;
     const Kinds listings{WK_FILE, WK_FIND};
     const struct {
