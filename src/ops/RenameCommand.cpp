@@ -50,11 +50,8 @@ std::string ShownBytes(const ui::ItemRecord& record)
     return QFile::encodeName(shown).toStdString();
 }
 
-void PostToWindow(shell::ChildWindow* window, int id)
-{
-    QPointer<shell::ChildWindow> guard(window);
-    QMetaObject::invokeMethod(window, [guard, id] { if (guard) guard->command(id); }, Qt::QueuedConnection);
-}
+// The window's Refresh: its directory listed again (after the request that asks for it).
+void RefreshFileWindow(files::FileWindow* window) { files::PostListDirectory(window, window->spec()); }
 
 // File windows showing the renamed directory or a directory inside it show it under its new path.
 void FollowDirectoryInFileWindows(const std::string& from, const std::string& to)
@@ -93,7 +90,7 @@ void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemR
     if (!files) return;
     const bool sameDirectory = platform::ParentDirectory(request.from) == platform::ParentDirectory(to);
     if (request.target.refreshWindow || (!request.shownAsPath && !sameDirectory)) {
-        PostToWindow(&window, vdl::CMD_REFRESH_FILES);  // the listing shows where the entry went
+        RefreshFileWindow(files);  // the listing shows where the entry went
         return;
     }
     if (!HoldsRecord(&container, record, request.from)) return;
@@ -115,7 +112,8 @@ void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> contai
     }
     shell::SetInfoBarMessage(ui::DecodedName(EditResultMessage(request.clone ? "CLONED " : "RENAMED ", request.from, to)));
     if (request.clone) {
-        PostToWindow(window, vdl::CMD_REFRESH_FILES);  // the entry keeps its name; the listing shows the copy
+        // The entry keeps its name; the listing shows the copy.
+        if (auto* files = qobject_cast<files::FileWindow*>(window.data())) RefreshFileWindow(files);
         return;
     }
     ShowRenamed(*window, *container, record, request);
