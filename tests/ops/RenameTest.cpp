@@ -257,6 +257,20 @@ TEST_F(RenameTest, TreeRenameUpdatesTheNodeAndItsFileWindow)
     EXPECT_EQ(shown->record().WindowPath, gamma + "/sub1");
     EXPECT_NE(RecordAt(shown->container(), gamma + "/sub1/inside.txt"), nullptr);
     EXPECT_TRUE(infoBar().startsWith("RENAMED "));
+
+    // A directory renamed in a file window: its tree node and its own window follow too.
+    files::FileWindow* parent = window(gamma);
+    ASSERT_NE(parent, nullptr);
+    ui::ItemRecord* sub1 = named(parent->container(), "sub1");
+    ASSERT_NE(sub1, nullptr);
+    ASSERT_TRUE(edit(parent, parent->container(), sub1, "renamed/"));
+    EXPECT_EQ(ReadFile(gamma + "/renamed/inside.txt"), "i");
+    EXPECT_EQ(named(parent->container(), "renamed"), sub1);
+    EXPECT_EQ(sub1->displayText(), "renamed/");
+    EXPECT_NE(RecordAt(tree, gamma + "/renamed"), nullptr);
+    EXPECT_EQ(RecordAt(tree, gamma + "/sub1"), nullptr);
+    EXPECT_EQ(shown->record().WindowPath, gamma + "/renamed");
+    EXPECT_NE(RecordAt(shown->container(), gamma + "/renamed/inside.txt"), nullptr);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{});
 }
 
