@@ -11,6 +11,7 @@
 #include "files/Sorting.h"
 #include "ops/RecordSearch.h"
 #include "ops/Rename.h"
+#include "ops/WindowUpdates.h"
 #include "platform/FileService.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
@@ -70,6 +71,17 @@ void FollowDirectoryInFileWindows(const std::string& from, const std::string& to
     }
 }
 
+// Other file windows of the directories the entry left and entered are listed again.
+void RefreshOtherWindows(const std::string& from, const std::string& to, const shell::ChildWindow* except)
+{
+    const std::string left = platform::ParentDirectory(from), entered = platform::ParentDirectory(to);
+    for (const std::string& directory : {left, entered}) {
+        files::FileWindow* other = FindFileWindow(directory);
+        if (other && other != except) RefreshFileWindow(other);
+        if (left == entered) break;
+    }
+}
+
 void FollowDirectoryInTree(drives::DirsWindow* dirs, const std::string& from, const std::string& to)
 {
     if (!dirs) return;
@@ -114,6 +126,7 @@ void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> contai
         return;
     }
     shell::SetInfoBarMessage(ui::DecodedName(EditResultMessage(request.clone ? "CLONED " : "RENAMED ", request.from, to)));
+    RefreshOtherWindows(request.from, to, window);
     if (request.clone) {
         // The entry keeps its name; the listing shows the copy.
         if (auto* files = qobject_cast<files::FileWindow*>(window.data())) RefreshFileWindow(files);

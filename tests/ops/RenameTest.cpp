@@ -241,6 +241,8 @@ TEST_F(RenameTest, TreeRenameUpdatesTheNodeAndItsFileWindow)
     WriteFile(alpha + "/sub1/inside.txt", "i");
     files::FileWindow* shown = window(alpha + "/sub1");
     ASSERT_NE(shown, nullptr);
+    files::FileWindow* top = window(drive());
+    ASSERT_NE(top, nullptr);
     ui::ItemRecord* node = RecordAt(tree, alpha);
     ASSERT_NE(node, nullptr);
     tree->expand(node);
@@ -256,6 +258,8 @@ TEST_F(RenameTest, TreeRenameUpdatesTheNodeAndItsFileWindow)
     EXPECT_EQ(RecordAt(tree, gamma + "/sub1")->ParentRecord, node);
     EXPECT_EQ(shown->record().WindowPath, gamma + "/sub1");
     EXPECT_NE(RecordAt(shown->container(), gamma + "/sub1/inside.txt"), nullptr);
+    EXPECT_NE(RecordAt(top->container(), gamma), nullptr);  // the window of the parent follows too
+    EXPECT_EQ(RecordAt(top->container(), alpha), nullptr);
     EXPECT_TRUE(infoBar().startsWith("RENAMED "));
 
     // A directory renamed in a file window: its tree node and its own window follow too.
