@@ -111,7 +111,8 @@ void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemR
     if (!HoldsRecord(&container, record, request.from)) return;
     record->FileName = platform::LastComponent(to);
     record->setFullPath(to);
-    record->setDisplayText(request.shownAsPath ? ui::DecodedName(request.newBytes) : QString());
+    if (request.shownAsPath) record->setDisplayText(ui::DecodedName(request.newBytes));
+    else if (record->hasExtra()) record->setDisplayText(QString());  // the name's text again
     container.invalidate(record);
     files::ApplySort(&container, window.record());
 }
