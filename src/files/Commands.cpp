@@ -111,8 +111,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     add.later(CMD_COPY, 0, {WK_EAS}, Own, "Copy", ID_FILEBOX);
     add.later(CMD_DELETE, 0, {WK_EAS}, Own, "Delete", ID_FILEBOX);
     add.later(CMD_DELETE, 0, {WK_ARCHIVE}, Own, "Delete");  // the archive view deletes members
-    add.later(CMD_RENAME, 0, {WK_FILE, WK_EAS}, Own, "Rename", ID_FILEBOX);
-    add.later(CMD_CLONE, 0, {WK_FILE}, W, "Clone");
+    add.later(CMD_RENAME, 0, {WK_EAS}, Own, "Rename", ID_FILEBOX);  // file windows rename in src/ops
     const Kinds everywhere{WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE};
     add.later(CMD_PRINT, 0, everywhere, Own, "Print File");
     add.later(CMD_VIEW_FILE, 0, everywhere, Own, "View File");

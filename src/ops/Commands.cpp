@@ -5,6 +5,7 @@
 #include "ops/ChangeAttributes.h"
 #include "ops/CreateDirectoryCommand.h"
 #include "ops/FileOperation.h"
+#include "ops/RenameCommand.h"
 #include "ops/Walker.h"
 #include "shell/ChildWindow.h"
 
@@ -37,6 +38,7 @@ void RegisterCommands(core::CommandRegistry& registry)
 {
     RegisterCreateDirectory(registry);
     RegisterChangeAttributes(registry);
+    RegisterRenameAndClone(registry);
     using namespace vdl;
     const Kinds listings{WK_FILE, WK_FIND};
     const struct {
