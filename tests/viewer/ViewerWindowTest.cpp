@@ -148,6 +148,49 @@ TEST_F(ViewerFixture, ViewsTheFirstSelectedFileAndSwitchesThroughTheWindowMenu)
     EXPECT_EQ(main->currentWindow(), &files->record());
 }
 
+// The file window's own menu, the main window with the file window current and with the
+// Drives and Directory window current (the file window activated last gives the files).
+TEST_F(ViewerFixture, ViewFileComesFromTheFileWindowAndTheMainWindow)
+{
+    makeFiles({"a", "b"});
+    ASSERT_NE(view({"b"}), nullptr);
+    EXPECT_EQ(viewer::OpenViewers().front()->textView()->path(), dir + "/b");
+
+    ui::ItemRecord* a = nullptr;
+    for (ui::ItemRecord* r : files->container()->records())
+        if (r->FileName == "a") a = r;
+    ASSERT_NE(a, nullptr);
+    files->record().SelectionChain = {a};
+    files->command(vdl::CMD_VIEW_FILE);
+    settle();
+    ASSERT_EQ(viewer::OpenViewers().size(), 2u);
+    EXPECT_EQ(viewer::OpenViewers().front()->textView()->path(), dir + "/a");
+
+    core::WindowRecord* tree = TheProgram().windows.oldest()->record;
+    ASSERT_EQ(tree->WindowKind, vdl::WK_TREE);
+    main->setCurrentWindow(tree);
+    main->command(vdl::CMD_VIEW_FILE);  // "b" is still selected in the file window
+    settle();
+    ASSERT_EQ(viewer::OpenViewers().size(), 3u);
+    EXPECT_EQ(viewer::OpenViewers().front()->textView()->path(), dir + "/b");
+}
+
+// A viewer takes no commands of the main window: closing one whose older neighbour is another
+// viewer leaves the file window current, and View File still works.
+TEST_F(ViewerFixture, ClosingAViewerNeverMakesAViewerTheCurrentWindow)
+{
+    makeFiles({"a"});
+    ViewerWindow* older = view({"a"});
+    ViewerWindow* newer = view({"a"});
+    ASSERT_TRUE(older && newer);
+    // The window list holds the viewers, newest first.
+    EXPECT_EQ(TheProgram().windows.nodeAt(1)->record, &older->record());
+    newer->close();
+    settle();
+    EXPECT_EQ(main->currentWindow(), &files->record());
+    EXPECT_NE(view({"a"}), nullptr);
+}
+
 TEST_F(ViewerFixture, TheEleventhLoadsAndEntriesAfterTheTwentiethDoNothing)
 {
     std::vector<std::string> names;
