@@ -183,8 +183,14 @@ TEST_F(ViewerFixture, ClosingAViewerNeverMakesAViewerTheCurrentWindow)
     ViewerWindow* older = view({"a"});
     ViewerWindow* newer = view({"a"});
     ASSERT_TRUE(older && newer);
-    // The window list holds the viewers, newest first.
+    // The window list holds the viewers, newest first; the main window's Window menu brings
+    // one up.
     EXPECT_EQ(TheProgram().windows.nodeAt(1)->record, &older->record());
+    main->activateWindow();
+    settle();
+    main->activateWindowEntry(1);
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), older);
     newer->close();
     settle();
     EXPECT_EQ(main->currentWindow(), &files->record());
@@ -300,6 +306,9 @@ TEST_F(ViewerFixture, SettingsChangeEveryViewerAndSurviveARestart)
     fixtures::WhenShown([&](QDialog& d) {
         auto* tabs = fixtures::Control<QTabWidget>(d, "7851");
         ASSERT_EQ(tabs->count(), 3);
+        // The page opens on the background colour.
+        EXPECT_TRUE(fixtures::Control<QRadioButton>(d, "7895")->isChecked());
+        EXPECT_EQ(fixtures::Control<QSpinBox>(d, "7891")->value(), 201);
         for (auto [radio, color] : {std::pair{"7896", foreground}, std::pair{"7895", background}}) {
             fixtures::Control<QRadioButton>(d, radio)->click();
             fixtures::Control<QSpinBox>(d, "7891")->setValue(color.red());
@@ -378,15 +387,33 @@ TEST_F(ViewerFixture, ThePlaceIsSavedUnlessMaximized)
     EXPECT_EQ(TheProgram().setup.ViewerWindowPos, saved);
 }
 
-TEST_F(ViewerFixture, F3InTheTextClosesTheViewer)
+// The keys work in the text: Ctrl+F asks for a search, F3 closes the viewer.
+TEST_F(ViewerFixture, KeysInTheTextSearchAndClose)
 {
     makeFiles({"a"});
     QPointer<ViewerWindow> v = view({"a"});
     ASSERT_NE(v, nullptr);
-    v->activateWindow();
-    v->textView()->setFocus();
+    const auto focusText = [&v] {
+        v->activateWindow();
+        v->textView()->setFocus();
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && v->isAncestorOf(focus));
+        return focus;
+    };
+    QString dialogId;
+    QWidget* focus = focusText();
+    ASSERT_NE(focus, nullptr);
+    fixtures::WhenShown([&](QDialog& d) {
+        dialogId = d.objectName();
+        d.reject();
+    });
+    QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
     settle();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v.data(), Qt::Key_F3);
+    EXPECT_EQ(dialogId, "5980");
+    focus = focusText();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_F3);
     settle();
     EXPECT_TRUE(v.isNull());
     EXPECT_TRUE(viewer::OpenViewers().empty());
