@@ -270,12 +270,13 @@ TEST_F(ViewerFixture, AFileThatCannotBeOpenedIsReportedWithoutAWindow)
     std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     const size_t listed = TheProgram().windows.size();
+    const size_t shown = boxes.size();
 
     EXPECT_EQ(ViewerWindow::open({socketPath}), nullptr);
     ::close(fd);
     settle();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.left(35).toStdString(), "I/O error during file operation on ");
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back().text.left(35).toStdString(), "I/O error during file operation on ");
     EXPECT_TRUE(viewer::OpenViewers().empty());
     EXPECT_EQ(TheProgram().windows.size(), listed);
 
@@ -283,7 +284,7 @@ TEST_F(ViewerFixture, AFileThatCannotBeOpenedIsReportedWithoutAWindow)
     ViewerWindow* empty = ViewerWindow::open({dir + "/gone"});
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->textView()->fileSize(), 0u);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), shown + 1);
 }
 
 // Whether the image holds a pixel of exactly this colour.
