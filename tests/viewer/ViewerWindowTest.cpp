@@ -11,6 +11,7 @@
 #include "ui/MenuBuilder.h"
 #include "ui/PmGeometry.h"
 #include "ui/SetupColors.h"
+#include "ui/WindowText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <set>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -146,6 +148,29 @@ TEST_F(ViewerFixture, ViewsTheFirstSelectedFileAndSwitchesThroughTheWindowMenu)
     EXPECT_TRUE(viewer::OpenViewers().empty());
     EXPECT_EQ(TheProgram().windows.head()->record, &files->record());
     EXPECT_EQ(main->currentWindow(), &files->record());
+}
+
+// Names with blanks, '&', a line break or bytes that are not UTF-8 are loaded by their own
+// bytes and shown decoded.
+TEST_F(ViewerFixture, OddNamesAreViewedByTheirBytes)
+{
+    const std::vector<std::string> names{"a & b", std::string("caf\xe9"), "line\nbreak"};
+    makeFiles(names);
+    ViewerWindow* v = view(names);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->windowMenu()->actions().size(), 3);
+    std::set<std::string> seen;
+    for (size_t n = 0; n < 3; ++n) {
+        choose(v, n);
+        const std::string shown = v->textView()->path();
+        ASSERT_EQ(shown.rfind(dir + "/", 0), 0u) << shown;
+        const auto name = std::find(names.begin(), names.end(), shown.substr(dir.size() + 1));
+        ASSERT_NE(name, names.end()) << shown;
+        EXPECT_EQ(v->textView()->fileSize(), 6u + static_cast<size_t>(name - names.begin()));  // that file's bytes
+        EXPECT_EQ(v->windowTitle(), ui::DecodedName("View - " + shown));
+        seen.insert(*name);
+    }
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 // The file window's own menu, the main window with the file window current and with the
@@ -299,8 +324,9 @@ bool Shows(const QImage& image, const QColor& color)
 TEST_F(ViewerFixture, SettingsChangeEveryViewerAndSurviveARestart)
 {
     makeFiles({"a"}, "MMMM WWWW\n");
+    ViewerWindow* other = view({"a"});
     ViewerWindow* v = view({"a"});
-    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(other && v);
     const QColor foreground(10, 120, 30), background(250, 240, 5);
     const QString family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
     QString fontField;
@@ -341,10 +367,12 @@ TEST_F(ViewerFixture, SettingsChangeEveryViewerAndSurviveARestart)
     EXPECT_EQ(ui::ToQColor(setup.ViewerForeground), foreground);
     EXPECT_EQ(ui::ToQColor(setup.ViewerBackground), background);
     EXPECT_EQ(setup.ViewerFont.pointSize(), 23 << 16);
-    EXPECT_EQ(v->textView()->font().pointSize(), 23);
-    const QImage shown = v->textView()->grab().toImage();
-    EXPECT_TRUE(Shows(shown, foreground));
-    EXPECT_TRUE(Shows(shown, background));
+    for (ViewerWindow* open : {v, other}) {
+        EXPECT_EQ(open->textView()->font().pointSize(), 23);
+        const QImage shown = open->textView()->grab().toImage();
+        EXPECT_TRUE(Shows(shown, foreground));
+        EXPECT_TRUE(Shows(shown, background));
+    }
 
     main->command(vdl::CMD_SAVESETUP);
     settle();
