@@ -1,0 +1,52 @@
+#include "viewer/MappedRead.h"
+
+#include <csetjmp>
+#include <csignal>
+#include <mutex>
+
+namespace viewer {
+
+namespace {
+
+thread_local sigjmp_buf* tGuard = nullptr;
+
+void OnBusError(int signal, siginfo_t*, void*)
+{
+    if (sigjmp_buf* guard = tGuard) {
+        tGuard = nullptr;
+        siglongjmp(*guard, 1);
+    }
+    // Not ours: the default action, when the faulting access runs again.
+    std::signal(signal, SIG_DFL);
+}
+
+void InstallHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, nullptr);
+    });
+}
+
+}  // namespace
+
+bool GuardedCall(void (*call)(void*), void* context)
+{
+    InstallHandler();
+    sigjmp_buf guard;
+    sigjmp_buf* const outer = tGuard;
+    if (sigsetjmp(guard, 0) != 0) {
+        tGuard = outer;
+        return false;
+    }
+    tGuard = &guard;
+    call(context);
+    tGuard = outer;
+    return true;
+}
+
+}  // namespace viewer
