@@ -29,6 +29,16 @@ char32_t DecodeOne(std::string_view bytes, std::size_t* length)
     return ch;
 }
 
+void AppendChar(QString& text, char32_t ch)
+{
+    if (QChar::requiresSurrogates(ch)) {
+        text.append(QChar(QChar::highSurrogate(ch)));
+        text.append(QChar(QChar::lowSurrogate(ch)));
+    } else {
+        text.append(QChar(char16_t(ch)));
+    }
+}
+
 QString DecodeText(std::string_view bytes)
 {
     QString text;
@@ -40,12 +50,7 @@ QString DecodeText(std::string_view bytes)
         }
         std::size_t length;
         const char32_t ch = DecodeOne(bytes.substr(at), &length);
-        if (QChar::requiresSurrogates(ch)) {
-            text.append(QChar(QChar::highSurrogate(ch)));
-            text.append(QChar(QChar::lowSurrogate(ch)));
-        } else {
-            text.append(QChar(char16_t(ch)));
-        }
+        AppendChar(text, ch);
         at += length;
     }
     return text;

@@ -17,6 +17,9 @@ inline constexpr std::uint64_t kTabColumns = 8;
 // The character at the start of `bytes` (not empty) and how many bytes it takes.
 char32_t DecodeOne(std::string_view bytes, std::size_t* length);
 
+// Appends one character (two UTF-16 units beyond the BMP).
+void AppendChar(QString& text, char32_t ch);
+
 // The text of the bytes as copied out of the viewer: CRLF becomes LF.
 QString DecodeText(std::string_view bytes);
 

@@ -43,16 +43,6 @@ char32_t Shown(char32_t ch)
     return ch;
 }
 
-void Append(QString& text, char32_t ch)
-{
-    if (QChar::requiresSurrogates(ch)) {
-        text.append(QChar(QChar::highSurrogate(ch)));
-        text.append(QChar(QChar::lowSurrogate(ch)));
-    } else {
-        text.append(QChar(char16_t(ch)));
-    }
-}
-
 QString Percent(std::uint64_t part, std::uint64_t whole)
 {
     return QString::number(whole ? int(part * 100 / whole) : 100) + QLatin1Char('%');
@@ -440,7 +430,7 @@ struct TextView::State {
                 if (c.ch == '\t')
                     run.append(QString(int(c.width), QLatin1Char(' ')));
                 else
-                    Append(run, Shown(c.ch));
+                    AppendChar(run, Shown(c.ch));
             }
             flush();
             start = end;
