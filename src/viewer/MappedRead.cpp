@@ -39,7 +39,9 @@ bool GuardedCall(void (*call)(void*), void* context)
     InstallHandler();
     sigjmp_buf guard;
     sigjmp_buf* const outer = tGuard;
-    if (sigsetjmp(guard, 0) != 0) {
+    // The mask is saved and restored: a handler entered without SA_NODEFER (as under a
+    // sanitizer, which installs its own) leaves SIGBUS blocked, and the next fault would kill.
+    if (sigsetjmp(guard, 1) != 0) {
         tGuard = outer;
         return false;
     }
