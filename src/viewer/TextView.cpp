@@ -410,10 +410,11 @@ struct TextView::State {
             cells.clear();
             widest = std::max(widest, RowCells(row, column, column + columns, &cells));
             const double y = r * height;
-            // Runs of cells of one selection state; a proportional font draws cell by cell.
+            // Runs of ASCII cells of one selection state; a proportional font, and any other
+            // character (whose glyph may come from a font of another width), draws cell by cell.
             QString run;
             double runX = 0;
-            bool runSelected = false;
+            bool runSelected = false, runAlone = false;
             auto flush = [&] {
                 if (run.isEmpty()) return;
                 painter.setPen(runSelected ? highlightedText : foreground);
@@ -425,8 +426,9 @@ struct TextView::State {
                 const bool selected = byte >= selectedFrom && byte < selectedTo;
                 const double x = (double(c.column) - double(column)) * cell;
                 if (selected) painter.fillRect(QRectF(x, y, c.width * cell, height), highlight);
-                if (selected != runSelected || !fixed) flush();
-                if (run.isEmpty()) runX = x, runSelected = selected;
+                const bool alone = !fixed || c.ch >= 0x7F || (c.ch < 0x20 && c.ch != '\t');
+                if (selected != runSelected || alone || runAlone) flush();
+                if (run.isEmpty()) runX = x, runSelected = selected, runAlone = alone;
                 if (c.ch == '\t')
                     run.append(QString(int(c.width), QLatin1Char(' ')));
                 else

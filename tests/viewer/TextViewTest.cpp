@@ -152,6 +152,7 @@ TEST_F(TextViewTest, OpensAHugeSparseFileAtOnceAndGoesToItsEnd)
     ASSERT_EQ(::pwrite(fd, "the end\n", 8, hole), 8);
     ::close(fd);
 
+    QSignalSpy counted(view.get(), &viewer::TextView::statusChanged);
     QElapsedTimer timer;
     timer.start();
     int error = -1;
@@ -163,6 +164,13 @@ TEST_F(TextViewTest, OpensAHugeSparseFileAtOnceAndGoesToItsEnd)
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(selectShown().endsWith("the end\n"));
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    // Once the lines are counted the position is a row number: the last row on the bottom line.
+    const std::uint64_t rows = (std::uint64_t(hole) / 16384) + 1;
+    const std::uint64_t shownRows = std::uint64_t(view->viewport()->height() / line());
+    const QString atEnd = QString("Line %1 of %2").arg(rows - shownRows + 1).arg(rows);
+    for (int i = 0; i < 300 && (counted.isEmpty() || counted.last().at(0).toString() != atEnd); ++i) counted.wait(100);
+    ASSERT_FALSE(counted.isEmpty());
+    EXPECT_EQ(counted.last().at(0).toString(), atEnd);
     const int end = view->verticalScrollBar()->value();
     QTest::keyClick(view.get(), Qt::Key_Up);
     EXPECT_LT(view->verticalScrollBar()->value(), end);
