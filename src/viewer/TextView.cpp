@@ -627,7 +627,12 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
 {
     State& s = *state_;
     if (!s.dragging) return;
-    s.caret = s.byteAt(event->position().toPoint());
+    // Dragging past the top or bottom edge scrolls a row at a time, so a selection can
+    // reach beyond the screen.
+    const QPoint at = event->position().toPoint();
+    if (at.y() < 0) s.scrollRows(-1);
+    else if (at.y() >= viewport()->height()) s.scrollRows(1);
+    s.caret = s.byteAt(QPoint(at.x(), std::clamp(at.y(), 0, viewport()->height())));
     s.cursor = s.selectionStart();
     viewport()->update();
 }

@@ -128,13 +128,24 @@ TEST_F(TextViewTest, SearchesFromTheCursorWithAndWithoutCase)
     EXPECT_EQ(search("xyz", false), 0);
 }
 
-// A long file whose match is far below the first screen: it is scrolled into view.
-TEST_F(TextViewTest, ShowsAMatchFarDown)
+// A long file: a drag past the bottom edge selects beyond the first screen, and a match far
+// below it is scrolled into view.
+TEST_F(TextViewTest, SelectsAndFindsBeyondTheScreen)
 {
     std::string bytes;
     for (int i = 0; i < 100000; ++i) bytes += "row " + std::to_string(i) + "\n";
     bytes += "\tfound it here\n";
     openText(bytes);
+    QWidget* port = view->viewport();
+    const int shown = int(port->height() / line());
+    const QPoint below(1, port->height() + 10);
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(1, 1));
+    for (int i = 0; i < 5; ++i) QTest::mouseMove(port, below);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, below);
+    const QString selected = view->selectedText();
+    EXPECT_TRUE(selected.startsWith("row 0\nrow 1\n"));
+    EXPECT_TRUE(selected.endsWith(QString("row %1\n").arg(shown + 4))) << selected.right(20).toStdString();
+
     EXPECT_EQ(search("FOUND IT", false), 1);
     view->viewport()->update();
     QApplication::processEvents();
@@ -190,9 +201,25 @@ TEST_F(TextViewTest, OpensAHugeSparseFileAtOnceAndGoesToItsEnd)
     EXPECT_FALSE(view->isSearching());
     QTest::qWait(300);
     EXPECT_TRUE(finished.isEmpty());
-    int stopped = 0;
-    for (const QList<QVariant>& text : status) stopped += text.at(0).toString() == "Search stopped";
+    int stopped = 0, searching = 0;
+    for (const QList<QVariant>& text : status) {
+        stopped += text.at(0).toString() == "Search stopped";
+        searching += text.at(0).toString().startsWith("Searching: ");
+    }
     EXPECT_EQ(stopped, 2);
+    EXPECT_GE(searching, 2);
+
+    // Beyond 4 GiB the end is found the same way.
+    const std::string larger = dir.path().toStdString() + "/sparse 5g";
+    const int largerFd = ::open(larger.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(largerFd, 0);
+    ASSERT_EQ(::pwrite(largerFd, "\nbeyond four\n", 13, off_t(5) << 30), 13);
+    ::close(largerFd);
+    ASSERT_TRUE(view->open(larger, &error));
+    EXPECT_EQ(view->fileSize(), (std::uint64_t(5) << 30) + 13);
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(selectShown().endsWith("\nbeyond four\n"));
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
 
     // A view that goes while its line count and a search run drops what they hand over.
     auto other = std::make_unique<viewer::TextView>();
