@@ -9,7 +9,7 @@ namespace viewer {
 
 namespace {
 
-bool HasLineFeed(const TextSource& source, std::uint64_t begin, std::uint64_t end, std::string& scratch)
+bool HasLineFeed(const TextSource& source, std::uint64_t begin, std::uint64_t end, ReadBuffer& scratch)
 {
     if (end <= begin) return false;
     const std::string_view bytes = source.view(begin, end - begin, scratch);
@@ -17,7 +17,7 @@ bool HasLineFeed(const TextSource& source, std::uint64_t begin, std::uint64_t en
 }
 
 // A row breaks at the block boundary `boundary` when the whole block before it has no LF.
-bool BreaksAt(const TextSource& source, std::uint64_t boundary, std::string& scratch)
+bool BreaksAt(const TextSource& source, std::uint64_t boundary, ReadBuffer& scratch)
 {
     return boundary > 0 && boundary < source.size() && boundary % kRowBlock == 0 &&
            !HasLineFeed(source, boundary - kRowBlock, boundary, scratch);
@@ -25,7 +25,7 @@ bool BreaksAt(const TextSource& source, std::uint64_t boundary, std::string& scr
 
 }  // namespace
 
-std::uint64_t NextRowStart(const TextSource& source, std::uint64_t start, std::string& scratch)
+std::uint64_t NextRowStart(const TextSource& source, std::uint64_t start, ReadBuffer& scratch)
 {
     const std::uint64_t size = source.size();
     if (start >= size) return size;
@@ -42,7 +42,7 @@ std::uint64_t NextRowStart(const TextSource& source, std::uint64_t start, std::s
     return end;  // the block after the first boundary has no LF (or the text ends in it)
 }
 
-std::uint64_t RowStartAt(const TextSource& source, std::uint64_t offset, std::string& scratch)
+std::uint64_t RowStartAt(const TextSource& source, std::uint64_t offset, ReadBuffer& scratch)
 {
     const std::uint64_t size = source.size();
     if (size == 0) return 0;
@@ -70,7 +70,7 @@ std::string_view ShownRowBytes(std::string_view row)
     return row;
 }
 
-RowIndex::Step RowIndex::Scan(const TextSource& source, const Step& from, std::uint64_t bytes, std::string& scratch)
+RowIndex::Step RowIndex::Scan(const TextSource& source, const Step& from, std::uint64_t bytes, ReadBuffer& scratch)
 {
     Step step;
     step.rows = from.rows;
@@ -110,7 +110,7 @@ void RowIndex::add(const Step& step)
     complete_ = step.complete;
 }
 
-std::uint64_t RowIndex::rowStart(const TextSource& source, std::uint64_t row, std::string& scratch) const
+std::uint64_t RowIndex::rowStart(const TextSource& source, std::uint64_t row, ReadBuffer& scratch) const
 {
     if (marks_.empty()) return 0;
     const std::uint64_t mark = std::min<std::uint64_t>(row / kMarkEvery, marks_.size() - 1);
@@ -119,7 +119,7 @@ std::uint64_t RowIndex::rowStart(const TextSource& source, std::uint64_t row, st
     return start;
 }
 
-bool RowIndex::rowOf(const TextSource& source, std::uint64_t start, std::uint64_t* row, std::string& scratch) const
+bool RowIndex::rowOf(const TextSource& source, std::uint64_t start, std::uint64_t* row, ReadBuffer& scratch) const
 {
     if (start >= scanned_ && !(complete_ && start == scanned_)) return false;
     auto it = std::upper_bound(marks_.begin(), marks_.end(), start);

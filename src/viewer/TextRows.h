@@ -17,9 +17,9 @@ namespace viewer {
 inline constexpr std::uint64_t kRowBlock = 16384;
 
 // The start of the row after the one that starts at `start` (the size at the last row).
-std::uint64_t NextRowStart(const TextSource& source, std::uint64_t start, std::string& scratch);
+std::uint64_t NextRowStart(const TextSource& source, std::uint64_t start, ReadBuffer& scratch);
 // The start of the row that holds byte `offset` (offset < size).
-std::uint64_t RowStartAt(const TextSource& source, std::uint64_t offset, std::string& scratch);
+std::uint64_t RowStartAt(const TextSource& source, std::uint64_t offset, ReadBuffer& scratch);
 // The bytes of the row from `start` to `next` that are shown: without LF or CRLF.
 std::string_view ShownRowBytes(std::string_view row);
 
@@ -38,7 +38,7 @@ public:
         bool complete = false;
     };
     // Scans at least `bytes` bytes from where `step` ended (step.marks are the new ones only).
-    static Step Scan(const TextSource& source, const Step& from, std::uint64_t bytes, std::string& scratch);
+    static Step Scan(const TextSource& source, const Step& from, std::uint64_t bytes, ReadBuffer& scratch);
 
     void add(const Step& step);
     void clear() { *this = RowIndex(); }
@@ -47,9 +47,9 @@ public:
     std::uint64_t longestRow() const { return longestRow_; }
     bool complete() const { return complete_; }
     // The start of row `row` (row < rows()).
-    std::uint64_t rowStart(const TextSource& source, std::uint64_t row, std::string& scratch) const;
+    std::uint64_t rowStart(const TextSource& source, std::uint64_t row, ReadBuffer& scratch) const;
     // The number of the row that starts at `start`; false when the scan has not got there.
-    bool rowOf(const TextSource& source, std::uint64_t start, std::uint64_t* row, std::string& scratch) const;
+    bool rowOf(const TextSource& source, std::uint64_t start, std::uint64_t* row, ReadBuffer& scratch) const;
 
 private:
     std::vector<std::uint64_t> marks_;

@@ -121,7 +121,7 @@ SearchResult SearchSource(const TextSource& source, std::uint64_t from, const Se
     if (searcher.empty()) return result;
     const std::uint64_t size = source.size();
     const std::uint64_t overlap = searcher.longestMatch();
-    std::string scratch;
+    ReadBuffer scratch;
     for (std::uint64_t at = from; at < size; at += kSearchBlock) {
         if (stop.load(std::memory_order_relaxed)) {
             result.stopped = true;

@@ -11,7 +11,13 @@
 
 namespace viewer {
 
-std::shared_ptr<const TextSource> TextSource::OpenFile(const std::string& path, int* error)
+namespace {
+
+constexpr std::uint64_t kPiece = 256u << 10;
+
+}  // namespace
+
+std::shared_ptr<const TextSource> TextSource::OpenFile(const std::string& path, int* error, Reading reading)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     auto fail = [&](int code) {
@@ -30,7 +36,7 @@ std::shared_ptr<const TextSource> TextSource::OpenFile(const std::string& path, 
         ::close(fd);
         return source;
     }
-    void* map = ::mmap(nullptr, source->size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    void* map = reading == Reading::Mapped ? ::mmap(nullptr, source->size_, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     if (map != MAP_FAILED) {
         source->map_ = map;
         source->data_ = static_cast<const char*>(map);
@@ -57,27 +63,33 @@ TextSource::~TextSource()
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string_view TextSource::view(std::uint64_t offset, std::uint64_t length, std::string& scratch) const
+std::string_view TextSource::view(std::uint64_t offset, std::uint64_t length, ReadBuffer& buffer) const
 {
     if (offset >= size_) return {};
     if (length > size_ - offset) length = size_ - offset;
     if (data_) return std::string_view(data_ + offset, length);
-    scratch.resize(length);
-    std::uint64_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd_, scratch.data() + done, length - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += std::uint64_t(got);
+    if (offset < buffer.offset || offset + length > buffer.offset + buffer.bytes.size()) {
+        const std::uint64_t wanted = std::min(std::max(length, kPiece), size_ - offset);
+        buffer.bytes.resize(wanted);
+        buffer.offset = offset;
+        std::uint64_t done = 0;
+        while (done < wanted) {
+            const ssize_t got = ::pread(fd_, buffer.bytes.data() + done, wanted - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += std::uint64_t(got);
+        }
+        buffer.bytes.resize(done);
     }
-    return std::string_view(scratch.data(), done);
+    const std::uint64_t from = offset - buffer.offset;
+    return std::string_view(buffer.bytes).substr(from, std::min(length, buffer.bytes.size() - from));
 }
 
 bool TextSource::copy(std::uint64_t offset, std::uint64_t length, std::string& out) const
 {
     if (!data_) {
-        std::string scratch;
-        out = std::string(view(offset, length, scratch));
+        ReadBuffer buffer;
+        out = std::string(view(offset, length, buffer));
         return true;
     }
     if (offset >= size_) length = 0;

@@ -10,10 +10,19 @@
 
 namespace viewer {
 
+// Where a reader of a file that is not mapped keeps the piece it read last: a scan reads
+// pieces far larger than the row or block it asks for and is served from them.
+struct ReadBuffer {
+    std::string bytes;
+    std::uint64_t offset = 0;
+};
+
 class TextSource {
 public:
+    enum class Reading { Mapped, Pieces };  // Pieces: pread only (when mapping fails, and for tests)
     // False with the errno in *error; a directory or device gives EISDIR or EINVAL.
-    static std::shared_ptr<const TextSource> OpenFile(const std::string& path, int* error);
+    static std::shared_ptr<const TextSource> OpenFile(const std::string& path, int* error,
+                                                      Reading reading = Reading::Mapped);
     static std::shared_ptr<const TextSource> FromBytes(QByteArray bytes);
     ~TextSource();
     TextSource(const TextSource&) = delete;
@@ -22,9 +31,9 @@ public:
     std::uint64_t size() const { return size_; }
     bool mapped() const { return data_ != nullptr; }
 
-    // Bytes [offset, offset + length) clipped to the size: straight from the map, or read
-    // into `scratch` when the file is not mapped (short when a read fails).
-    std::string_view view(std::uint64_t offset, std::uint64_t length, std::string& scratch) const;
+    // Bytes [offset, offset + length) clipped to the size: straight from the map, or from
+    // `buffer` when the file is not mapped (read there when not in it; short when a read fails).
+    std::string_view view(std::uint64_t offset, std::uint64_t length, ReadBuffer& buffer) const;
     // Tells the kernel that a scan is done with these bytes, so a long scan does not keep
     // the whole file resident in the process.
     void release(std::uint64_t offset, std::uint64_t length) const;

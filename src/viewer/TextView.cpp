@@ -78,7 +78,8 @@ struct TextView::State {
 
     QColor foreground, background;
     QString lastStatus;
-    mutable std::string scratch, rowScratch;
+    mutable ReadBuffer scratch;
+    mutable std::string rowScratch;
 
     std::uint64_t size() const { return source ? source->size() : 0; }
     bool hasSelection() const { return anchor != caret; }
@@ -192,7 +193,7 @@ struct TextView::State {
         std::thread([source = source, stop = indexStop, deliver = handOver(generation)] {
             RowIndex::Step done;
             RowIndex::Step pending;
-            std::string scratch;
+            ReadBuffer scratch;
             auto reported = Clock::now() - kReportEvery;
             while (!stop->load(std::memory_order_relaxed)) {
                 RowIndex::Step step = RowIndex::Scan(*source, done, kIndexStep, scratch);

@@ -18,7 +18,7 @@ using viewer::kRowBlock;
 std::vector<QString> Rows(const viewer::TextSource& source)
 {
     std::vector<QString> rows;
-    std::string scratch, rowScratch;
+    viewer::ReadBuffer scratch, rowScratch;
     for (std::uint64_t at = 0; at < source.size();) {
         const std::uint64_t next = viewer::NextRowStart(source, at, scratch);
         EXPECT_GT(next, at);
@@ -31,7 +31,7 @@ std::vector<QString> Rows(const viewer::TextSource& source)
 std::vector<std::uint64_t> RowStarts(const viewer::TextSource& source)
 {
     std::vector<std::uint64_t> starts;
-    std::string scratch;
+    viewer::ReadBuffer scratch;
     for (std::uint64_t at = 0; at < source.size(); at = viewer::NextRowStart(source, at, scratch)) starts.push_back(at);
     return starts;
 }
@@ -58,43 +58,56 @@ TEST(TextRowsTest, RowsAreTheLinesWithoutTheirEndings)
 }
 
 // Long lines break into rows shorter than two blocks; the row holding any byte is found
-// backwards exactly where the forward walk put it, and the index agrees with both.
+// backwards exactly where the forward walk put it, and the index agrees with both: for bytes
+// in memory, a mapped file and a file read in pieces.
 TEST(TextRowsTest, LongLinesBreakTheSameWayForwardsBackwardsAndInTheIndex)
 {
     std::string bytes = std::string(kRowBlock * 5 + 123, 'x') + "\nshort\n" + std::string(kRowBlock - 3, 'y') + "\n" +
                         std::string(kRowBlock * 2 + 7, 'z');
     for (int i = 0; i < 1000; ++i) bytes += "line " + std::to_string(i) + "\n";
     bytes += std::string(kRowBlock * 3, 'w');
-    auto source = viewer::TextSource::FromBytes(QByteArray::fromStdString(bytes));
-    const std::vector<std::uint64_t> starts = RowStarts(*source);
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
-        EXPECT_LT(end - starts[i], 2 * kRowBlock);
-    }
-    EXPECT_EQ(starts.front(), 0u);
-    EXPECT_EQ(starts[1], kRowBlock);
-    std::string scratch;
-    std::size_t row = 0;
-    for (std::uint64_t offset = 0; offset < bytes.size(); offset += 37) {
-        while (row + 1 < starts.size() && starts[row + 1] <= offset) ++row;
-        ASSERT_EQ(viewer::RowStartAt(*source, offset, scratch), starts[row]) << offset;
-    }
-    EXPECT_EQ(viewer::RowStartAt(*source, bytes.size() - 1, scratch), starts.back());
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/long lines";
+    fixtures::WriteFile(path, bytes);
+    int error = 0;
+    for (auto source : {viewer::TextSource::FromBytes(QByteArray::fromStdString(bytes)),
+                        viewer::TextSource::OpenFile(path, &error),
+                        viewer::TextSource::OpenFile(path, &error, viewer::TextSource::Reading::Pieces)}) {
+        ASSERT_TRUE(source);
+        SCOPED_TRACE(source->mapped() ? "mapped" : "pieces");
+        const std::vector<std::uint64_t> starts = RowStarts(*source);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+            EXPECT_LT(end - starts[i], 2 * kRowBlock);
+        }
+        EXPECT_EQ(starts.front(), 0u);
+        EXPECT_EQ(starts[1], kRowBlock);
+        viewer::ReadBuffer scratch;
+        std::size_t row = 0;
+        for (std::uint64_t offset = 0; offset < bytes.size(); offset += 37) {
+            while (row + 1 < starts.size() && starts[row + 1] <= offset) ++row;
+            ASSERT_EQ(viewer::RowStartAt(*source, offset, scratch), starts[row]) << offset;
+        }
+        EXPECT_EQ(viewer::RowStartAt(*source, bytes.size() - 1, scratch), starts.back());
 
-    // Scanned in small steps, as the worker does.
-    viewer::RowIndex index;
-    viewer::RowIndex::Step step;
-    while (!step.complete) {
-        step = viewer::RowIndex::Scan(*source, step, 5000, scratch);
-        index.add(step);
-        step.marks.clear();
-    }
-    ASSERT_EQ(index.rows(), starts.size());
-    for (std::size_t i = 0; i < starts.size(); i += 7) {
-        EXPECT_EQ(index.rowStart(*source, i, scratch), starts[i]);
-        std::uint64_t found = 0;
-        ASSERT_TRUE(index.rowOf(*source, starts[i], &found, scratch));
-        EXPECT_EQ(found, i);
+        // Scanned in small steps, as the worker does.
+        viewer::RowIndex index;
+        viewer::RowIndex::Step step;
+        while (!step.complete) {
+            step = viewer::RowIndex::Scan(*source, step, 5000, scratch);
+            index.add(step);
+            step.marks.clear();
+        }
+        ASSERT_EQ(index.rows(), starts.size());
+        for (std::size_t i = 0; i < starts.size(); i += 7) {
+            EXPECT_EQ(index.rowStart(*source, i, scratch), starts[i]);
+            std::uint64_t found = 0;
+            ASSERT_TRUE(index.rowOf(*source, starts[i], &found, scratch));
+            EXPECT_EQ(found, i);
+        }
+        std::string copied;
+        EXPECT_TRUE(source->copy(kRowBlock * 5 + 100, 40, copied));
+        EXPECT_EQ(copied, bytes.substr(kRowBlock * 5 + 100, 40));
     }
 }
 
@@ -146,7 +159,7 @@ TEST(TextSourceTest, MapsWhatWasThereAndRefusesWhatIsNoFile)
         std::fputs("second\n", file);
         std::fclose(file);
     }
-    std::string scratch;
+    viewer::ReadBuffer scratch;
     EXPECT_EQ(source->size(), 6u);
     EXPECT_EQ(source->view(0, 100, scratch), "first\n");
 

@@ -1,7 +1,10 @@
 #include "viewer/TextSearch.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
+
+#include "fixtures/FileContents.h"
 
 namespace {
 
@@ -53,27 +56,34 @@ TEST(TextSearchTest, SearchesBlocksFromAnOffsetAndStops)
     const std::uint64_t boundary = 8u << 20;
     bytes.replace(100, 6, "Target");
     bytes.replace(boundary - 3, 6, "tarGET");
-    auto source = viewer::TextSource::FromBytes(QByteArray::fromStdString(bytes));
-    std::atomic<bool> stop{false};
-    int reports = 0;
-    auto count = [&](std::uint64_t) { ++reports; };
-    viewer::SearchResult result = viewer::SearchSource(*source, 101, Searcher("target", false), stop, count);
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.offset, boundary - 3);
-    EXPECT_EQ(result.length, 6u);
-    EXPECT_EQ(reports, 0);
-    result = viewer::SearchSource(*source, 0, Searcher("target", false), stop, count);
-    EXPECT_EQ(result.offset, 100u);
-    result = viewer::SearchSource(*source, boundary - 2, Searcher("target", false), stop, count);
-    EXPECT_EQ(reports, 1);
-    EXPECT_FALSE(result.found);
-    EXPECT_FALSE(result.stopped);
-    result = viewer::SearchSource(*source, 0, Searcher("tarGET", true), stop, count);
-    EXPECT_EQ(result.offset, boundary - 3);
-    stop = true;
-    result = viewer::SearchSource(*source, 0, Searcher("absent", true), stop, count);
-    EXPECT_TRUE(result.stopped);
-    EXPECT_FALSE(result.found);
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/blocks";
+    fixtures::WriteFile(path, bytes);
+    int error = 0;
+    for (auto source : {viewer::TextSource::FromBytes(QByteArray::fromStdString(bytes)),
+                        viewer::TextSource::OpenFile(path, &error, viewer::TextSource::Reading::Pieces)}) {
+        ASSERT_TRUE(source);
+        std::atomic<bool> stop{false};
+        int reports = 0;
+        auto count = [&](std::uint64_t) { ++reports; };
+        viewer::SearchResult result = viewer::SearchSource(*source, 101, Searcher("target", false), stop, count);
+        EXPECT_TRUE(result.found);
+        EXPECT_EQ(result.offset, boundary - 3);
+        EXPECT_EQ(result.length, 6u);
+        EXPECT_EQ(reports, 0);
+        result = viewer::SearchSource(*source, 0, Searcher("target", false), stop, count);
+        EXPECT_EQ(result.offset, 100u);
+        result = viewer::SearchSource(*source, boundary - 2, Searcher("target", false), stop, count);
+        EXPECT_EQ(reports, 1);
+        EXPECT_FALSE(result.found);
+        EXPECT_FALSE(result.stopped);
+        result = viewer::SearchSource(*source, 0, Searcher("tarGET", true), stop, count);
+        EXPECT_EQ(result.offset, boundary - 3);
+        stop = true;
+        result = viewer::SearchSource(*source, 0, Searcher("absent", true), stop, count);
+        EXPECT_TRUE(result.stopped);
+        EXPECT_FALSE(result.found);
+    }
 }
 
 }  // namespace
