@@ -163,8 +163,10 @@ void SearchCase(benchmark::State& state, bool caseSensitive)
     view.show();
     StatusWatch status(view);
     int error = 0;
+    const auto opened = Clock::now();
     view.open(path, &error);
     RunUntil([&] { return status.counted(); }, 60);
+    const double counting = Seconds(opened);
     const std::string grep = std::string(caseSensitive ? "grep -c " : "LC_ALL=C grep -ci ") + absent + " '" + path + "'";
     CommandSeconds(grep);  // the file into the page cache
     double best = 1e9, bestReference = 1e9;
@@ -180,6 +182,7 @@ void SearchCase(benchmark::State& state, bool caseSensitive)
         QObject::disconnect(connection);
         if (outcome != 0) std::fprintf(stderr, "the search found something or did not end\n");
     }
+    state.counters["line_count_ms"] = counting * 1e3;  // open until every line of the file is counted
     state.counters["ours_ms"] = best * 1e3;
     state.counters["grep_ms"] = bestReference * 1e3;
     state.counters["ratio"] = best / bestReference;

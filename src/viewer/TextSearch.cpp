@@ -127,6 +127,7 @@ SearchResult SearchSource(const TextSource& source, std::uint64_t from, const Se
             result.stopped = true;
             return result;
         }
+        source.prefetch(at, kSearchBlock + overlap);
         const std::string_view block = source.view(at, kSearchBlock + overlap, scratch);
         std::size_t length = 0;
         std::size_t hit = Searcher::npos;

@@ -100,6 +100,18 @@ bool TextSource::copy(std::uint64_t offset, std::uint64_t length, std::string& o
     return false;
 }
 
+void TextSource::prefetch(std::uint64_t offset, std::uint64_t length) const
+{
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22  // Linux 5.14; older kernels refuse it and fault page by page
+#endif
+    if (!map_ || offset >= size_) return;
+    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t begin = offset / page * page;
+    const std::uint64_t end = std::min(size_, offset + length);
+    ::madvise(static_cast<char*>(map_) + begin, end - begin, MADV_POPULATE_READ);
+}
+
 void TextSource::release(std::uint64_t offset, std::uint64_t length) const
 {
     if (!map_ || offset >= size_) return;

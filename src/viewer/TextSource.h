@@ -37,6 +37,9 @@ public:
     // Tells the kernel that a scan is done with these bytes, so a long scan does not keep
     // the whole file resident in the process.
     void release(std::uint64_t offset, std::uint64_t length) const;
+    // Tells the kernel that a scan reads these bytes next: their pages are mapped in one go
+    // rather than fault by fault.
+    void prefetch(std::uint64_t offset, std::uint64_t length) const;
     // The same bytes copied into `out`, safe against the file being cut shorter meanwhile;
     // false (and `out` empty) when their pages went away.
     bool copy(std::uint64_t offset, std::uint64_t length, std::string& out) const;

@@ -196,6 +196,7 @@ struct TextView::State {
             ReadBuffer scratch;
             auto reported = Clock::now() - kReportEvery;
             while (!stop->load(std::memory_order_relaxed)) {
+                source->prefetch(done.scanned, kIndexStep + 2 * kRowBlock);
                 RowIndex::Step step = RowIndex::Scan(*source, done, kIndexStep, scratch);
                 source->release(done.scanned, step.scanned - done.scanned);
                 pending.marks.insert(pending.marks.end(), step.marks.begin(), step.marks.end());
