@@ -9,14 +9,18 @@ namespace viewer {
 namespace {
 
 thread_local sigjmp_buf* tGuard = nullptr;
+struct sigaction gFormer = {};
 
-void OnBusError(int signal, siginfo_t*, void*)
+void OnBusError(int signal, siginfo_t* info, void* context)
 {
     if (sigjmp_buf* guard = tGuard) {
         tGuard = nullptr;
         siglongjmp(*guard, 1);
     }
-    // Not ours: the default action, when the faulting access runs again.
+    // Not a guarded read: whoever handled SIGBUS before, or the default action when the
+    // faulting access runs again.
+    if ((gFormer.sa_flags & SA_SIGINFO) && gFormer.sa_sigaction) return gFormer.sa_sigaction(signal, info, context);
+    if (gFormer.sa_handler != SIG_DFL && gFormer.sa_handler != SIG_IGN) return gFormer.sa_handler(signal);
     std::signal(signal, SIG_DFL);
 }
 
@@ -28,7 +32,7 @@ void InstallHandler()
         action.sa_sigaction = OnBusError;
         action.sa_flags = SA_SIGINFO | SA_NODEFER;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGBUS, &action, nullptr);
+        sigaction(SIGBUS, &action, &gFormer);
     });
 }
 

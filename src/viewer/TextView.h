@@ -1,8 +1,10 @@
 #pragma once
 // Shows one file of any size: the file is mapped (or read in pieces) on demand and its lines
 // are indexed on a worker as the user scrolls or jumps, so opening never waits for the whole
-// file and memory stays small. Bytes that are not valid UTF-8 show as U+FFFD, tabs expand to
-// the next multiple of eight columns. Searching runs on a worker from the cursor on.
+// file and memory stays small. Each byte that is not part of a valid UTF-8 sequence shows as
+// one U+FFFD, other control characters than the tab as their visible symbols (copied as they
+// are), tabs expand to the next multiple of eight columns; a line longer than 16 KiB
+// continues on the next row. Searching runs on a worker from the cursor on.
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QColor>
