@@ -1,8 +1,10 @@
 #pragma once
 // Shows one file of any size: the file is mapped (or read in pieces) on demand and its lines
 // are indexed on a worker as the user scrolls or jumps, so opening never waits for the whole
-// file and memory stays small. Bytes that are not valid UTF-8 show as U+FFFD, tabs expand to
-// the next multiple of eight columns. Searching runs on a worker from the cursor on.
+// file and memory stays small. Each byte that is not part of a valid UTF-8 sequence shows as
+// one U+FFFD, other control characters than the tab as their visible symbols (copied as they
+// are), tabs expand to the next multiple of eight columns; a line longer than 16 KiB
+// continues on the next row. Searching runs on a worker from the cursor on.
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QColor>
@@ -34,7 +36,8 @@ public:
     // the file; case-blind compares ASCII letters and UTF-8 letters without case. Runs on a
     // worker; searchFinished reports the outcome, the match is then selected and shown.
     void startSearch(const QByteArray& text, bool caseSensitive);
-    void stopSearch();  // Esc while searching does the same
+    // Esc while searching does the same; a stopped search reports no searchFinished.
+    void stopSearch();
     bool isSearching() const;
 
     QString selectedText() const;
@@ -46,6 +49,16 @@ signals:
     void statusChanged(const QString& text);
 
 private:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
     struct State;
     std::unique_ptr<State> state_;
 };
