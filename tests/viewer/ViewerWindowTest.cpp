@@ -13,6 +13,7 @@
 #include "ui/SetupColors.h"
 #include "ui/WindowText.h"
 
+#include <QElapsedTimer>
 #include <QAction>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -100,6 +101,16 @@ protected:
         v->command(vdl::CMD_VIEWER_SEARCH);
         settle();
         return accepted;
+    }
+    // Find Next searches on a worker: wait for its answer.
+    static void findNext(ViewerWindow* v)
+    {
+        v->command(vdl::CMD_VIEWER_FIND_NEXT);
+        QElapsedTimer waited;
+        waited.start();
+        while (v->textView()->isSearching() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle();
     }
     size_t notFoundBoxes() const
     {
@@ -251,8 +262,7 @@ TEST_F(ViewerFixture, SearchIsCaseBlindOrNotAndFindNextFollowsASuccess)
     ViewerWindow* v = view({"a"});
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(findNextEnabled(v));
-    v->command(vdl::CMD_VIEWER_FIND_NEXT);  // Ctrl+N does nothing yet
-    settle();
+    findNext(v);  // Ctrl+N does nothing yet
     EXPECT_EQ(notFoundBoxes(), 0u);
 
     EXPECT_FALSE(search(v, "Abc", true));
@@ -262,12 +272,10 @@ TEST_F(ViewerFixture, SearchIsCaseBlindOrNotAndFindNextFollowsASuccess)
     EXPECT_TRUE(search(v, "abc", false));
     EXPECT_EQ(v->textView()->selectedText(), "ABC");
     EXPECT_TRUE(findNextEnabled(v));
-    v->command(vdl::CMD_VIEWER_FIND_NEXT);
-    settle();
+    findNext(v);
     EXPECT_EQ(v->textView()->selectedText(), "abc");
     EXPECT_EQ(notFoundBoxes(), 1u);
-    v->command(vdl::CMD_VIEWER_FIND_NEXT);  // no third one
-    settle();
+    findNext(v);  // no third one
     EXPECT_EQ(notFoundBoxes(), 2u);
 
     // The last search is every viewer's: a second viewer's dialog offers it.
