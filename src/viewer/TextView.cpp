@@ -1,6 +1,7 @@
 #include "viewer/TextView.h"
 
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -86,11 +87,29 @@ struct TextView::State {
     std::uint64_t selectionStart() const { return std::min(anchor, caret); }
     std::uint64_t selectionEnd() const { return std::max(anchor, caret); }
 
-    double lineHeight() const { return std::max(1.0, std::ceil(QFontMetricsF(view->font()).lineSpacing())); }
+    // Text stands in cells of one width, so a proportional font would show spaced out: it is
+    // replaced by the system's fixed-pitch font of the same size and weight.
+    mutable QFont cellFontFor, cellFontCached;
+    const QFont& cellFont() const
+    {
+        if (cellFontFor != view->font() || cellFontCached == QFont()) {
+            cellFontFor = view->font();
+            cellFontCached = cellFontFor;
+            if (!QFontInfo(cellFontFor).fixedPitch()) {
+                cellFontCached = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                if (cellFontFor.pointSizeF() > 0) cellFontCached.setPointSizeF(cellFontFor.pointSizeF());
+                else if (cellFontFor.pixelSize() > 0) cellFontCached.setPixelSize(cellFontFor.pixelSize());
+                cellFontCached.setWeight(cellFontFor.weight());
+                cellFontCached.setItalic(cellFontFor.italic());
+            }
+        }
+        return cellFontCached;
+    }
+    double lineHeight() const { return std::max(1.0, std::ceil(QFontMetricsF(cellFont()).lineSpacing())); }
     double cellWidth() const
     {
-        const QFontMetricsF metrics(view->font());
-        const bool fixed = QFontInfo(view->font()).fixedPitch();
+        const QFontMetricsF metrics(cellFont());
+        const bool fixed = QFontInfo(cellFont()).fixedPitch();
         return std::max(1.0, metrics.horizontalAdvance(fixed ? QLatin1Char('0') : QLatin1Char('W')));
     }
     int visibleRows() const { return std::max(1, int(view->viewport()->height() / lineHeight())); }
@@ -394,9 +413,9 @@ struct TextView::State {
     {
         painter.fillRect(view->viewport()->rect(), background);
         if (!source || size() == 0) return;
-        painter.setFont(view->font());
-        const QFontMetricsF metrics(view->font());
-        const bool fixed = QFontInfo(view->font()).fixedPitch();
+        painter.setFont(cellFont());
+        const QFontMetricsF metrics(cellFont());
+        const bool fixed = QFontInfo(cellFont()).fixedPitch();
         const double height = lineHeight(), cell = cellWidth();
         const std::uint64_t columns = visibleColumns() + 1;
         const QColor highlight = view->palette().color(QPalette::Highlight);

@@ -30,7 +30,8 @@ public:
     std::uint64_t fileSize() const;
 
     void setColors(const QColor& foreground, const QColor& background);
-    // The font is the widget's font (setFont); the view re-lays itself out on a change.
+    // The font is the widget's font (setFont); the view re-lays itself out on a change. Text
+    // stands in cells, so a proportional font shows as the system fixed font of its size.
 
     // Search for the bytes from just after the cursor (or the current match) to the end of
     // the file; case-blind compares ASCII letters and UTF-8 letters without case. Runs on a

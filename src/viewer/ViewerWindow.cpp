@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -69,6 +70,10 @@ ViewerWindow::ViewerWindow(std::vector<std::string> paths, QWidget* parent)
     menuBar_ = new QMenuBar(this);
     layout->setMenuBar(menuBar_);
     buildMenus();
+    // Where the text view tells the position, the counting of lines and a search's progress.
+    status_ = new QLabel(this);
+    status_->setContentsMargins(4, 1, 4, 1);
+    layout->addWidget(status_);
     ui::InstallAccelerators(this, vdl::ViewerAccelerators(), [this](int id) { command(id); });
 }
 
@@ -135,8 +140,10 @@ bool ViewerWindow::load(size_t n)
     const std::string& path = paths_[n];
     delete view_;
     view_ = new TextView(this);
-    static_cast<QVBoxLayout*>(layout())->addWidget(view_);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, view_, 1);
     connect(view_, &TextView::searchFinished, this, &ViewerWindow::onSearchFinished);
+    status_->clear();
+    connect(view_, &TextView::statusChanged, status_, &QLabel::setText);
     applySetup();
     int error = 0;
     const bool opened = view_->open(path, &error);

@@ -4,6 +4,8 @@
 #pragma once
 #include "shell/ChildWindow.h"
 
+class QLabel;
+
 #include <QPointer>
 #include <string>
 #include <vector>
@@ -63,6 +65,7 @@ private:
     std::vector<std::string> paths_;
     size_t shown_ = 0;
     TextView* view_ = nullptr;
+    QLabel* status_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     std::vector<QAction*> entries_;
