@@ -24,8 +24,9 @@ constexpr int kEntries = 100'000;
 constexpr int64_t kBase = 1'700'000'000;
 
 // The program with two file windows on empty directories, each then filled with `count`
-// records: a twentieth only on the left, a twentieth only on the right, a tenth newer on the
-// right, a tenth with other sizes only; the rest alike.
+// records (and the up entry): of the names, a twentieth only on the left, a twentieth only on
+// the right, a tenth two seconds newer on the right, a tenth with other sizes only; the rest
+// alike.
 struct TwoWindows {
     QTemporaryDir home;
     app::StartupResult started;
@@ -60,7 +61,8 @@ struct TwoWindows {
         std::vector<std::unique_ptr<ui::ItemRecord>> a, b;
         const ui::SharedPath da = ui::ListingDirectory((home.path() + "/left").toStdString());
         const ui::SharedPath db = ui::ListingDirectory((home.path() + "/right").toStdString());
-        for (int i = 0; i < count; ++i) {
+        const int names = (count * 20 + 18) / 19;  // each side lacks one name in twenty
+        for (int i = 0; i < names; ++i) {
             const std::string name = (rng() % 2 ? "Report_" : "data-") + std::to_string(i) +
                                      std::string(rng() % 12, 'x') + (rng() % 3 ? ".txt" : ".tar.gz");
             const int64_t when = kBase + int64_t(rng() % 10'000'000);
@@ -109,6 +111,11 @@ void BM_CompareWindows(benchmark::State& state)
 {
     TwoWindows program(int(state.range(0)));
     for (auto _ : state) {
+        // Each round from windows without a selection, as a first compare finds them.
+        state.PauseTiming();
+        for (files::FileWindow* w : {program.left, program.right}) w->container()->deselectAll();
+        program.settle();
+        state.ResumeTiming();
         viewer::CompareWindows(*program.left, *program.right);
         if (!TwoWindows::waitForService()) state.SkipWithError("compare did not end");
         program.settle();
