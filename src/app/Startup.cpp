@@ -8,6 +8,7 @@
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
 #include "ops/Commands.h"
+#include "viewer/Commands.h"
 #include "viewer/CompareCommands.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
@@ -117,6 +118,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     files::RegisterCommands(registry);
     drives::RegisterCommands(registry);
     ops::RegisterCommands(registry);
+    viewer::RegisterCommands(registry);
     viewer::RegisterCompareCommands(registry);
 }
 

@@ -2,8 +2,10 @@
 
 #include "core/CommandRegistry.h"
 #include "core/WindowRecord.h"
+#include "ops/ChangeAttributes.h"
 #include "ops/CreateDirectoryCommand.h"
 #include "ops/FileOperation.h"
+#include "ops/RenameCommand.h"
 #include "ops/Walker.h"
 #include "shell/ChildWindow.h"
 
@@ -35,6 +37,8 @@ core::CommandHandler Request(int operationCode)
 void RegisterCommands(core::CommandRegistry& registry)
 {
     RegisterCreateDirectory(registry);
+    RegisterChangeAttributes(registry);
+    RegisterRenameAndClone(registry);
     using namespace vdl;
     const Kinds listings{WK_FILE, WK_FIND};
     const struct {
