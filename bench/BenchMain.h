@@ -1,8 +1,29 @@
 // The entry point of the benchmark programs that need a QApplication (offscreen unless a
 // platform is set).
 #pragma once
+#include "core/Program.h"
+#include "app/Startup.h"
+#include "shell/MainWindow.h"
+#include "ui/MessageBox.h"
+
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+// The whole program started (not shown) on a profile and data directory under `home`, with
+// every message box answered OK: nothing may wait for a person (help may be missing where the
+// benchmark runs).
+inline app::StartupResult StartBenchProgram(const QTemporaryDir& home)
+{
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    ui::MessageBox::setResponder([](const ui::MessageBoxRequest&) { return int(vdl::MBID_OK); });
+    core::ResetProgram();
+    app::StartupResult started = app::StartProgram(core::TheProgram(), false);
+    core::TheProgram().logoTime = 0;
+    started.mainWindow->resize(1200, 800);
+    return started;
+}
 
 inline int RunGuiBenchmarks(int argc, char** argv)
 {

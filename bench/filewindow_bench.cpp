@@ -14,6 +14,8 @@
 #include "ui/RecordReaper.h"
 #include "ui/StatusLine.h"
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -102,14 +104,7 @@ struct Program {
     files::FileWindow* window = nullptr;
     Program()
     {
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-        // Nothing may wait for a person (help may be missing where the benchmark runs).
-        ui::MessageBox::setResponder([](const ui::MessageBoxRequest&) { return int(vdl::MBID_OK); });
-        core::ResetProgram();
-        started = app::StartProgram(core::TheProgram(), false);
-        core::TheProgram().logoTime = 0;
-        started.mainWindow->resize(1200, 800);
+        started = StartBenchProgram(home);
         ui::ItemRecord entry;
         entry.setFullPath(home.path().toStdString());
         entry.Attributes = ui::FileAttr::Directory;

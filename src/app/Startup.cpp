@@ -9,6 +9,7 @@
 #include "files/OpenFileWindow.h"
 #include "ops/Commands.h"
 #include "viewer/Commands.h"
+#include "viewer/CompareCommands.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
@@ -118,6 +119,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     drives::RegisterCommands(registry);
     ops::RegisterCommands(registry);
     viewer::RegisterCommands(registry);
+    viewer::RegisterCompareCommands(registry);
 }
 
 StartupResult StartProgram(Program& program, bool show)

@@ -1,6 +1,7 @@
 #include "core/WindowList.h"
 
 #include "core/TextHelpers.h"
+#include "resources/ContextMenus.h"
 
 #include <iterator>
 
@@ -69,17 +70,51 @@ void WindowList::clear()
     ringValid_ = false;
 }
 
-std::vector<std::pair<int, std::string>> BuildWindowMenuEntries(WindowList& list)
+namespace {
+
+// "%d.%s" entries with ids first..last for the nodes in order.
+std::vector<std::pair<int, std::string>> NumberedWindowEntries(const std::vector<WindowListNode*>& nodes, int first,
+                                                               int last)
 {
     std::vector<std::pair<int, std::string>> entries;
-    auto nodes = list.newestFirst();
-    for (int id = vdl::CMD_WINDOW_FIRST; id <= vdl::CMD_WINDOW_LAST; ++id) {
-        size_t index = static_cast<size_t>(id - vdl::CMD_WINDOW_FIRST);
+    for (int id = first; id <= last; ++id) {
+        size_t index = static_cast<size_t>(id - first);
         if (index >= nodes.size()) break;
         std::string text = std::to_string(index + 1) + "." + nodes[index]->name;
         entries.emplace_back(id, AbbreviatePath(text, 32));
     }
     return entries;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, std::string>> BuildWindowMenuEntries(WindowList& list)
+{
+    return NumberedWindowEntries(list.newestFirst(), vdl::CMD_WINDOW_FIRST, vdl::CMD_WINDOW_LAST);
+}
+
+std::vector<WindowListNode*> CompareCandidates(WindowList& list, const WindowRecord* self)
+{
+    constexpr size_t kCompareIds = vdl::CMD_WINDOW_COMMAND_LAST - vdl::CMD_COMPARE_FIRST + 1;
+    std::vector<WindowListNode*> candidates;
+    for (WindowListNode* node : list.newestFirst()) {
+        const WindowRecord* r = node->record;
+        if (!r || r == self || candidates.size() == kCompareIds) continue;
+        switch (r->WindowKind) {
+        case vdl::WK_FILE:
+        case vdl::WK_FIND:
+        case vdl::WK_ARCHIVE:
+        case vdl::WK_DELETED:
+        case vdl::WK_EAS: candidates.push_back(node); break;
+        default: break;
+        }
+    }
+    return candidates;
+}
+
+std::vector<std::pair<int, std::string>> BuildCompareMenuEntries(WindowList& list, const WindowRecord* self)
+{
+    return NumberedWindowEntries(CompareCandidates(list, self), vdl::CMD_COMPARE_FIRST, vdl::CMD_WINDOW_COMMAND_LAST);
 }
 
 }  // namespace core

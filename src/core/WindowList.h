@@ -56,4 +56,11 @@ private:
 // to 32 characters.
 std::vector<std::pair<int, std::string>> BuildWindowMenuEntries(WindowList& list);
 
+// The windows a file-class window `self` can be compared with, newest first: every other
+// window with a file container (not the Drives and Directory window, not a viewer), at most
+// the 20 the Compare ids 2335..2354 can name.
+std::vector<WindowListNode*> CompareCandidates(WindowList& list, const WindowRecord* self);
+// The Compare submenu's entries for them: ids from 2335, "%d.%s" shortened to 32 characters.
+std::vector<std::pair<int, std::string>> BuildCompareMenuEntries(WindowList& list, const WindowRecord* self);
+
 }  // namespace core

@@ -112,11 +112,11 @@ void ExtractDefaults(MenuEntries& items, uint16_t defaultSelection)
     }
 }
 
-void FillCompare(MenuEntries& items, core::WindowList& windows)
+void FillCompare(MenuEntries& items, core::WindowList& windows, const core::WindowRecord* self)
 {
     MenuEntry* compare = FindMenuEntry(items, vdl::SUB_COMPARE);
     if (!compare) return;
-    for (const auto& [id, text] : core::BuildWindowMenuEntries(windows))
+    for (const auto& [id, text] : core::BuildCompareMenuEntries(windows, self))
         compare->items.push_back({Kind::Item, id, QString::fromStdString(text), true, 0, {}});
 }
 
@@ -152,7 +152,7 @@ ContextMenuPlan Background(const ContextMenuRequest& request, core::Program& pro
     SetCascadeDefault(plan.items, vdl::SUB_FILES_VIEW, setup.FileView == 2 ? vdl::CMD_VIEW_TEXT : vdl::CMD_VIEW_DETAILS);
     SetCascadeDefault(plan.items, vdl::SUB_FILTER, vdl::CMD_USE_FILTER);
     SetCascadeDefault(plan.items, vdl::SUB_SELECT_BY_FILTER, vdl::CMD_SELECT_BY_FILTER);
-    FillCompare(plan.items, program.windows);
+    FillCompare(plan.items, program.windows, request.window);
     return plan;
 }
 
@@ -370,6 +370,7 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
     request.view = container->view();
     request.iconColumn = WantsIcons(windowRecord);
     request.archiverIndex = windowRecord.ArchiverIndex;
+    request.window = &windowRecord;
     if (!record && request.view == ui::Container::View::Details) {
         // On the titles, or in the band along the top edge that they take (an empty container,
         // titles hidden).

@@ -40,6 +40,7 @@ struct ContextMenuRequest {
     ui::Container::View view = ui::Container::View::Details;
     bool iconColumn = false;                 // the window's ColumnLayout holds the Icon column
     uint32_t archiverIndex = 0;              // archive view: the archive's archiver
+    const core::WindowRecord* window = nullptr;  // the window asking: Compare lists the others
 };
 
 struct ContextMenuPlan {

@@ -88,7 +88,7 @@ constexpr int CMD_REFRESH_DRIVES = 3211;
 constexpr int CMD_OPEN_SETTINGS = 7781;
 constexpr int CMD_OPEN_DEFAULT = 7782;
 constexpr int CMD_SET_SELECT_BY_FILTER = 5994;
-constexpr int CMD_COMPARE_FIRST = 2335;  // one per window of the window list
+constexpr int CMD_COMPARE_FIRST = 2335;  // one per other file-class window (core::CompareCandidates)
 
 // The setup's DefaultSelection: where the Extract Replace cascades extract by default.
 constexpr int EXTRACT_TO_SELECTED = 7961;

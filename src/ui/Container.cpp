@@ -475,7 +475,12 @@ void Container::applySelectionFromBits()
         runLast = i;
     }
     flush();
-    selection_->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The ranges span whole rows already: asking Qt to widen them to rows would merge them one
+    // by one, and replacing one scattered selection by another compares every old range with
+    // every new one. Both cost the square of the ranges; clearing first and selecting into
+    // the empty selection costs their number.
+    if (!selection.isEmpty() && selection_->hasSelection()) selection_->clearSelection();
+    selection_->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void Container::restoreViewState()

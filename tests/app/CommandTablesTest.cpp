@@ -95,6 +95,7 @@ TEST_F(Registered, EachWindowTakesEveryIdItsContextMenusOffer)
     macro.Description = "Pack";
     program.macros.push_back(macro);
     core::WindowRecord other;
+    other.WindowKind = WK_FILE;
     program.windows.AddWindow("/other/*", &other);  // the Compare submenu lists it
 
     const auto file = ui::MakeFileRecord("/d", "a.txt", 0);

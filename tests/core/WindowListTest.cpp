@@ -1,4 +1,5 @@
 #include "core/WindowList.h"
+#include "resources/ContextMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +78,30 @@ TEST_F(ListFixture, WindowMenuListsAtMostNineteenNumberedAndShortened)
     auto one = BuildWindowMenuEntries(small);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].second, "1.Directory Window");
+}
+
+TEST_F(ListFixture, CompareOffersTheOtherFileClassWindowsNewestFirstUpToTwenty)
+{
+    add(kDirectoryWindowName, vdl::WK_TREE);
+    WindowRecord* file = add("/f/*");
+    WindowRecord* find = add("Find - *.txt", vdl::WK_FIND);
+    add("View - /f/a.txt", vdl::WK_VIEWER);
+    WindowRecord* archive = add("/f/a.zip", vdl::WK_ARCHIVE);
+    WindowRecord* self = add("/self/*");
+    const auto recordsOf = [](const std::vector<WindowListNode*>& nodes) {
+        std::vector<WindowRecord*> out;
+        for (WindowListNode* n : nodes) out.push_back(n->record);
+        return out;
+    };
+    EXPECT_EQ(recordsOf(CompareCandidates(list, self)), (std::vector<WindowRecord*>{archive, find, file}));
+    const auto entries = BuildCompareMenuEntries(list, self);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], (std::pair<int, std::string>{vdl::CMD_COMPARE_FIRST, "1./f/a.zip"}));
+    EXPECT_EQ(entries[2], (std::pair<int, std::string>{vdl::CMD_COMPARE_FIRST + 2, "3./f/*"}));
+
+    for (int i = 0; i < 25; ++i) add("/more/" + std::to_string(i) + "/*");
+    const auto many = BuildCompareMenuEntries(list, self);
+    ASSERT_EQ(many.size(), 20u);
+    EXPECT_EQ(many.back().first, vdl::CMD_WINDOW_COMMAND_LAST);
+    EXPECT_EQ(many.front().second, "1./more/24/*");
 }

@@ -138,6 +138,25 @@ TEST_F(ContainerWidgetTest, ProgramEmphasisShowsInTheViewWithoutNotifying)
     EXPECT_TRUE(c.selectionModel()->selectedIndexes().isEmpty());
 }
 
+TEST_F(ContainerWidgetTest, AScatteredSelectionReplacesAnotherInBitsAndView)
+{
+    fill(3000);
+    c.setSelectionStyle(Container::SelectionStyle::Extended);
+    show();
+    notified.clear();
+    // fill() gives record i the size i.
+    c.selectWhere([](const ItemRecord& r) { return r.Size % 2 == 1; });
+    c.selectWhere([](const ItemRecord& r) { return r.Size % 3 == 0; });
+    std::vector<int> expected;
+    for (int row = 0; row < 3000; row += 3) expected.push_back(row);
+    EXPECT_EQ(selectedRows(), expected);
+    // Whole rows, in both panes' columns alike.
+    EXPECT_EQ(c.selectionModel()->selectedRows(0).size(), qsizetype(expected.size()));
+    EXPECT_EQ(c.selectionModel()->selectedRows(c.model()->columnCount() - 1).size(), qsizetype(expected.size()));
+    EXPECT_FALSE(c.selectionModel()->isRowSelected(1, {}));
+    EXPECT_TRUE(notified.empty());
+}
+
 TEST_F(ContainerWidgetTest, InPlaceEditingHonoursHookEscapeAndReadOnly)
 {
     fill(3);
