@@ -18,6 +18,9 @@ public:
     ~SessionEnd() override;
     SessionEnd(const SessionEnd&) = delete;
     SessionEnd& operator=(const SessionEnd&) = delete;
+    // The session ended already: a signal answered inside a start-up message box, whose own
+    // loop swallowed the quit, must not leave the main loop running without a main window.
+    bool ended() const { return ended_; }
 
 private:
     void endSession();

@@ -184,7 +184,7 @@ int RunVandrel(QApplication& app)
     // Installed first: a logout or SIGTERM during start-up is answered once the loop runs.
     SessionEnd sessionEnd;
     StartupResult started = StartProgram(program);
-    const int status = app.exec();
+    const int status = sessionEnd.ended() ? 0 : app.exec();
     // Jobs first: their questions are released and their threads joined (for a bounded time)
     // before the service thread, which may serve requests for them, stops.
     JobList::program().shutdown();
