@@ -3,6 +3,7 @@
 #include "core/CommandRegistry.h"
 #include "core/WindowRecord.h"
 #include "ops/CreateDirectoryCommand.h"
+#include "ops/DragAndDrop.h"
 #include "ops/FileOperation.h"
 #include "ops/Walker.h"
 #include "shell/ChildWindow.h"
@@ -35,6 +36,7 @@ core::CommandHandler Request(int operationCode)
 void RegisterCommands(core::CommandRegistry& registry)
 {
     RegisterCreateDirectory(registry);
+    InstallDragAndDrop();
     using namespace vdl;
     const Kinds listings{WK_FILE, WK_FIND};
     const struct {

@@ -1,4 +1,6 @@
 #include "ui/Container.h"
+#include "platform/UriList.h"
+#include "ui/DragImage.h"
 
 #include <QDrag>
 #include <QHeaderView>
@@ -952,22 +954,52 @@ void Container::viewTitleContextMenu(const QPoint& globalPos)
     if (self) titlesRequest_ = false;
 }
 
-void Container::viewStartDrag(QAbstractItemView* view, Qt::DropActions actions)
+std::vector<ItemRecord*> Container::recordsToDrag(ItemRecord* pressed, bool pressedWasSelected)
 {
-    std::vector<ItemRecord*> dragged = GetSelectionChain(this);
-    if (dragged.empty())
-        if (ItemRecord* r = ContainerModel::recordAt(view->currentIndex())) dragged.push_back(r);
-    if (dragged.empty()) return;
-    emit dragStarted(dragged);
-    auto* drag = new QDrag(view);
-    drag->setMimeData(mimeDataFor(dragged));
-    if (!dragged.front()->Icon.isNull()) drag->setPixmap(dragged.front()->Icon.pixmap(iconSize_));
-    drag->exec(actions);
+    if (pressed && pressed->Container != this) pressed = nullptr;
+    if (!pressed || pressedWasSelected) return GetSelectionChain(this);
+    setEmphasis(pressed, Emphasis::Selected | Emphasis::Cursored, true);
+    return {pressed};
 }
 
-Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed)
+namespace {
+Container::DragRunner& TheDragRunner()
 {
-    return dragOver_ ? dragOver_(ContainerModel::recordAt(target), mime, proposed) : Qt::IgnoreAction;
+    static Container::DragRunner runner;
+    return runner;
+}
+}  // namespace
+
+Container::DragRunner Container::setDragRunner(DragRunner runner)
+{
+    DragRunner previous = std::move(TheDragRunner());
+    TheDragRunner() = std::move(runner);
+    return previous;
+}
+
+void Container::viewStartDrag(QAbstractItemView* view, const QModelIndex& pressed, bool pressedWasSelected,
+                              Qt::DropActions actions)
+{
+    if (!dragStartEnabled_) return;
+    const std::vector<ItemRecord*> dragged = recordsToDrag(ContainerModel::recordAt(pressed), pressedWasSelected);
+    if (dragged.empty()) return;
+    emit dragStarted(dragged);
+    QDrag drag(view);
+    drag.setMimeData(mimeDataFor(dragged));
+    QPoint hotSpot;
+    const QPixmap image = ComposeDragImage(DragImageIcons(dragged), menuBarHeight(), &hotSpot);
+    drag.setPixmap(image);
+    drag.setHotSpot(hotSpot);
+    if (TheDragRunner())
+        TheDragRunner()(drag, actions);
+    else
+        drag.exec(actions);
+}
+
+Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed,
+                                       Qt::KeyboardModifiers modifiers)
+{
+    return dragOver_ ? dragOver_(ContainerModel::recordAt(target), mime, proposed, modifiers) : Qt::IgnoreAction;
 }
 
 void Container::viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action)
@@ -978,14 +1010,14 @@ void Container::viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::D
 QMimeData* Container::mimeDataFor(const std::vector<ItemRecord*>& records) const
 {
     auto* mime = new QMimeData;
-    QList<QUrl> urls;
+    std::vector<std::string> paths;
     DragRecords payload{id_, uintptr_t(this), {}};
     for (const ItemRecord* r : records) {
         if (!r) continue;
-        if (!r->fullPath().empty()) urls.push_back(UrlFromLocalPath(r->fullPath()));
+        if (!r->fullPath().empty()) paths.push_back(r->fullPath());
         payload.records.push_back(uintptr_t(r));
     }
-    mime->setUrls(urls);
+    mime->setData(QLatin1String(UriListMimeType), QByteArray::fromStdString(platform::EncodeUriList(paths)));
     mime->setData(QLatin1String(RecordsMimeType), EncodeDragRecords(payload));
     return mime;
 }
