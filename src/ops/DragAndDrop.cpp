@@ -67,7 +67,7 @@ Qt::DropAction AnswerFor(DropAnswer answer)
 }
 
 Qt::DropAction DragOver(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* target,
-                        const QMimeData& mime, Qt::KeyboardModifiers modifiers)
+                        const QMimeData& mime, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
 {
     const std::vector<std::string> paths = ui::DroppedPaths(&mime);
     DragOverRequest request;
@@ -75,6 +75,7 @@ Qt::DropAction DragOver(shell::ChildWindow& window, ui::Container& container, ui
     request.overRecord = target != nullptr;
     request.carriesFiles = !paths.empty();
     request.modifiers = modifiers;
+    request.linkRequested = proposed == Qt::LinkAction;
     if (target) {
         request.targetName = target->FileName;
         // Records of this program are known by their ids, other programs' items by their paths.

@@ -31,7 +31,7 @@ DropAnswer AnswerDragOver(const DragOverRequest& r)
     if (r.targetKind != vdl::WK_FILE && r.targetKind != vdl::WK_TREE) return DropAnswer::NoDrop;
     const bool control = r.modifiers.testFlag(Qt::ControlModifier);
     const bool shift = r.modifiers.testFlag(Qt::ShiftModifier);
-    if ((control && shift) || r.modifiers.testFlag(Qt::AltModifier)) return DropAnswer::NoDrop;
+    if (r.linkRequested || (control && shift) || r.modifiers.testFlag(Qt::AltModifier)) return DropAnswer::NoDrop;
     if (control) return DropAnswer::Copy;
     if (shift) return DropAnswer::Move;
     return r.sourceRemovable || r.targetRemovable ? DropAnswer::Copy : DropAnswer::Move;

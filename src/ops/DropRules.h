@@ -25,6 +25,7 @@ struct DragOverRequest {
     bool sourceRemovable = false;               // the first item lies on a removable drive
     bool targetRemovable = false;               // the target directory does
     Qt::KeyboardModifiers modifiers;
+    bool linkRequested = false;  // the drag asks for a link (another program's choice, or our keys)
 };
 
 // Find, deleted-files and attribute windows never take a drop; nor does a record dropped on

@@ -23,10 +23,10 @@ void SetDragAndDropHandlers(DragAndDropHandlers handlers) { Handlers() = std::mo
 void RouteDragAndDrop(ChildWindow& window, ui::Container& container)
 {
     QPointer<ChildWindow> guard(&window);
-    container.setDragOverHook([guard, &container](ui::ItemRecord* target, const QMimeData* mime, Qt::DropAction,
+    container.setDragOverHook([guard, &container](ui::ItemRecord* target, const QMimeData* mime, Qt::DropAction proposed,
                                                   Qt::KeyboardModifiers modifiers) {
         if (!guard || !mime || !Handlers().dragOver || core::OperationBusy.load()) return Qt::IgnoreAction;
-        return Handlers().dragOver(*guard, container, target, *mime, modifiers);
+        return Handlers().dragOver(*guard, container, target, *mime, proposed, modifiers);
     });
     QObject::connect(&container, &ui::Container::dropped, &window,
                      [guard, &container](ui::ItemRecord* target, const QMimeData* mime, Qt::DropAction action) {

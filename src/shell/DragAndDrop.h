@@ -18,7 +18,7 @@ class ChildWindow;
 struct DragAndDropHandlers {
     // The action the container takes (Qt::IgnoreAction: none).
     std::function<Qt::DropAction(ChildWindow& window, ui::Container& container, ui::ItemRecord* target,
-                                 const QMimeData& mime, Qt::KeyboardModifiers modifiers)>
+                                 const QMimeData& mime, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)>
         dragOver;
     std::function<void(ChildWindow& window, ui::Container& container, ui::ItemRecord* target, const QMimeData& mime,
                        Qt::DropAction action)>

@@ -110,6 +110,10 @@ Container::Container(int id, QWidget* parent)
         v->setUniformItemSizes(true);  // without it a 100,000-item layout takes half a second
         v->setWrapping(true);
         v->setResizeMode(QListView::Adjust);
+        // A static list view turns dragging and dropping off; the container drags and takes
+        // drops in every view.
+        v->setDragEnabled(true);
+        v->viewport()->setAcceptDrops(true);
         stack_->addWidget(v);
     }
     for (DetailsPane* v : {left_, right_}) {

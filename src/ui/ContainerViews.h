@@ -154,7 +154,8 @@ private:
     {
         const QModelIndex target = this->indexAt(e->position().toPoint());
         const Qt::DropAction action = host_->viewDragOver(target, e->mimeData(), e->proposedAction(), e->modifiers());
-        if (action == Qt::IgnoreAction) {
+        // An action the drag does not offer cannot be taken.
+        if (action == Qt::IgnoreAction || !(e->possibleActions() & action)) {
             e->ignore();
         } else {
             e->setDropAction(action);

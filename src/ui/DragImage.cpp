@@ -78,7 +78,8 @@ QPixmap ComposeDragImage(const std::vector<QIcon>& icons, int side, QPoint* hotS
     QPainter painter(&image);
     for (size_t i = 0; i < icons.size(); ++i) {
         const int offset = DragImageOffset(int(i));
-        icons[i].paint(&painter, QRect(hot.x() + offset, hot.y() - offset - side, side, side));
+        // Stretched to the side: an icon paints itself no larger than its largest size.
+        painter.drawPixmap(QRect(hot.x() + offset, hot.y() - offset - side, side, side), icons[i].pixmap(side));
     }
     if (hotSpot) *hotSpot = hot;
     return image;
