@@ -988,16 +988,18 @@ void Container::viewStartDrag(QAbstractItemView* view, const QModelIndex& presse
     const std::vector<ItemRecord*> dragged = recordsToDrag(ContainerModel::recordAt(pressed), pressedWasSelected);
     if (dragged.empty()) return;
     emit dragStarted(dragged);
-    QDrag drag(view);
-    drag.setMimeData(mimeDataFor(dragged));
+    // On the heap with the view as parent: the view may go (its window closed) while the drag
+    // runs, and takes the drag along then.
+    QPointer<QDrag> drag = new QDrag(view);
+    drag->setMimeData(mimeDataFor(dragged));
     QPoint hotSpot;
-    const QPixmap image = ComposeDragImage(DragImageIcons(dragged), menuBarHeight(), &hotSpot);
-    drag.setPixmap(image);
-    drag.setHotSpot(hotSpot);
+    drag->setPixmap(ComposeDragImage(DragImageIcons(dragged), menuBarHeight(), &hotSpot));
+    drag->setHotSpot(hotSpot);
     if (TheDragRunner())
-        TheDragRunner()(drag, actions);
+        TheDragRunner()(*drag, actions);
     else
-        drag.exec(actions);
+        drag->exec(actions);
+    if (drag) drag->deleteLater();
 }
 
 Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed,
