@@ -64,7 +64,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     // Directory and drive commands carried out by subsystems still to come.
     add.later(CMD_RENAME, 0, tree, Tree, "Rename", ID_DIRSBOX);
     add.later(CMD_ARCHIVE, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Archive", ID_DIRSBOX);
-    add.later(CMD_CHANGE_ATTRIBUTES, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Change Attributes", ID_DIRSBOX);
+    // Change Attributes (3523): src/ops.
     add.later(CMD_CREATE_OBJECT, 0, viaTree, Tree, "Create Object", ID_DIRSBOX);
     // Recover goes to the tree whatever window is current.
     add.later(CMD_RECOVER, 0, {core::WK_MAIN}, Tree, "Recover File");

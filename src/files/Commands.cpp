@@ -119,7 +119,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     registry.add({CMD_ARCHIVE_VIEW, 0, kListing, Own, ID_FILEBOX, 0, true, nullptr, "Archive View"});
     registry.add({CMD_ARCHIVE_VIEW, 0, {WK_ARCHIVE}, CommandVia::Beep});
     add.later(CMD_ARCHIVE, 0, kListing, Own, "Archive", ID_FILEBOX);
-    add.later(CMD_CHANGE_ATTRIBUTES, 0, kListing, Own, "Change Attributes", ID_FILEBOX);
+    // Change Attributes (3523): src/ops.
     add.later(CMD_CREATE_OBJECT, 0, {WK_FILE, WK_FIND, WK_DELETED}, Own, "Create Object", ID_FILEBOX);
     add.later(CMD_MACRO_FIRST, CMD_MACRO_LAST, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS, WK_TREE}, Own, "Macros");
     // From the main window 2211 asks a file or find window to archive its items (2212).

@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "core/WindowRecord.h"
+#include "ops/ChangeAttributes.h"
 #include "ops/CreateDirectoryCommand.h"
 #include "ops/DragAndDrop.h"
 #include "ops/FileOperation.h"
@@ -36,6 +37,7 @@ core::CommandHandler Request(int operationCode)
 void RegisterCommands(core::CommandRegistry& registry)
 {
     RegisterCreateDirectory(registry);
+    RegisterChangeAttributes(registry);
     InstallDragAndDrop();
     using namespace vdl;
     const Kinds listings{WK_FILE, WK_FIND};

@@ -22,16 +22,11 @@
 namespace ops {
 namespace {
 
-// What every operation dialog does before it shows: ids as names, the setup's font, centred
-// over the main window.
 template <class Form>
 void Prepare(QDialog& dialog, Form& form, int id)
 {
     form.setupUi(&dialog);
-    ui::NameControlsById(&dialog, id);
-    ui::ApplySetupFont(&dialog);
-    dialog.adjustSize();
-    ui::CenterWindow(&dialog, shell::MainWindow::instance());
+    PrepareOperationDialog(dialog, id);
 }
 
 constexpr int kIgnore = 5887;
@@ -51,6 +46,14 @@ struct PathPair {
 };
 
 }  // namespace
+
+void PrepareOperationDialog(QDialog& dialog, int id)
+{
+    ui::NameControlsById(&dialog, id);
+    ui::ApplySetupFont(&dialog);
+    dialog.adjustSize();
+    ui::CenterWindow(&dialog, shell::MainWindow::instance());
+}
 
 OverwriteAnswer RunOverwriteDialog(QWidget* owner, const std::string& existing, std::string& target)
 {
@@ -119,10 +122,7 @@ ConfirmResult RunConfirmDialog(QWidget* owner, const std::vector<ui::ItemRecord*
     QObject::connect(container, &ui::Container::emphasisChanged, &dialog, [&](ui::ItemRecord*, uint32_t bits) {
         if (bits & ui::Emphasis::Selected) summarize();
     });
-    ui::NameControlsById(&dialog, DLG_CONFIRM);
-    ui::ApplySetupFont(&dialog);
-    dialog.adjustSize();
-    ui::CenterWindow(&dialog, shell::MainWindow::instance());
+    PrepareOperationDialog(dialog, DLG_CONFIRM);
     QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(form.no_2, &QPushButton::clicked, &dialog, &QDialog::reject);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace ui {
@@ -19,6 +20,10 @@ inline constexpr int DLG_CONFIRM = 5100;
 inline constexpr int DLG_CREATE_DIRECTORY = 5500;
 inline constexpr int DLG_OVERWRITE = 5880;
 inline constexpr int DLG_INVALID_NAME = 5890;
+
+// What every operation dialog does before it shows, once its form is set up: ids as names,
+// the setup's font, centred over the main window.
+void PrepareOperationDialog(QDialog& dialog, int id);
 
 // `target` is shown in "New " and comes back as the user left it. OverWrite becomes
 // OverWriteAll only with the box checked and "New " unchanged.

@@ -78,6 +78,28 @@ int OpenForIoctl(int dirfd, const char* name)
     return openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
+std::atomic<int> failWritesWith{0};
+
+// The return code of the test seam's failure, or NO_ERROR when it is disarmed.
+int FailedWrite()
+{
+    const int error = failWritesWith.load(std::memory_order_relaxed);
+    return error ? ReturnCodeFromErrno(error, ErrnoContext::File) : NO_ERROR;
+}
+
+// Runs call(dirfd, leaf) on the directory holding the last component of `path`, which stays
+// open for the call alone; the call returns the return code.
+template <class Call>
+int InParentDirectory(const std::string& path, Call call)
+{
+    std::string leaf;
+    const int dirfd = OpenParentDirectory(path, leaf);
+    if (dirfd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
+    const int rc = call(dirfd, leaf.c_str());
+    close(dirfd);
+    return rc;
+}
+
 bool HiddenByName(const char* name)
 {
     return name[0] == '.' && name[1] != '\0' && !(name[1] == '.' && name[2] == '\0');
@@ -150,50 +172,85 @@ uint32_t ReadAttributes(int dirfd, const char* name, const struct stat& st, DosB
 
 int WriteAttributes(const std::string& path, uint32_t attrs)
 {
-    std::string leaf;
-    const int dirfd = OpenParentDirectory(path, leaf);
-    if (dirfd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
-    const char* name = leaf.c_str();
-    int rc = NO_ERROR;
-    struct stat st {};
-    if (fstatat(dirfd, name, &st, 0) != 0) {
-        rc = ReturnCodeForPath(errno, path);
-        close(dirfd);
-        return rc;
-    }
-    const mode_t mode = (attrs & FILE_READONLY) ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
-    const DosBitsSource source = ProbeDosBitsSource(dirfd);
-    if (source == DosBitsSource::Fat) {
-        // The ioctl sets read-only as well; the directory bit must stay as it is.
-        const int fd = OpenForIoctl(dirfd, name);
-        uint32_t fat = 0;
-        if (fd < 0 || ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) != 0) {
-            rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
-        } else {
-            fat = (fat & ATTR_DIR) | (attrs & (kDosBits | FILE_READONLY));
-            if (ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &fat) != 0) rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
+    if (const int rc = FailedWrite()) return rc;
+    return InParentDirectory(path, [&](int dirfd, const char* name) {
+        struct stat st {};
+        if (fstatat(dirfd, name, &st, 0) != 0) return ReturnCodeForPath(errno, path);
+        const DosBitsSource source = ProbeDosBitsSource(dirfd);
+        if (source == DosBitsSource::Fat) {
+            // The ioctl sets read-only as well; the directory bit must stay as it is.
+            const int fd = OpenForIoctl(dirfd, name);
+            int rc = NO_ERROR;
+            uint32_t fat = 0;
+            if (fd < 0 || ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) != 0) {
+                rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
+            } else {
+                fat = (fat & ATTR_DIR) | (attrs & (kDosBits | FILE_READONLY));
+                if (ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &fat) != 0) rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
+            }
+            if (fd >= 0) close(fd);
+            return rc;
         }
-        if (fd >= 0) close(fd);
-        close(dirfd);
-        return rc;
-    }
-    if ((mode & 07777) != (st.st_mode & 07777) && fchmodat(dirfd, name, mode & 07777, 0) != 0) {
-        rc = ReturnCodeFromErrno(errno, ErrnoContext::File);
-        close(dirfd);
-        return rc;
-    }
-    // Samba keeps the whole attribute word, directory and read-only bits included.
-    const uint32_t word = (attrs & (kDosBits | FILE_READONLY)) | (S_ISDIR(st.st_mode) ? FILE_DIRECTORY : 0);
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "0x%x", word);
-    if (SetXattrAt(dirfd, name, kDosAttributeXattr, text, static_cast<size_t>(length)) != 0) {
-        const int err = errno;
-        if (err == ENOTSUP || err == ENOSYS) rc = (attrs & kDosBits) ? ERROR_NOT_SUPPORTED : NO_ERROR;
-        else if (err == EPERM && !(attrs & kDosBits)) rc = NO_ERROR;  // special files take no user xattrs: nothing to clear
-        else rc = ReturnCodeFromErrno(err, ErrnoContext::ExtendedAttribute);
-    }
-    close(dirfd);
-    return rc;
+        const mode_t mode = (attrs & FILE_READONLY) ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
+        if ((mode & 07777) != (st.st_mode & 07777) && fchmodat(dirfd, name, mode & 07777, 0) != 0)
+            return ReturnCodeFromErrno(errno, ErrnoContext::File);
+        // Samba keeps the whole attribute word, directory and read-only bits included.
+        const uint32_t word = (attrs & (kDosBits | FILE_READONLY)) | (S_ISDIR(st.st_mode) ? FILE_DIRECTORY : 0);
+        char text[16];
+        const int length = std::snprintf(text, sizeof text, "0x%x", word);
+        if (SetXattrAt(dirfd, name, kDosAttributeXattr, text, static_cast<size_t>(length)) != 0) {
+            const int err = errno;
+            if (err == ENOTSUP || err == ENOSYS) return (attrs & kDosBits) ? ERROR_NOT_SUPPORTED : NO_ERROR;
+            if (err == EPERM && !(attrs & kDosBits)) return NO_ERROR;  // special files take no user xattrs: nothing to clear
+            return ReturnCodeFromErrno(err, ErrnoContext::ExtendedAttribute);
+        }
+        return NO_ERROR;
+    });
 }
+
+// ---- one path's information and its last write time ------------------------------------
+
+int ReadPathInformation(const std::string& path, PathInformation& info)
+{
+    return InParentDirectory(path, [&](int dirfd, const char* name) {
+        struct stat st {};
+        if (fstatat(dirfd, name, &st, 0) != 0) return ReturnCodeForPath(errno, path);
+        info.attributes = ReadAttributes(dirfd, name, st);
+        info.mtimeSeconds = st.st_mtim.tv_sec;
+        info.mtimeNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+        return NO_ERROR;
+    });
+}
+
+int WriteModificationTime(const std::string& path, int64_t seconds)
+{
+    if (const int rc = FailedWrite()) return rc;
+    return InParentDirectory(path, [&](int dirfd, const char* name) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+        return utimensat(dirfd, name, times, 0) == 0 ? NO_ERROR : ReturnCodeForPath(errno, path);
+    });
+}
+
+YearRange StoredYearRange(const std::string& path)
+{
+    struct statfs fs {};
+    if (statfs(path.c_str(), &fs) != 0) return {};
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+    case 0x2011BAB0UL:  // exFAT
+        return {1980, 2107};
+    // Whole years only: these begin on 1901-12-13 and end in May 2446 or July 2486.
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3, whose small inodes end in 2038
+        return {1902, 2445};
+    case XFS_SUPER_MAGIC:  // big time stamps
+        return {1902, 2485};
+    case ISOFS_SUPER_MAGIC:
+        return {1900, 2155};
+    default:  // 64-bit times (btrfs, tmpfs, ...): what a four-digit year field holds
+        return {};
+    }
+}
+
+void FailAttributeWrites(int error) { failWritesWith.store(error, std::memory_order_relaxed); }
 
 }  // namespace platform

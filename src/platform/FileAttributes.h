@@ -52,6 +52,32 @@ uint32_t ReadAttributes(int dirfd, const char* name, const struct stat& st, DosB
 // gives ERROR_NOT_SUPPORTED (clearing them succeeds: there is nothing to clear).
 int WriteAttributes(const std::string& path, uint32_t attrs);
 
+// ---- one path's information and its last write time ------------------------------------
+
+// The attributes and last write time of `path` as a fresh listing gives them (links followed).
+struct PathInformation {
+    uint32_t attributes = 0;
+    int64_t mtimeSeconds = 0;
+    uint32_t mtimeNanoseconds = 0;
+};
+int ReadPathInformation(const std::string& path, PathInformation& info);
+
+// Sets the last write time of `path` (links followed) to `seconds` since the epoch, the access
+// time kept. The file system stores what it can: FAT keeps even seconds, and each file system
+// clamps to its own years.
+int WriteModificationTime(const std::string& path, int64_t seconds);
+
+// The whole years the file system holding `path` keeps in its time stamps.
+struct YearRange {
+    int first = 1;
+    int last = 9999;
+};
+YearRange StoredYearRange(const std::string& path);
+
+// Test seam: every WriteAttributes and WriteModificationTime from now on fails with `error`
+// before it changes anything; 0 disarms.
+void FailAttributeWrites(int error);
+
 // The bits of a user.DOSATTRIB value: "0x" and hex digits, up to a NUL or the end (Samba's
 // binary form starts with the same text). Anything else is no value.
 std::optional<uint32_t> ParseDosAttribute(const char* data, size_t size);

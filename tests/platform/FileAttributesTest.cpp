@@ -1,4 +1,5 @@
 #include "platform/FileAttributes.h"
+#include "platform/LocalTime.h"
 #include "platform/ReturnCodes.h"
 
 #include <QFile>
@@ -135,6 +136,91 @@ TEST(PlatformAttrTest, FileSystemWithoutXattrs)
     EXPECT_EQ(WriteAttributes(file, FILE_HIDDEN), ERROR_NOT_SUPPORTED);
     EXPECT_EQ(AttributesOf(mnt, "f"), FILE_NORMAL);  // r was still cleared
     EXPECT_EQ(WriteAttributes(file, FILE_NORMAL), NO_ERROR);
+    umount2(mnt.c_str(), MNT_DETACH);
+}
+
+// ---- one path's information and its last write time ------------------------------------
+
+// Dates far from the present either way, with odd seconds: full years and exact seconds come
+// back; the access time stays as it was.
+TEST(PlatformAttrTest, ModificationTimeKeepsFullYearsAndSeconds)
+{
+    QTemporaryDir dir;
+    const std::string file = Root(dir) + "/dated file";
+    MakeFile(file);
+    const struct timespec access[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), access, 0), 0);
+    const LocalDateTime dates[] = {{2031, 7, 15, 13, 45, 59}, {1975, 3, 2, 8, 5, 7}, {2000, 2, 29, 0, 0, 1}};
+    for (const LocalDateTime& when : dates) {
+        const int64_t seconds = FromLocalDateTime(when);
+        ASSERT_EQ(WriteModificationTime(file, seconds), NO_ERROR) << when.year;
+        PathInformation info;
+        ASSERT_EQ(ReadPathInformation(file, info), NO_ERROR);
+        EXPECT_EQ(info.mtimeSeconds, seconds);
+        EXPECT_EQ(info.mtimeNanoseconds, 0u);
+        const LocalDateTime back = ToLocalDateTime(info.mtimeSeconds);
+        EXPECT_EQ(back.year, when.year);
+        EXPECT_EQ(back.month, when.month);
+        EXPECT_EQ(back.day, when.day);
+        EXPECT_EQ(back.seconds, when.seconds);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    }
+    EXPECT_EQ(WriteModificationTime(Root(dir) + "/missing", 0), ERROR_FILE_NOT_FOUND);
+    PathInformation none;
+    EXPECT_EQ(ReadPathInformation(Root(dir) + "/no/such", none), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(PlatformAttrTest, PathInformationIsWhatAListingReads)
+{
+    QTemporaryDir dir;
+    const std::string root = Root(dir);
+    MakeFile(root + "/.dotted");
+    ASSERT_EQ(WriteAttributes(root + "/.dotted", FILE_READONLY | FILE_SYSTEM), NO_ERROR);
+    ASSERT_EQ(mkdir((root + "/d").c_str(), 0755), 0);
+    PathInformation info;
+    ASSERT_EQ(ReadPathInformation(root + "/.dotted", info), NO_ERROR);
+    EXPECT_EQ(info.attributes, AttributesOf(root, ".dotted"));
+    EXPECT_EQ(info.attributes, FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM);
+    ASSERT_EQ(ReadPathInformation(root + "/d/", info), NO_ERROR);
+    EXPECT_EQ(info.attributes, FILE_DIRECTORY);
+}
+
+// A read-only bind: the writes fail with the write-protect code and change nothing; the test
+// seam fails them the same way on a writable file.
+TEST(PlatformAttrTest, RefusedWritesChangeNothing)
+{
+    QTemporaryDir dir;
+    const std::string root = Root(dir);
+    const std::string file = root + "/f";
+    MakeFile(file);
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    FailAttributeWrites(EPERM);
+    EXPECT_EQ(WriteAttributes(file, FILE_READONLY | FILE_HIDDEN), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(WriteModificationTime(file, 0), ERROR_ACCESS_DENIED);
+    FailAttributeWrites(0);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(RawDosAttribute(file), "<none>");
+
+    const std::string mnt = root + "/ro";
+    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+    if (mount(root.c_str(), mnt.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        umount2(mnt.c_str(), MNT_DETACH);
+        GTEST_SKIP() << "no read-only bind mount here";
+    }
+    EXPECT_EQ(WriteAttributes(mnt + "/f", FILE_READONLY | FILE_HIDDEN), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(WriteModificationTime(mnt + "/f", 0), ERROR_WRITE_PROTECT);
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(RawDosAttribute(file), "<none>");
     umount2(mnt.c_str(), MNT_DETACH);
 }
 
