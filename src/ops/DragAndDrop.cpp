@@ -136,6 +136,11 @@ void Drop(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* 
     const int operation = action == Qt::CopyAction ? OP_COPY : action == Qt::MoveAction ? OP_MOVE : 0;
     if (operation == 0) return;
     std::vector<std::string> paths = ui::DroppedPaths(&mime);
+    // "dir/." and "dir/.." name a directory under a name it does not have.
+    std::erase_if(paths, [](const std::string& p) {
+        const std::string last = platform::LastComponent(p);
+        return last == "." || last == "..";
+    });
     const std::string directory = DropDirectory(window, target);
     if (paths.empty() || directory.empty()) return;
     for (const std::string& p : paths)

@@ -960,8 +960,13 @@ void Container::viewTitleContextMenu(const QPoint& globalPos)
 
 std::vector<ItemRecord*> Container::recordsToDrag(ItemRecord* pressed, bool pressedWasSelected)
 {
-    if (pressed && pressed->Container != this) pressed = nullptr;
-    if (!pressed || pressedWasSelected) return GetSelectionChain(this);
+    // The up entry names the parent directory: carried elsewhere it would take all of it.
+    if (pressed && (pressed->Container != this || pressed->isUpDir())) return {};
+    if (!pressed || pressedWasSelected) {
+        std::vector<ItemRecord*> chain = GetSelectionChain(this);
+        std::erase_if(chain, [](const ItemRecord* r) { return r->isUpDir(); });
+        return chain;
+    }
     setEmphasis(pressed, Emphasis::Selected | Emphasis::Cursored, true);
     return {pressed};
 }

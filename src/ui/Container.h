@@ -168,7 +168,8 @@ public:
     // Whether the user may start drags from this container (on by default).
     void setDragStartEnabled(bool on) { dragStartEnabled_ = on; }
     // The records a drag takes: the one it began on alone unless that one was selected (or there
-    // is none), then the selection. An unselected record becomes selected and cursored.
+    // is none), then the selection. An unselected record becomes selected and cursored. The up
+    // entry is never dragged.
     std::vector<ItemRecord*> recordsToDrag(ItemRecord* pressed, bool pressedWasSelected);
     // Returns the runner it replaces; nullptr restores QDrag::exec.
     static DragRunner setDragRunner(DragRunner runner);

@@ -134,6 +134,9 @@ TEST_F(DragAndDropTest, MoveAndCopyBetweenTwoFileWindows)
     files::FileWindow* source = window("drive/alpha");
     ui::Container* from = source->container();
     from->setEmphasis(recordOf(source, alpha + "/b.txt"), ui::Emphasis::Selected, true);
+    std::vector<int> requests;
+    QObject::connect(core::TheProgram().service.get(), &core::ServiceThread::requestFinished,
+                     [&](int kind) { requests.push_back(kind); });
 
     // An unselected record drags alone; between fixed-disk directories the default is move.
     Answer moved = drag(from, recordOf(source, alpha + "/a.txt"), target->container(), nullptr);
@@ -144,6 +147,9 @@ TEST_F(DragAndDropTest, MoveAndCopyBetweenTwoFileWindows)
     EXPECT_FALSE(exists(beta + "/b.txt"));
     EXPECT_EQ(recordOf(source, alpha + "/a.txt"), nullptr);  // the source window lost it
     EXPECT_NE(recordOf(target, beta + "/a.txt"), nullptr);   // the target shows it
+    // The drop ran on the service thread, and no listing was needed to show the result.
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), vdl::SM_DROP), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), vdl::SM_LISTDIR), 0);
 
     // A selected record drags the selection; Ctrl makes it a copy.
     from->deselectAll();

@@ -572,6 +572,13 @@ TEST_F(ContainerWidgetTest, DragTakesTheRecordItBeganOnAloneUnlessItWasSelected)
     EXPECT_EQ(all.image, QSize(side + 18, side + 18));
     EXPECT_EQ(all.hotSpot, QPoint(6, side + 12));
 
+    // The up entry is never carried: alone it starts no drag, in the selection it stays behind.
+    ItemRecord* up = c.insertRecord(ui::MakeFileRecord("/d", "..", ui::FileAttr::Directory));
+    QApplication::processEvents();
+    EXPECT_FALSE(DragWithMouse(c, pointOf(up)).started);
+    c.setEmphasis(up, ui::Emphasis::Selected, true);
+    EXPECT_EQ(DragWithMouse(c, pointOf(recs[4])).paths, pathsOf({1, 2, 3, 4, 5}));
+
     // Nothing dragged from a container that starts no drags.
     c.setDragStartEnabled(false);
     EXPECT_FALSE(DragWithMouse(c, pointOf(recs[4])).started);
