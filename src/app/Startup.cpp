@@ -8,6 +8,7 @@
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
 #include "ops/Commands.h"
+#include "viewer/Commands.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
@@ -116,6 +117,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     files::RegisterCommands(registry);
     drives::RegisterCommands(registry);
     ops::RegisterCommands(registry);
+    viewer::RegisterCommands(registry);
 }
 
 StartupResult StartProgram(Program& program, bool show)

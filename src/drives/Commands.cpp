@@ -62,7 +62,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     add(CMD_COPY_TO_CLIPBOARD, 0, viaTree, Tree, [](core::CommandTarget& t) { ui::CopyNamesToClipboard(t.chain); });
 
     // Directory and drive commands carried out by subsystems still to come.
-    add.later(CMD_RENAME, 0, tree, Tree, "Rename", ID_DIRSBOX);
     add.later(CMD_ARCHIVE, 0, {WK_TREE, WK_DELETED, WK_EAS}, Tree, "Archive", ID_DIRSBOX);
     // Change Attributes (3523): src/ops.
     add.later(CMD_CREATE_OBJECT, 0, viaTree, Tree, "Create Object", ID_DIRSBOX);

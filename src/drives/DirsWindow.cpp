@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "platform/Drives.h"
+#include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
 #include "resources/ContextMenus.h"
 #include "core/DataFile.h"
@@ -134,6 +135,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     split_->setChildrenCollapsible(false);
     drives_ = new ui::Container(vdl::ID_DRIVESBOX, split_);
     tree_ = new ui::Container(vdl::ID_DIRSBOX, split_);
+    tree_->setEscapeCommitsEdit(true);  // Esc ends a rename as Enter does
     split_->addWidget(drives_);
     split_->addWidget(tree_);
     split_->setStretchFactor(0, 0);
@@ -356,6 +358,25 @@ void DirsWindow::removeDirectoryNode(const std::string& path)
         tree_->removeRecord(node);
         return;
     }
+}
+
+bool DirsWindow::renameDirectoryNode(const std::string& from, const std::string& to)
+{
+    for (const auto& [mount, root] : roots_) {
+        ui::ItemRecord* node = findNode(mount, from);
+        if (!node || node == root) continue;
+        node->FileName = platform::LastComponent(to);
+        node->setDisplayText(ui::TreeNodeDisplayText(node->FileName));
+        // Every path of the branch starts with `from`.
+        std::vector<ui::ItemRecord*> branch{node};
+        for (size_t i = 0; i < branch.size(); ++i)
+            for (const auto& child : branch[i]->children()) branch.push_back(child.get());
+        for (ui::ItemRecord* r : branch) r->setFullPath(to + r->fullPath().substr(from.size()));
+        files::ApplyTreeSort(tree_, record_);
+        tree_->invalidate(node);
+        return true;
+    }
+    return false;
 }
 
 void DirsWindow::forgetTree(const std::string& mountPoint)

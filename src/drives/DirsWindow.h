@@ -79,6 +79,9 @@ public:
     // A directory was moved or deleted: its node leaves the tree of its drive with its branch,
     // and nothing the window keeps points into that branch any more. A drive's root stays.
     void removeDirectoryNode(const std::string& path);
+    // A directory was renamed within its drive: its node (if the tree has read it) shows the new
+    // name, and the paths of its branch follow. True when a node was found.
+    bool renameDirectoryNode(const std::string& from, const std::string& to);
     // Brings the selected node to 4 pixels from the tree's top-left corner.
     void scrollSelectionIntoView();
 

@@ -111,11 +111,11 @@ void RegisterCommands(core::CommandRegistry& registry)
     add.later(CMD_COPY, 0, {WK_EAS}, Own, "Copy", ID_FILEBOX);
     add.later(CMD_DELETE, 0, {WK_EAS}, Own, "Delete", ID_FILEBOX);
     add.later(CMD_DELETE, 0, {WK_ARCHIVE}, Own, "Delete");  // the archive view deletes members
-    add.later(CMD_RENAME, 0, {WK_FILE, WK_EAS}, Own, "Rename", ID_FILEBOX);
-    add.later(CMD_CLONE, 0, {WK_FILE}, W, "Clone");
+    add.later(CMD_RENAME, 0, {WK_EAS}, Own, "Rename", ID_FILEBOX);  // file windows rename in src/ops
     const Kinds everywhere{WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE};
     add.later(CMD_PRINT, 0, everywhere, Own, "Print File");
-    add.later(CMD_VIEW_FILE, 0, everywhere, Own, "View File");
+    // Files are viewed by src/viewer; archive members, deleted files and EAs not yet.
+    add.later(CMD_VIEW_FILE, 0, {WK_ARCHIVE, WK_DELETED, WK_EAS}, Own, "View File");
     registry.add({CMD_ARCHIVE_VIEW, 0, kListing, Own, ID_FILEBOX, 0, true, nullptr, "Archive View"});
     registry.add({CMD_ARCHIVE_VIEW, 0, {WK_ARCHIVE}, CommandVia::Beep});
     add.later(CMD_ARCHIVE, 0, kListing, Own, "Archive", ID_FILEBOX);

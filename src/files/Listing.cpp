@@ -415,7 +415,8 @@ bool BuildDetailColumns(ui::Container* container)
         case 2: columns.push_back({ColumnField::Size, QStringLiteral("Size"), right}); break;
         case 3: columns.push_back({ColumnField::Date, QStringLiteral("Date"), right}); break;
         case 4: columns.push_back({ColumnField::Time, QStringLiteral("Time"), right}); break;
-        case 5: columns.push_back({ColumnField::AttrText, QStringLiteral("Attr"), right}); break;
+        // The attribute letters take an edit too when they come first (and change nothing).
+        case 5: columns.push_back({ColumnField::AttrText, QStringLiteral("Attr"), right, Qt::AlignCenter, true}); break;
         default: break;
         }
     }

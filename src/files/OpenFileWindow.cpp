@@ -44,17 +44,6 @@ public:
     WaitPointer& operator=(const WaitPointer&) = delete;
 };
 
-core::Swp SwpFromRect(const ui::PmRect& r)
-{
-    core::Swp swp;
-    swp.x = r.x;
-    swp.y = r.y;
-    swp.cx = r.cx;
-    swp.cy = r.cy;
-    swp.hwnd = 1;
-    return swp;
-}
-
 // The directory a path names, resolved on a thread of its own: a dead mount may never answer.
 struct Resolution {
     std::mutex mutex;
@@ -183,7 +172,7 @@ void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, 
     frame->show();
     main.mdiArea()->setActiveSubWindow(frame);
     window->trackActivation();
-    program.setup.FileWindowRefPos = SwpFromRect(main.childFrameRect(frame));
+    program.setup.FileWindowRefPos = ui::SwpFromRect(main.childFrameRect(frame));
 }
 
 }  // namespace

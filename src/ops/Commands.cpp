@@ -6,6 +6,7 @@
 #include "ops/CreateDirectoryCommand.h"
 #include "ops/DragAndDrop.h"
 #include "ops/FileOperation.h"
+#include "ops/RenameCommand.h"
 #include "ops/Walker.h"
 #include "shell/ChildWindow.h"
 
@@ -38,6 +39,7 @@ void RegisterCommands(core::CommandRegistry& registry)
 {
     RegisterCreateDirectory(registry);
     RegisterChangeAttributes(registry);
+    RegisterRenameAndClone(registry);
     InstallDragAndDrop();
     using namespace vdl;
     const Kinds listings{WK_FILE, WK_FIND};

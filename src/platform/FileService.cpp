@@ -555,3 +555,51 @@ int MoveToTrash(const std::string& path)
 }
 
 }  // namespace platform
+
+// ---- rename and clone of one entry in place ----------------------------------------------
+
+namespace platform {
+
+int RenameEntry(const std::string& source, const std::string& target)
+{
+    const auto failed = [&](int err) { return Rc(err, err == ENOENT && ::access(source.c_str(), F_OK) != 0 ? source : target); };
+    if (Sys([&] { return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); }) == 0)
+        return NO_ERROR;
+    if (errno != EINVAL && errno != ENOSYS) return failed(errno);
+    // EINVAL also means a directory into its own subtree: the plain forms below refuse that too.
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return failed(errno);
+    if (S_ISDIR(st.st_mode)) {
+        if (::lstat(target.c_str(), &st) == 0) return Rc(EEXIST, target);
+        return Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0 ? NO_ERROR : failed(errno);
+    }
+    if (Sys([&] { return ::link(source.c_str(), target.c_str()); }) != 0) {
+        const int err = errno;
+        if (err != EPERM && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) return failed(err);
+        errno = EOPNOTSUPP;  // no hard links here either
+        return ERROR_NOT_SUPPORTED;
+    }
+    if (Sys([&] { return ::unlink(source.c_str()); }) == 0) return NO_ERROR;
+    const int err = errno;
+    UnlinkQuietly(target);  // the source keeps the file
+    return Rc(err, source);
+}
+
+int CloneFile(const std::string& source, const std::string& target)
+{
+    struct stat st;
+    if (Sys([&] { return ::lstat(source.c_str(), &st); }) != 0) return Rc(errno, source);
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return ERROR_ACCESS_DENIED;
+    }
+    // The target's name is taken first; the copy then replaces only this empty file of ours.
+    const int fd = Sys([&] { return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+    if (fd < 0) return Rc(errno, target);
+    ::close(fd);
+    const int rc = CopyFile(source, target, Replace::Yes);
+    if (rc != NO_ERROR) UnlinkQuietly(target);
+    return rc;
+}
+
+}  // namespace platform

@@ -69,3 +69,24 @@ void FailFileServiceCall(int nth, int error);
 int FileServiceCallsMade();
 
 }  // namespace platform
+
+// ---- rename and clone of one entry in place ----------------------------------------------
+
+namespace platform {
+
+// Renames a file or directory to `target` and never replaces anything there: an existing
+// target gives ERROR_FILE_EXISTS, another file system ERROR_NOT_SAME_DEVICE. Where the file
+// system does not take RENAME_NOREPLACE (EINVAL), a file is renamed through a hard link, which
+// fails on an existing name as well; a directory is renamed only after a look finds no target,
+// so a directory made in that instant could be taken only if it is empty (rename refuses any
+// other); without hard links a file is refused (ERROR_NOT_SUPPORTED) rather than risk
+// overwriting a file that appears meanwhile.
+int RenameEntry(const std::string& source, const std::string& target);
+
+// Copies the file `source` to `target`, which it creates exclusively (O_EXCL) first, so that no
+// existing file is ever replaced (ERROR_FILE_EXISTS); the copy then carries what CopyFile
+// carries. A directory is refused with ERROR_ACCESS_DENIED. On a failure nothing is left at
+// `target`.
+int CloneFile(const std::string& source, const std::string& target);
+
+}  // namespace platform

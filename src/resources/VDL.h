@@ -107,6 +107,27 @@ constexpr int DLG_SETTINGS = 7850;
 constexpr int ITEM_RELEASE_DATE = 336;
 constexpr int ITEM_VERSION = 337;
 
+// File viewer: menu and accelerator table 2430, Search dialog 5980, settings notebook 7850
+constexpr int MENU_VIEWER = 2430;
+constexpr int CMD_VIEWER_SEARCH = 311;
+constexpr int CMD_VIEWER_FIND_NEXT = 5982;
+constexpr int CMD_VIEWER_FILE_FIRST = 4010;  // Window submenu entries "1.", "2.", ...
+constexpr int CMD_VIEWER_FILE_LAST = 4029;   // entries after the twentieth do nothing
+constexpr int DLG_VIEWER_SEARCH = 5980;
+constexpr int ID_SEARCH_CASE_SENSITIVE = 2049;
+constexpr int ID_VIEWER_NOTEBOOK = 7851;
+constexpr int PAGE_VIEWER_COVER = 7852;
+constexpr int PAGE_VIEWER_COLOR = 7910;
+constexpr int PAGE_VIEWER_FONT = 7915;
+constexpr int ID_COLOR_RED = 7891;
+constexpr int ID_COLOR_GREEN = 7892;
+constexpr int ID_COLOR_BLUE = 7893;
+constexpr int ID_COLOR_SAMPLE = 7894;
+constexpr int ID_COLOR_BACKGROUND = 7895;
+constexpr int ID_COLOR_FOREGROUND = 7896;
+constexpr int ID_FONT_TEXT = 7906;
+constexpr int ID_VIEWER_FONT_CHANGE = 7916;
+
 // Help: table 6000; panels of windows and dialogs carry their ids
 constexpr int HELP_TABLE = 6000;
 constexpr int HELP_KEYS = 6001;

@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace shell {
 
@@ -57,16 +58,7 @@ int DefaultMainHeight()
     return ui::DesignPixels(kDefaultMainHeight, probe.font());
 }
 
-core::Swp SwpFromRect(const ui::PmRect& r)
-{
-    core::Swp swp;
-    swp.x = r.x;
-    swp.y = r.y;
-    swp.cx = r.cx;
-    swp.cy = r.cy;
-    swp.hwnd = 1;  // marks the position as saved; handles mean nothing after a restart
-    return swp;
-}
+using ui::SwpFromRect;
 
 // The client whose record this is: the tree client for the Drives and Directory window (its
 // Client field names the file window activated last), the own client otherwise.
@@ -121,11 +113,7 @@ private:
 
 constexpr Qt::WindowStates kMinMax = Qt::WindowMinimized | Qt::WindowMaximized;
 
-int DesktopHeight()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() : 768;
-}
+using ui::DesktopHeight;
 
 }  // namespace
 
@@ -398,6 +386,13 @@ void MainWindow::activateListNode(core::WindowListNode* node, bool focusContaine
     if (!client) return;
     if (node->record->WindowKind == vdl::WK_FILE) current_ = node->record;
     QMdiSubWindow* frame = client->frame();
+    if (!frame && client->isWindow()) {  // a window of its own, such as a viewer
+        if (client->isMinimized()) client->showNormal();
+        client->show();
+        client->raise();
+        client->activateWindow();
+        return;
+    }
     if (!frame) return;
     if (frame->isMinimized()) frame->showNormal();
     frame->show();
@@ -565,10 +560,31 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
     auto* client = qobject_cast<ChildWindow*>(frame->widget());
     if (!client) return true;
     if (!client->closable()) return false;
-    core::WindowRecord* neighbour = nullptr;
-    if (!program_.windows.RemoveWindow(&client->record(), &neighbour)) return false;
+    if (!removeWindow(client)) return false;
     const vdl::WindowKind kind = client->kind();
     if (kind == vdl::WK_FILE) --program_.fileWindowCount;
+    if (kind == vdl::WK_FILE) {
+        const uint16_t flags = program_.setup.OptionFlags;
+        if (flags & (core::OPT_AUTO_CASCADE | core::OPT_AUTO_TILE)) {
+            QMetaObject::invokeMethod(this, [this, flags] {
+                if (flags & core::OPT_AUTO_CASCADE) Cascade(mdi_);
+                else Tile(mdi_);
+            }, Qt::QueuedConnection);
+        }
+    }
+    return true;
+}
+
+bool MainWindow::removeWindow(ChildWindow* client)
+{
+    core::WindowRecord* neighbour = nullptr;
+    if (!program_.windows.RemoveWindow(&client->record(), &neighbour)) return false;
+    // Windows of their own (viewers) take no main-window commands: the next older window
+    // inside the main window takes their place.
+    const std::vector<core::WindowListNode*> nodes = program_.windows.newestFirst();
+    auto next = std::find_if(nodes.begin(), nodes.end(), [neighbour](auto* n) { return n->record == neighbour; });
+    while (next != nodes.end() && (*next)->record && (*next)->record->WindowKind == vdl::WK_VIEWER) ++next;
+    neighbour = next != nodes.end() ? (*next)->record : nullptr;
     // The older neighbour becomes the current window, whichever window was current.
     if (neighbour) {
         current_ = neighbour;
@@ -581,15 +597,6 @@ bool MainWindow::closeChildWindow(QMdiSubWindow* frame)
             QPointer<QMdiSubWindow> nextFrame(next->frame());
             QMetaObject::invokeMethod(this, [this, nextFrame] {
                 if (nextFrame) { nextFrame->show(); mdi_->setActiveSubWindow(nextFrame); }
-            }, Qt::QueuedConnection);
-        }
-    }
-    if (kind == vdl::WK_FILE) {
-        const uint16_t flags = program_.setup.OptionFlags;
-        if (flags & (core::OPT_AUTO_CASCADE | core::OPT_AUTO_TILE)) {
-            QMetaObject::invokeMethod(this, [this, flags] {
-                if (flags & core::OPT_AUTO_CASCADE) Cascade(mdi_);
-                else Tile(mdi_);
             }, Qt::QueuedConnection);
         }
     }

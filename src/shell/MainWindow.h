@@ -80,6 +80,9 @@ public:
     void toggleClock();
     void saveSetup();
     void toggleBar(uint16_t bit);
+    // Unlinks a closing window's record from the window list (false: the window stays open);
+    // the next older window of the main window becomes the current window and is activated.
+    bool removeWindow(ChildWindow* client);
     // Window menu entry n (from the newest window) and Next Window.
     void activateWindowEntry(int n);
     void nextWindow();

@@ -159,6 +159,7 @@ Container::Container(int id, QWidget* parent)
         delegate->setEditHandlers(
             [this](const QModelIndex& i, QWidget* editor) {
                 editing_ = ContainerModel::recordAt(i);
+                editingColumn_ = i.column();
                 editor_ = editor;
                 if (editing_) emit beginEdit(editing_);
             },
@@ -881,6 +882,12 @@ void Container::setEscapeCommitsEdit(bool on)
     for (ContainerDelegate* d : delegates_) d->setEscapeCommits(on);
 }
 
+const ColumnSpec* Container::editedColumn() const
+{
+    const auto& cols = model_->columns();
+    return editingColumn_ > 0 && size_t(editingColumn_) <= cols.size() ? &cols[size_t(editingColumn_ - 1)] : nullptr;
+}
+
 bool Container::editRecord(ItemRecord* record)
 {
     if (!record || record->Container != this || (record->Attr & Emphasis::ReadOnlyText) || editing_) return false;
@@ -907,9 +914,12 @@ void Container::commitEdit(const QModelIndex& index, const QString& text)
     if (!r || r != editing_) return;
     editing_ = nullptr;
     bool accepted = true;
-    if (text != r->displayText()) {
+    // Only the display text is kept in the record; other columns show the record's own data.
+    const ColumnSpec* column = editedColumn();
+    const bool displayText = !column || column->field == ColumnField::DisplayText;
+    if (text != index.data(Qt::EditRole).toString()) {
         accepted = !reallocate_ || reallocate_(*r, text);
-        if (accepted) {
+        if (accepted && displayText) {
             r->setDisplayText(text);
             invalidate(r);
         }

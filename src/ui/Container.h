@@ -162,6 +162,9 @@ public:
     bool isEditing() const { return editing_ != nullptr; }
     void setReallocateTextHook(ReallocateTextHook hook) { reallocate_ = std::move(hook); }
     void setEscapeCommitsEdit(bool on);
+    // The details column being edited (valid while editing and in the reallocate-text hook);
+    // nullptr outside the details view.
+    const ColumnSpec* editedColumn() const;
 
     // Drag and drop.
     void setDragOverHook(DragOverHook hook) { dragOver_ = std::move(hook); }
@@ -278,6 +281,7 @@ private:
     DragOverHook dragOver_;
     bool dragStartEnabled_ = true;
     ItemRecord* editing_ = nullptr;
+    int editingColumn_ = 0;  // model column of the edit
     QPointer<QWidget> editor_;
     int quiet_ = 0;            // >0 while the program (not the user) changes emphasis
     bool restoring_ = false;   // re-expanding after a reset: no expanded notifications

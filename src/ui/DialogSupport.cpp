@@ -24,7 +24,7 @@ void ApplySetupFont(QWidget* window)
 {
     const core::FontDialog& font = core::TheProgram().setup.MainFont;
     if (font.faceName().empty()) return;
-    SetPresFont(window, QStringLiteral("%1.%2").arg(font.pointSize() >> 16).arg(QString::fromStdString(font.faceName())));
+    SetPresFont(window, PresFontText(font));
 }
 
 void BytesEntry::setBytes(const std::string& bytes)

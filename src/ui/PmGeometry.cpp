@@ -107,4 +107,23 @@ bool CenterWindow(QWidget* window, QWidget* reference)
     return true;
 }
 
+core::Swp SwpFromRect(const PmRect& r)
+{
+    core::Swp swp;
+    swp.x = r.x;
+    swp.y = r.y;
+    swp.cx = r.cx;
+    swp.cy = r.cy;
+    swp.hwnd = 1;
+    return swp;
+}
+
+PmRect RectFromSwp(const core::Swp& swp) { return PmRect{swp.x, swp.y, swp.cx, swp.cy}; }
+
+int DesktopHeight()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+
 }  // namespace ui

@@ -1,6 +1,8 @@
 // Geometry in the system's coordinates: origin at the bottom left, y upwards, 16-bit values.
 // Conversion to Qt's top-left coordinates happens only in ToQtRect/FromQtRect.
 #pragma once
+#include "core/SetupRecord.h"
+
 #include <QRect>
 
 class QWidget;
@@ -37,5 +39,12 @@ PmRect KeptInside(PmRect rect, int areaWidth, int areaHeight);
 // Centres `window` over `reference` (nullptr: the screen) without resizing it, then shows and
 // activates it. Returns false when window is null.
 bool CenterWindow(QWidget* window, QWidget* reference = nullptr);
+
+// A rectangle as a saved window position: the handle field set marks it as saved (handles
+// mean nothing after a restart).
+core::Swp SwpFromRect(const PmRect& r);
+PmRect RectFromSwp(const core::Swp& swp);
+// The height of the desktop that top-level positions are measured in.
+int DesktopHeight();
 
 }  // namespace ui

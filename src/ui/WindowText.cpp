@@ -1,5 +1,7 @@
 #include "ui/WindowText.h"
 
+#include "core/SetupRecord.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -58,6 +60,11 @@ bool SetPresFont(QWidget* window, const QString& text)
     font.setPointSize(points);
     window->setFont(font);
     return true;
+}
+
+QString PresFontText(const core::FontDialog& font)
+{
+    return QStringLiteral("%1.%2").arg(font.pointSize() >> 16).arg(QString::fromStdString(font.faceName()));
 }
 
 std::string FitText(const std::string& path, int windowWidth,

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace core {
+struct FontDialog;
+}
+
 namespace ui {
 
 // Bytes of a file name or path as text, in the file-name encoding (names that are not UTF-8
@@ -15,6 +19,9 @@ QString DecodedName(const std::string& bytes);
 // Sets the widget's font from "points.face" text ("10.Helv"). The system's "Helv" face maps to
 // the desktop's sans-serif family. False for a null widget or empty or malformed text.
 bool SetPresFont(QWidget* window, const QString& text);
+
+// A font of the setup record as that text: "12.Helv".
+QString PresFontText(const core::FontDialog& font);
 
 // The family a face name of the system stands for on this desktop.
 QString MapFaceName(const QString& face);

@@ -513,10 +513,10 @@ TEST_F(NotBuiltFixture, OfferedCommandsNotBuiltYetSaySoInTheInfoBar)
         const char* message;  // info bar text; empty: the no-selection message box instead
     } cases[] = {
         {false, vdl::CMD_RENAME, false, ""},
-        {false, vdl::CMD_RENAME, true, "Rename is not available yet."},
+        {false, vdl::CMD_CREATE_OBJECT, true, "Create Object is not available yet."},
         {false, vdl::CMD_FIND, false, "Find is not available yet."},
-        {false, vdl::CMD_VIEW_FILE, false, "View File is not available yet."},
-        {true, vdl::CMD_CLONE, true, "Clone is not available yet."},
+        {false, vdl::CMD_PRINT, false, "Print File is not available yet."},
+        {true, vdl::CMD_EXTENDED_ATTRIBUTES, true, "Extended Attributes is not available yet."},
         {true, vdl::CMD_EXTRACT_ALL_CURRENT, true, "Extract is not available yet."},
     };
     ui::ItemRecord* file = nullptr;

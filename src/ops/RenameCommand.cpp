@@ -1,0 +1,211 @@
+#include "ops/RenameCommand.h"
+
+#include "core/CommandRegistry.h"
+#include "core/Program.h"
+#include "core/ServiceThread.h"
+#include "core/WindowList.h"
+#include "core/WindowRecord.h"
+#include "drives/DirsWindow.h"
+#include "files/FileWindow.h"
+#include "files/Listing.h"
+#include "files/Sorting.h"
+#include "ops/RecordSearch.h"
+#include "ops/Rename.h"
+#include "ops/WindowUpdates.h"
+#include "platform/FileService.h"
+#include "platform/PathText.h"
+#include "platform/ReturnCodes.h"
+#include "resources/ContextMenus.h"
+#include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationMessages.h"
+#include "ui/Container.h"
+#include "ui/ItemRecord.h"
+#include "ui/WindowText.h"
+
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace ops {
+
+namespace {
+
+constexpr const char* kEditsFollowed = "vdlEntryEditsFollowed";
+
+// What one ended edit asks for, taken from the record on the GUI thread.
+struct EditRequest {
+    bool clone = false;
+    bool shownAsPath = false;
+    bool directory = false;
+    std::string from;
+    std::string newBytes;  // the new text
+    EditTarget target;
+};
+
+// The bytes the record's shown text stands for.
+std::string ShownBytes(const ui::ItemRecord& record)
+{
+    const QString shown = record.displayText();
+    const std::string path = record.fullPath();
+    for (const std::string& candidate : {record.FileName, record.FileName + '/', path, platform::WithTrailingSlash(path)})
+        if (ui::DecodedName(candidate) == shown) return candidate;
+    return QFile::encodeName(shown).toStdString();
+}
+
+// The window's Refresh: its directory listed again (after the request that asks for it).
+void RefreshFileWindow(files::FileWindow* window) { files::PostListDirectory(window, window->spec()); }
+
+// File windows showing the renamed directory or a directory inside it show it under its new path.
+void FollowDirectoryInFileWindows(const std::string& from, const std::string& to)
+{
+    core::Program& program = core::TheProgram();
+    for (core::WindowListNode* node : program.windows.newestFirst()) {
+        if (!node->record || node->record->WindowKind != vdl::WK_FILE) continue;
+        auto* window = qobject_cast<files::FileWindow*>(node->record->Client.data());
+        const std::optional<std::string> moved = window ? PathAfterMove(window->record().WindowPath, from, to) : std::nullopt;
+        if (!moved) continue;
+        window->record().WindowPath = *moved;
+        if (window->record().ListNode) window->record().ListNode->name = window->spec();
+        files::PostListDirectory(window, window->spec());
+    }
+}
+
+// Other file windows of the directories the entry left and entered are listed again.
+void RefreshOtherWindows(const std::string& from, const std::string& to, const shell::ChildWindow* except)
+{
+    const std::string left = platform::ParentDirectory(from), entered = platform::ParentDirectory(to);
+    for (const std::string& directory : {left, entered}) {
+        files::FileWindow* other = FindFileWindow(directory);
+        if (other && other != except) RefreshFileWindow(other);
+        if (left == entered) break;
+    }
+}
+
+void FollowDirectoryInTree(drives::DirsWindow* dirs, const std::string& from, const std::string& to)
+{
+    if (!dirs) return;
+    // Moved under another parent: the node leaves; the new parent shows it when read again.
+    if (platform::ParentDirectory(from) != platform::ParentDirectory(to) || !dirs->renameDirectoryNode(from, to))
+        dirs->removeDirectoryNode(from);
+}
+
+// The record after its entry was renamed, as far as this window still shows it.
+void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* record, const EditRequest& request)
+{
+    const std::string& to = request.target.path;
+    auto* files = qobject_cast<files::FileWindow*>(&window);
+    shell::MainWindow* main = shell::MainWindow::instance();
+    QMdiSubWindow* dirsFrame = main ? main->dirsFrame() : nullptr;
+    auto* dirs = dirsFrame ? qobject_cast<drives::DirsWindow*>(dirsFrame->widget()) : nullptr;
+    if (request.directory) {
+        FollowDirectoryInTree(dirs, request.from, to);
+        FollowDirectoryInFileWindows(request.from, to);
+    }
+    if (!files) return;
+    const bool sameDirectory = platform::ParentDirectory(request.from) == platform::ParentDirectory(to);
+    if (request.target.refreshWindow || (!request.shownAsPath && !sameDirectory)) {
+        RefreshFileWindow(files);  // the listing shows where the entry went
+        return;
+    }
+    if (!HoldsRecord(&container, record, request.from)) return;
+    record->FileName = platform::LastComponent(to);
+    record->setFullPath(to);
+    if (request.shownAsPath) record->setDisplayText(ui::DecodedName(request.newBytes));
+    else if (record->hasExtra()) record->setDisplayText(QString());  // the name's text again
+    container.invalidate(record);
+    files::ApplySort(&container, window.record());
+}
+
+void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> container, ui::ItemRecord* record,
+             const EditRequest& request, int rc)
+{
+    if (!window || !container) return;
+    const std::string& to = request.target.path;
+    if (rc != platform::NO_ERROR) {
+        shell::ShowOperationMessage(window, shell::MSG_IO_ERROR, to, rc);
+        return;
+    }
+    shell::SetInfoBarMessage(ui::DecodedName(EditResultMessage(request.clone ? "CLONED " : "RENAMED ", request.from, to)));
+    RefreshOtherWindows(request.from, to, window);
+    if (request.clone) {
+        // The entry keeps its name; the listing shows the copy.
+        if (auto* files = qobject_cast<files::FileWindow*>(window.data())) RefreshFileWindow(files);
+        return;
+    }
+    ShowRenamed(*window, *container, record, request);
+}
+
+// The container's reallocate-text hook: the record keeps its text here; the rename or clone
+// runs on the service thread and its outcome reaches the record on delivery.
+bool ApplyEdit(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord& record, const QString& text)
+{
+    if (const ui::ColumnSpec* column = container.editedColumn(); column && column->field == ui::ColumnField::AttrText)
+        return AttributeTextAccepted(text);
+    EditRequest request;
+    request.clone = window.record().OperationCode == vdl::CMD_CLONE;
+    request.shownAsPath = record.displayText().startsWith(u'/');
+    request.directory = record.isDirectory();
+    request.from = record.fullPath();
+    request.newBytes = EditedBytes(ShownBytes(record), text);
+    const std::optional<EditTarget> target =
+        EditTargetPath(request.from, request.directory, request.shownAsPath, request.newBytes);
+    core::Program& program = core::TheProgram();
+    if (!target || target->path == request.from || request.from.empty() || !program.service) return false;
+    request.target = *target;
+    QPointer<shell::ChildWindow> guard(&window);
+    QPointer<ui::Container> shownIn(&container);
+    ui::ItemRecord* edited = &record;  // compared only, until found again
+    // A rename is the drop's move within one drive; it keeps the windows busy likewise.
+    program.service->post(
+        vdl::SM_DROP, &window,
+        [request](core::ServiceContext&) {
+            return request.clone ? platform::CloneFile(request.from, request.target.path)
+                                 : platform::RenameEntry(request.from, request.target.path);
+        },
+        [guard, shownIn, edited, request](int rc) { Deliver(guard, shownIn, edited, request, rc); });
+    return false;
+}
+
+// The hook and the clearing of the clone mark, installed once per container.
+void FollowEdits(shell::ChildWindow& window, ui::Container& container)
+{
+    if (container.property(kEditsFollowed).toBool()) return;
+    container.setProperty(kEditsFollowed, true);
+    QPointer<shell::ChildWindow> guard(&window);
+    ui::Container* edited = &container;
+    container.setReallocateTextHook([guard, edited](ui::ItemRecord& record, const QString& text) {
+        return guard && ApplyEdit(*guard, *edited, record, text);
+    });
+    QObject::connect(&container, &ui::Container::endEdit, &container, [guard] {
+        if (guard && guard->record().OperationCode == vdl::CMD_CLONE) guard->record().OperationCode = 0;
+    });
+}
+
+// Opens the editor on the first item of the chain in the container's first shown column.
+void OpenEdit(shell::ChildWindow& window, ui::Container* container, const std::vector<ui::ItemRecord*>& chain, bool clone)
+{
+    if (!container || chain.empty()) return;
+    FollowEdits(window, *container);
+    if (clone) window.record().OperationCode = vdl::CMD_CLONE;
+    if (!container->editRecord(chain.front()) && clone) window.record().OperationCode = 0;
+}
+
+}  // namespace
+
+void RegisterRenameAndClone(core::CommandRegistry& registry)
+{
+    using namespace vdl;
+    const core::CommandRegistrar add{registry};
+    add(CMD_RENAME, 0, {WK_FILE}, core::CommandVia::Own, core::OnClient<files::FileWindow>([](files::FileWindow& w, core::CommandTarget& t) {
+            OpenEdit(w, w.container(), t.chain, false);
+        }), "Rename", ID_FILEBOX);
+    add(CMD_CLONE, 0, {WK_FILE}, core::CommandVia::Window, core::OnClient<files::FileWindow>([](files::FileWindow& w, core::CommandTarget& t) {
+            OpenEdit(w, w.container(), t.chain, true);
+        }), "Clone");
+    add(CMD_RENAME, 0, {WK_TREE}, core::CommandVia::Tree, core::OnClient<drives::DirsWindow>([](drives::DirsWindow& d, core::CommandTarget& t) {
+            OpenEdit(d, d.treeContainer(), t.chain, false);
+        }), "Rename", ID_DIRSBOX);
+}
+
+}  // namespace ops

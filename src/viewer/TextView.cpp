@@ -1,0 +1,662 @@
+#include "viewer/TextView.h"
+
+#include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "core/GuiInbox.h"
+#include "viewer/MappedRead.h"
+#include "viewer/TextDecoding.h"
+#include "viewer/TextRows.h"
+#include "viewer/TextSearch.h"
+#include "viewer/TextSource.h"
+
+namespace viewer {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint64_t kIndexStep = 4u << 20;
+constexpr auto kReportEvery = std::chrono::milliseconds(50);
+// The scroll bar counts rows while they fit in an int with room to spare, else bytes scaled.
+constexpr std::uint64_t kBarUnits = std::uint64_t(1) << 30;
+// A selection copied out is cut at this size (a mouse drag can span a whole file).
+constexpr std::uint64_t kLongestCopy = std::uint64_t(64) << 20;
+
+// Control characters other than the tab are drawn as their visible symbols.
+char32_t Shown(char32_t ch)
+{
+    if (ch < 0x20) return 0x2400 + ch;
+    if (ch == 0x7F) return 0x2421;
+    return ch;
+}
+
+QString Percent(std::uint64_t part, std::uint64_t whole)
+{
+    return QString::number(whole ? int(part * 100 / whole) : 100) + QLatin1Char('%');
+}
+
+}  // namespace
+
+struct TextView::State {
+    TextView* view;
+    core::GuiInbox* inbox = nullptr;
+    // Cleared when the view goes: what workers hand over afterwards is dropped.
+    std::shared_ptr<TextView*> alive;
+
+    std::string path;
+    std::shared_ptr<const TextSource> source;
+    RowIndex index;
+    std::uint64_t generation = 0;  // one per opened text
+    std::shared_ptr<std::atomic<bool>> indexStop;
+
+    bool searching = false;
+    std::uint64_t searchGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> searchStop;
+    std::uint64_t searchedTo = 0, searchFrom = 0;
+
+    std::uint64_t top = 0;       // start of the first row shown
+    std::uint64_t column = 0;    // first column shown
+    std::uint64_t widest = 0;    // widest row seen, in columns
+    std::uint64_t cursor = 0;    // where a search starts
+    std::uint64_t anchor = 0, caret = 0;  // the selection, in bytes
+    bool dragging = false;
+    int wheelRows = 0, wheelColumns = 0;  // wheel turns short of a row
+    bool settingBars = false;
+
+    QColor foreground, background;
+    QString lastStatus;
+    mutable ReadBuffer scratch;
+    mutable std::string rowScratch;
+
+    std::uint64_t size() const { return source ? source->size() : 0; }
+    bool hasSelection() const { return anchor != caret; }
+    std::uint64_t selectionStart() const { return std::min(anchor, caret); }
+    std::uint64_t selectionEnd() const { return std::max(anchor, caret); }
+
+    double lineHeight() const { return std::max(1.0, std::ceil(QFontMetricsF(view->font()).lineSpacing())); }
+    double cellWidth() const
+    {
+        const QFontMetricsF metrics(view->font());
+        const bool fixed = QFontInfo(view->font()).fixedPitch();
+        return std::max(1.0, metrics.horizontalAdvance(fixed ? QLatin1Char('0') : QLatin1Char('W')));
+    }
+    int visibleRows() const { return std::max(1, int(view->viewport()->height() / lineHeight())); }
+    std::uint64_t visibleColumns() const
+    {
+        return std::uint64_t(std::max(1.0, std::floor(view->viewport()->width() / cellWidth())));
+    }
+
+    // The row rules read the map: a file cut shorter meanwhile ends the text there.
+    std::uint64_t next(std::uint64_t start) const
+    {
+        std::uint64_t at = size();
+        GuardedRead([&] { at = NextRowStart(*source, start, scratch); });
+        return at;
+    }
+    std::uint64_t rowStartAt(std::uint64_t offset) const
+    {
+        std::uint64_t at = 0;
+        GuardedRead([&] { at = RowStartAt(*source, offset, scratch); });
+        return at;
+    }
+    std::uint64_t previous(std::uint64_t start) const { return start ? rowStartAt(start - 1) : 0; }
+    std::uint64_t indexedRowStart(std::uint64_t row) const
+    {
+        std::uint64_t at = 0;
+        GuardedRead([&] { at = index.rowStart(*source, row, scratch); });
+        return at;
+    }
+    bool indexedRowOf(std::uint64_t start, std::uint64_t* row) const
+    {
+        bool known = false;
+        GuardedRead([&] { known = index.rowOf(*source, start, row, scratch); });
+        return known;
+    }
+    // The shown bytes of the row [start, end), copied.
+    std::string_view rowBytes(std::uint64_t start, std::uint64_t end) const
+    {
+        source->copy(start, end - start, rowScratch);
+        return ShownRowBytes(rowScratch);
+    }
+    // The top that shows the last row on the bottom line.
+    std::uint64_t endTop() const
+    {
+        if (size() == 0) return 0;
+        std::uint64_t at = rowStartAt(size() - 1);
+        for (int i = 1; i < visibleRows() && at > 0; ++i) at = previous(at);
+        return at;
+    }
+    // The start of the row after the last one shown (the size when the text ends on screen).
+    std::uint64_t bottom() const
+    {
+        std::uint64_t at = top;
+        for (int i = 0; i < visibleRows() && at < size(); ++i) at = next(at);
+        return at;
+    }
+
+    void reset()
+    {
+        stopWorkers();
+        ++generation;
+        source.reset();
+        index.clear();
+        top = column = widest = cursor = anchor = caret = 0;
+        dragging = false;
+    }
+
+    void stopWorkers()
+    {
+        if (indexStop) indexStop->store(true);
+        indexStop.reset();
+        stopSearching();
+    }
+
+    void stopSearching()
+    {
+        if (searchStop) searchStop->store(true);
+        searchStop.reset();
+        searching = false;
+        ++searchGeneration;
+    }
+
+    // Runs `apply` on the GUI thread if the view and the text are still there.
+    std::function<void(std::function<void(State&)>)> handOver(std::uint64_t forGeneration)
+    {
+        core::GuiInbox* target = inbox;
+        std::weak_ptr<TextView*> life = alive;
+        return [target, life, forGeneration](std::function<void(State&)> apply) {
+            target->post([life, forGeneration, apply = std::move(apply)] {
+                const auto owner = life.lock();
+                if (!owner || !*owner) return;
+                State& state = *(*owner)->state_;
+                if (state.generation == forGeneration) apply(state);
+            });
+        };
+    }
+
+    void startIndexing()
+    {
+        indexStop = std::make_shared<std::atomic<bool>>(false);
+        std::thread([source = source, stop = indexStop, deliver = handOver(generation)] {
+            RowIndex::Step done;
+            RowIndex::Step pending;
+            ReadBuffer scratch;
+            auto reported = Clock::now() - kReportEvery;
+            while (!stop->load(std::memory_order_relaxed)) {
+                source->prefetch(done.scanned, kIndexStep + 2 * kRowBlock);
+                RowIndex::Step step = RowIndex::Scan(*source, done, kIndexStep, scratch);
+                source->release(done.scanned, step.scanned - done.scanned);
+                pending.marks.insert(pending.marks.end(), step.marks.begin(), step.marks.end());
+                step.marks.clear();
+                done = step;
+                if (done.complete || Clock::now() - reported >= kReportEvery) {
+                    reported = Clock::now();
+                    pending.rows = done.rows, pending.scanned = done.scanned;
+                    pending.longestRow = done.longestRow, pending.complete = done.complete;
+                    deliver([step = std::move(pending)](State& state) { state.indexArrived(step); });
+                    pending = RowIndex::Step();
+                }
+                if (done.complete) break;
+            }
+        }).detach();
+    }
+
+    void indexArrived(const RowIndex::Step& step)
+    {
+        index.add(step);
+        updateBars();
+        reportStatus();
+    }
+
+    void updateBars()
+    {
+        settingBars = true;
+        QScrollBar* vertical = view->verticalScrollBar();
+        const std::uint64_t rows = index.rows();
+        if (index.complete() && rows <= kBarUnits) {
+            const std::uint64_t shown = std::uint64_t(visibleRows());
+            std::uint64_t row = 0;
+            indexedRowOf(top, &row);
+            vertical->setRange(0, int(rows > shown ? rows - shown : 0));
+            vertical->setPageStep(int(shown));
+            vertical->setSingleStep(1);
+            vertical->setValue(int(row));
+        } else {
+            const std::uint64_t scale = std::max<std::uint64_t>(1, (size() + kBarUnits - 1) / kBarUnits);
+            const std::uint64_t page = size() ? std::max<std::uint64_t>(1, (bottom() - top) / scale) : 0;
+            vertical->setRange(0, int(size() / scale));
+            vertical->setPageStep(int(page));
+            vertical->setSingleStep(int(std::max<std::uint64_t>(1, page / 16)));
+            vertical->setValue(top >= endTop() ? vertical->maximum() : int(top / scale));
+        }
+        QScrollBar* horizontal = view->horizontalScrollBar();
+        const std::uint64_t wide = std::min<std::uint64_t>(std::max(widest, index.longestRow()), 2 * kRowBlock * kTabColumns);
+        const std::uint64_t columns = visibleColumns();
+        horizontal->setRange(0, int(wide > columns ? wide - columns : 0));
+        horizontal->setPageStep(int(columns));
+        horizontal->setValue(int(std::min<std::uint64_t>(column, std::uint64_t(horizontal->maximum()))));
+        settingBars = false;
+    }
+
+    void verticalMoved(int value)
+    {
+        if (settingBars || !source) return;
+        if (index.complete() && index.rows() <= kBarUnits) {
+            top = indexedRowStart(std::uint64_t(value));
+        } else {
+            const std::uint64_t scale = std::max<std::uint64_t>(1, (size() + kBarUnits - 1) / kBarUnits);
+            top = value >= view->verticalScrollBar()->maximum() ? endTop()
+                                                                 : std::min(endTop(), rowStartAt(std::uint64_t(value) * scale));
+        }
+        moved();
+    }
+
+    void horizontalMoved(int value)
+    {
+        if (settingBars) return;
+        column = std::uint64_t(std::max(0, value));
+        view->viewport()->update();
+    }
+
+    void moved()
+    {
+        updateBars();
+        view->viewport()->update();
+        reportStatus();
+    }
+
+    void scrollRows(std::int64_t delta)
+    {
+        if (!source) return;
+        if (delta > 0) {
+            const std::uint64_t limit = endTop();
+            for (std::int64_t i = 0; i < delta && top < limit; ++i) top = next(top);
+            top = std::min(top, limit);
+        } else {
+            for (std::int64_t i = 0; i > delta && top > 0; --i) top = previous(top);
+        }
+        moved();
+    }
+
+    void scrollColumns(std::int64_t delta)
+    {
+        const std::int64_t wanted = std::int64_t(column) + delta;
+        column = std::uint64_t(std::clamp<std::int64_t>(wanted, 0, view->horizontalScrollBar()->maximum()));
+        moved();
+    }
+
+    void jumpToStart()
+    {
+        top = column = cursor = 0;
+        anchor = caret = 0;
+        moved();
+    }
+
+    void jumpToEnd()
+    {
+        if (!source) return;
+        top = endTop();
+        cursor = anchor = caret = size();
+        moved();
+    }
+
+    // Shows the bytes [offset, end): rows above them for context, and their first column.
+    void showRange(std::uint64_t offset)
+    {
+        if (!source) return;
+        if (offset < top || offset >= bottom()) {
+            top = rowStartAt(offset);
+            for (int i = 0; i < visibleRows() / 3 && top > 0; ++i) top = previous(top);
+            top = std::min(top, endTop());
+        }
+        const std::uint64_t rowStart = rowStartAt(offset);
+        source->copy(rowStart, offset - rowStart, rowScratch);
+        const std::uint64_t at = RowCells(rowScratch, 0, 0, nullptr);
+        const std::uint64_t columns = visibleColumns();
+        widest = std::max(widest, at + 1);
+        updateBars();
+        if (at < column || at >= column + columns) column = at > columns / 4 ? at - columns / 4 : 0;
+        moved();
+    }
+
+    // The byte under a point of the viewport, between characters.
+    std::uint64_t byteAt(QPoint point) const
+    {
+        if (!source) return 0;
+        const int rowNumber = std::max(0, int(point.y() / lineHeight()));
+        std::uint64_t start = top;
+        for (int i = 0; i < rowNumber && start < size(); ++i) start = next(start);
+        if (start >= size()) return size();
+        const std::uint64_t end = next(start);
+        const std::string_view row = rowBytes(start, end);
+        const double cell = cellWidth();
+        const std::uint64_t wanted = column + std::uint64_t(std::max(0.0, (point.x() + cell / 2) / cell));
+        return start + ByteAtColumn(row, wanted);
+    }
+
+    std::uint64_t searchStart() const
+    {
+        std::uint64_t from = hasSelection() ? selectionStart() + 1 : cursor;
+        if (from < top || from > bottom()) from = top;
+        return from;
+    }
+
+    QString status() const
+    {
+        if (searching)
+            return TextView::tr("Searching: %1").arg(Percent(searchedTo - searchFrom, size() - searchFrom));
+        if (!source) return QString();
+        std::uint64_t row = 0;
+        if (indexedRowOf(top, &row)) {
+            if (index.complete())
+                return TextView::tr("Line %1 of %2").arg(row + 1).arg(std::max<std::uint64_t>(1, index.rows()));
+            return TextView::tr("Line %1 (counting lines: %2)").arg(row + 1).arg(Percent(index.scanned(), size()));
+        }
+        return TextView::tr("Byte %1 of %2 (%3)").arg(top).arg(size()).arg(Percent(top, size()));
+    }
+
+    void reportStatus(const QString& override = QString())
+    {
+        const QString text = override.isEmpty() ? status() : override;
+        if (text == lastStatus) return;
+        lastStatus = text;
+        emit view->statusChanged(text);
+    }
+
+    void searchArrived(const SearchResult& result)
+    {
+        searching = false;
+        searchStop.reset();
+        if (result.found) {
+            anchor = result.offset;
+            caret = result.offset + result.length;
+            cursor = result.offset;
+            showRange(result.offset);
+        }
+        reportStatus();
+        emit view->searchFinished(result.found);
+    }
+
+    void paint(QPainter& painter)
+    {
+        painter.fillRect(view->viewport()->rect(), background);
+        if (!source || size() == 0) return;
+        painter.setFont(view->font());
+        const QFontMetricsF metrics(view->font());
+        const bool fixed = QFontInfo(view->font()).fixedPitch();
+        const double height = lineHeight(), cell = cellWidth();
+        const std::uint64_t columns = visibleColumns() + 1;
+        const QColor highlight = view->palette().color(QPalette::Highlight);
+        const QColor highlightedText = view->palette().color(QPalette::HighlightedText);
+        const std::uint64_t selectedFrom = selectionStart(), selectedTo = selectionEnd();
+        const std::uint64_t oldWidest = widest;
+        std::vector<Cell> cells;
+        std::uint64_t start = top;
+        const int rows = int(view->viewport()->height() / height) + 1;
+        for (int r = 0; r < rows && start < size(); ++r) {
+            const std::uint64_t end = next(start);
+            const std::string_view row = rowBytes(start, end);
+            cells.clear();
+            widest = std::max(widest, RowCells(row, column, column + columns, &cells));
+            const double y = r * height;
+            // Runs of ASCII cells of one selection state; a proportional font, and any other
+            // character (whose glyph may come from a font of another width), draws cell by cell.
+            QString run;
+            double runX = 0;
+            bool runSelected = false, runAlone = false;
+            auto flush = [&] {
+                if (run.isEmpty()) return;
+                painter.setPen(runSelected ? highlightedText : foreground);
+                painter.drawText(QPointF(runX, y + metrics.ascent()), run);
+                run.clear();
+            };
+            for (const Cell& c : cells) {
+                const std::uint64_t byte = start + c.byte;
+                const bool selected = byte >= selectedFrom && byte < selectedTo;
+                const double x = (double(c.column) - double(column)) * cell;
+                if (selected) painter.fillRect(QRectF(x, y, c.width * cell, height), highlight);
+                const bool alone = !fixed || c.ch >= 0x7F || (c.ch < 0x20 && c.ch != '\t');
+                if (selected != runSelected || alone || runAlone) flush();
+                if (run.isEmpty()) runX = x, runSelected = selected, runAlone = alone;
+                if (c.ch == '\t')
+                    run.append(QString(int(c.width), QLatin1Char(' ')));
+                else
+                    AppendChar(run, Shown(c.ch));
+            }
+            flush();
+            start = end;
+        }
+        if (widest != oldWidest)
+            QMetaObject::invokeMethod(view, [this] { updateBars(); }, Qt::QueuedConnection);
+    }
+};
+
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), state_(std::make_unique<State>())
+{
+    state_->view = this;
+    state_->inbox = core::GuiInbox::program();
+    state_->alive = std::make_shared<TextView*>(this);
+    state_->foreground = palette().color(QPalette::Text);
+    state_->background = palette().color(QPalette::Base);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { state_->verticalMoved(value); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { state_->horizontalMoved(value); });
+    state_->updateBars();
+}
+
+TextView::~TextView()
+{
+    *state_->alive = nullptr;
+    state_->stopWorkers();
+}
+
+bool TextView::open(const std::string& path, int* error)
+{
+    state_->reset();
+    state_->path = path;
+    int code = 0;
+    state_->source = TextSource::OpenFile(path, &code);
+    if (error) *error = code;
+    if (state_->source) state_->startIndexing();
+    state_->moved();
+    return state_->source != nullptr;
+}
+
+void TextView::openBytes(QByteArray bytes)
+{
+    state_->reset();
+    state_->path.clear();
+    state_->source = TextSource::FromBytes(std::move(bytes));
+    state_->startIndexing();
+    state_->moved();
+}
+
+const std::string& TextView::path() const { return state_->path; }
+
+std::uint64_t TextView::fileSize() const { return state_->size(); }
+
+void TextView::setColors(const QColor& foreground, const QColor& background)
+{
+    state_->foreground = foreground;
+    state_->background = background;
+    viewport()->update();
+}
+
+void TextView::startSearch(const QByteArray& text, bool caseSensitive)
+{
+    State& s = *state_;
+    s.stopSearching();
+    if (!s.source || text.isEmpty()) {
+        s.searching = false;
+        emit searchFinished(false);
+        return;
+    }
+    s.searching = true;
+    s.searchFrom = s.searchedTo = s.searchStart();
+    s.searchStop = std::make_shared<std::atomic<bool>>(false);
+    const std::uint64_t search = s.searchGeneration;
+    auto deliver = s.handOver(s.generation);
+    auto searcher = std::make_shared<Searcher>(text.toStdString(), caseSensitive);
+    std::thread([source = s.source, stop = s.searchStop, from = s.searchFrom, searcher, deliver, search] {
+        auto reported = Clock::now();
+        const SearchResult result = SearchSource(*source, from, *searcher, *stop, [&](std::uint64_t at) {
+            if (Clock::now() - reported < kReportEvery) return;
+            reported = Clock::now();
+            deliver([at, search](State& state) {
+                if (state.searchGeneration != search || !state.searching) return;
+                state.searchedTo = at;
+                state.reportStatus();
+            });
+        });
+        if (result.stopped) return;
+        deliver([result, search](State& state) {
+            if (state.searchGeneration == search && state.searching) state.searchArrived(result);
+        });
+    }).detach();
+    s.reportStatus();
+}
+
+void TextView::stopSearch()
+{
+    State& s = *state_;
+    if (!s.searching) return;
+    s.stopSearching();
+    s.reportStatus(tr("Search stopped"));
+}
+
+bool TextView::isSearching() const { return state_->searching; }
+
+QString TextView::selectedText() const
+{
+    const State& s = *state_;
+    if (!s.source || !s.hasSelection()) return QString();
+    const std::uint64_t length = std::min(s.selectionEnd() - s.selectionStart(), kLongestCopy);
+    s.source->copy(s.selectionStart(), length, s.rowScratch);
+    return DecodeText(s.rowScratch);
+}
+
+void TextView::copySelection() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+}  // namespace viewer
+
+namespace viewer {
+
+void TextView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    state_->paint(painter);
+}
+
+void TextView::keyPressEvent(QKeyEvent* event)
+{
+    State& s = *state_;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Copy) || (control && event->key() == Qt::Key_Insert)) {
+        copySelection();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up: s.scrollRows(-1); return;
+    case Qt::Key_Down: s.scrollRows(1); return;
+    case Qt::Key_PageUp: s.scrollRows(-std::max(1, s.visibleRows() - 1)); return;
+    case Qt::Key_PageDown: s.scrollRows(std::max(1, s.visibleRows() - 1)); return;
+    case Qt::Key_Left: s.scrollColumns(-1); return;
+    case Qt::Key_Right: s.scrollColumns(1); return;
+    case Qt::Key_Home:
+        if (control) s.jumpToStart();
+        else s.scrollColumns(-std::int64_t(s.column));
+        return;
+    case Qt::Key_End:
+        if (control) s.jumpToEnd();
+        else s.scrollColumns(horizontalScrollBar()->maximum());
+        return;
+    case Qt::Key_Escape:
+        if (s.searching) {
+            stopSearch();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TextView::wheelEvent(QWheelEvent* event)
+{
+    State& s = *state_;
+    // Three rows a notch; a fine-grained wheel adds up until a row is due.
+    s.wheelRows += event->angleDelta().y() * 3;
+    s.wheelColumns += event->angleDelta().x() * 3;
+    const int rows = s.wheelRows / 120, columns = s.wheelColumns / 120;
+    s.wheelRows -= rows * 120;
+    s.wheelColumns -= columns * 120;
+    if (rows) s.scrollRows(-rows);
+    if (columns) s.scrollColumns(-columns);
+    event->accept();
+}
+
+void TextView::mousePressEvent(QMouseEvent* event)
+{
+    State& s = *state_;
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    const std::uint64_t at = s.byteAt(event->position().toPoint());
+    s.caret = at;
+    if (!(event->modifiers() & Qt::ShiftModifier)) s.anchor = at;
+    s.cursor = s.selectionStart();
+    s.dragging = true;
+    viewport()->update();
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event)
+{
+    State& s = *state_;
+    if (!s.dragging) return;
+    // Dragging past the top or bottom edge scrolls a row at a time, so a selection can
+    // reach beyond the screen.
+    const QPoint at = event->position().toPoint();
+    if (at.y() < 0) s.scrollRows(-1);
+    else if (at.y() >= viewport()->height()) s.scrollRows(1);
+    s.caret = s.byteAt(QPoint(at.x(), std::clamp(at.y(), 0, viewport()->height())));
+    s.cursor = s.selectionStart();
+    viewport()->update();
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) state_->dragging = false;
+}
+
+void TextView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    state_->updateBars();
+}
+
+void TextView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) state_->moved();
+}
+
+// The view draws from its own position; the bars only report moves (see the constructor).
+void TextView::scrollContentsBy(int, int) {}
+
+}  // namespace viewer

@@ -1,0 +1,251 @@
+#include "viewer/ViewerWindow.h"
+
+#include "viewer/SearchDialog.h"
+#include "viewer/TextView.h"
+#include "viewer/ViewerSettings.h"
+#include "shell/Commands.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationMessages.h"
+#include "core/Program.h"
+#include "platform/ReturnCodes.h"
+#include "platform/Trace.h"
+#include "resources/ViewerMenu.h"
+#include "ui/MenuBuilder.h"
+#include "ui/PmGeometry.h"
+#include "ui/SetupColors.h"
+#include "ui/WindowText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cmath>
+
+namespace viewer {
+
+namespace {
+
+constexpr size_t kWindowEntries = vdl::CMD_VIEWER_FILE_LAST - vdl::CMD_VIEWER_FILE_FIRST + 1;
+// A viewer without a saved place opens this much inside the main frame, then centred over it.
+constexpr int kInset = 70;
+
+const shell::DirectMessage kSearchNotFound{"Search item not found", "Vandrel - Search Error",
+                                           ui::MessageBox::Buttons::Ok, ui::MessageBox::Icon::None};
+
+std::string ViewTitle(const std::string& path) { return "View - " + path; }
+
+// A menu entry's text shows a name's '&' as itself.
+QString MenuLiteral(const QString& text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+std::vector<ViewerWindow*> OpenViewers()
+{
+    std::vector<ViewerWindow*> viewers;
+    for (core::WindowListNode* node : core::TheProgram().windows.newestFirst())
+        if (node->record && node->record->WindowKind == vdl::WK_VIEWER)
+            if (auto* viewer = qobject_cast<ViewerWindow*>(node->record->Client.data())) viewers.push_back(viewer);
+    return viewers;
+}
+
+ViewerWindow::ViewerWindow(std::vector<std::string> paths, QWidget* parent)
+    : ChildWindow(vdl::WK_VIEWER, parent), paths_(std::move(paths))
+{
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    record_.ColumnLayout = core::TheProgram().setup.ColumnLayout;
+    record_.WindowPath = paths_.front();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    buildMenus();
+    ui::InstallAccelerators(this, vdl::ViewerAccelerators(), [this](int id) { command(id); });
+}
+
+ViewerWindow::~ViewerWindow()
+{
+    // Closed with the program rather than by the user: the list must not keep the record.
+    if (record_.ListNode) core::TheProgram().windows.RemoveWindow(&record_);
+}
+
+ViewerWindow* ViewerWindow::open(std::vector<std::string> paths)
+{
+    if (paths.empty()) return nullptr;
+    auto* viewer = new ViewerWindow(std::move(paths), shell::MainWindow::instance());
+    if (!viewer->load(0)) {
+        delete viewer;
+        return nullptr;
+    }
+    core::TheProgram().windows.AddWindow(ViewTitle(viewer->paths_.front()), &viewer->record_);
+    viewer->place();
+    viewer->view_->setFocus();
+    return viewer;
+}
+
+void ViewerWindow::buildMenus()
+{
+    for (const vdl::MenuItemSpec& item : vdl::ViewerMenu()) {
+        QAction* action = menuBar_->addAction(ui::ToQtMenuText(item.text));
+        action->setData(item.id);
+        action->setObjectName(QString::number(item.id));
+        connect(action, &QAction::triggered, this, [this, id = item.id] { command(id); });
+    }
+    setFindNextEnabled(false);
+    windowMenu_ = menuBar_->addMenu(ui::ToQtMenuText(vdl::kViewerWindowMenuText));
+    for (size_t n = 0; n < paths_.size(); ++n) {
+        const QString text = QString::number(n + 1) + QLatin1Char('.') + ui::DecodedName(paths_[n]);
+        QAction* action = windowMenu_->addAction(MenuLiteral(text));
+        action->setCheckable(true);
+        const int id = n < kWindowEntries ? vdl::CMD_VIEWER_FILE_FIRST + static_cast<int>(n) : 0;
+        action->setData(id);
+        if (id) {
+            action->setObjectName(QString::number(id));
+            connect(action, &QAction::triggered, this, [this, id] { command(id); });
+        } else {
+            // Listed, but choosing it changes nothing.
+            connect(action, &QAction::triggered, action, [this, action] { action->setChecked(entries_[shown_] == action); });
+        }
+        entries_.push_back(action);
+    }
+}
+
+void ViewerWindow::command(int id)
+{
+    // The viewer is a window of its own: a running operation of the main window does not stop it.
+    const core::CommandSpec* spec = core::TheProgram().commands.forWindow(id, kind());
+    if (!spec) return;
+    core::CommandTarget target{id, this, &record_, {}};
+    shell::RunCommand(*spec, target);
+}
+
+QWidget* ViewerWindow::focusTarget() { return view_ ? static_cast<QWidget*>(view_) : this; }
+
+bool ViewerWindow::load(size_t n)
+{
+    const std::string& path = paths_[n];
+    delete view_;
+    view_ = new TextView(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(view_);
+    connect(view_, &TextView::searchFinished, this, &ViewerWindow::onSearchFinished);
+    applySetup();
+    int error = 0;
+    const bool opened = view_->open(path, &error);
+    // A file that is not there shows an empty viewer; one that cannot be read is reported.
+    if (!opened && error != ENOENT) {
+        platform::Trace("viewer cannot open %s errno %d\n", path.c_str(), error);
+        shell::ShowOperationMessage(isVisible() ? static_cast<QWidget*>(this) : shell::MainWindow::instance(), shell::MSG_IO_ERROR, path,
+                                    platform::ReturnCodeFromErrno(error));
+        return false;
+    }
+    shown_ = n;
+    for (size_t i = 0; i < entries_.size(); ++i) entries_[i]->setChecked(i == n);
+    setWindowTitle(ui::DecodedName(ViewTitle(path)));
+    view_->show();
+    view_->setFocus();
+    return true;
+}
+
+void ViewerWindow::showEntry(size_t n)
+{
+    if (n < paths_.size() && n < kWindowEntries) load(n);
+}
+
+void ViewerWindow::place()
+{
+    const core::Swp& saved = core::TheProgram().setup.ViewerWindowPos;
+    const int desktop = ui::DesktopHeight();
+    shell::MainWindow* main = shell::MainWindow::instance();
+    if (saved.hwnd || !main) {
+        if (saved.hwnd) setGeometry(ui::ToQtRect(ui::RectFromSwp(saved), desktop));
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    ui::PmRect rect = ui::FromQtRect(main->geometry(), desktop);
+    rect = {rect.x + kInset, rect.y + kInset, rect.cx - kInset, rect.cy - kInset};
+    setGeometry(ui::ToQtRect(rect, desktop));
+    ui::CenterWindow(this, main);
+}
+
+void ViewerWindow::closeEvent(QCloseEvent* event)
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    if (record_.ListNode && !(main ? main->removeWindow(this) : core::TheProgram().windows.RemoveWindow(&record_))) {
+        event->ignore();
+        return;
+    }
+    setWindowTitle(QStringLiteral("Closing"));
+    if (!isMinimized() && !isMaximized())
+        core::TheProgram().setup.ViewerWindowPos = ui::SwpFromRect(ui::FromQtRect(geometry(), ui::DesktopHeight()));
+    if (view_) view_->stopSearch();
+    event->accept();
+}
+
+void ViewerWindow::setFindNextEnabled(bool enabled)
+{
+    if (QAction* next = ui::FindAction(this, vdl::CMD_VIEWER_FIND_NEXT)) next->setEnabled(enabled);
+}
+
+void ViewerWindow::runSearchDialog()
+{
+    setFindNextEnabled(false);
+    RunSearchDialog(this, view_);
+}
+
+void ViewerWindow::findNext()
+{
+    QAction* next = ui::FindAction(this, vdl::CMD_VIEWER_FIND_NEXT);
+    if (!next || !next->isEnabled() || view_->isSearching()) return;
+    const SearchState& last = LastSearch();
+    view_->startSearch(QByteArray::fromStdString(last.text), last.caseSensitive);
+}
+
+void ViewerWindow::onSearchFinished(bool found)
+{
+    if (found) {
+        setFindNextEnabled(true);
+        return;
+    }
+    QWidget* owner = QApplication::activeModalWidget();
+    shell::ShowDirectMessage(owner ? owner : this, kSearchNotFound);
+}
+
+void ViewerWindow::runSettings() { RunViewerSettings(*this); }
+
+void ViewerWindow::changeFont()
+{
+    core::FontDialog& stored = core::TheProgram().setup.ViewerFont;
+    QFontDialog dialog(view_->font(), QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+    dialog.setWindowTitle(windowTitle());
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setObjectName(QStringLiteral("300"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QFont chosen = dialog.selectedFont();
+    const QFontMetrics metrics(chosen);
+    platform::Trace("lAveCharWidth = %d lMaxBaselineExt = %d\n", metrics.averageCharWidth(), metrics.height());
+    stored.setFaceName(chosen.family().toStdString());
+    stored.setPointSize(static_cast<std::int32_t>(std::lround(chosen.pointSizeF() * 65536.0)));
+    for (ViewerWindow* viewer : OpenViewers()) viewer->applySetup();
+    emit fontChanged();
+}
+
+void ViewerWindow::applySetup()
+{
+    if (!view_) return;
+    const core::SetupRecord& setup = core::TheProgram().setup;
+    view_->setColors(ui::ToQColor(setup.ViewerForeground), ui::ToQColor(setup.ViewerBackground));
+    ui::SetPresFont(view_, ui::PresFontText(setup.ViewerFont));
+}
+
+}  // namespace viewer
