@@ -12,6 +12,7 @@
 #include "resources/ContextMenus.h"
 #include "core/DataFile.h"
 #include "ui/SetupColors.h"
+#include "shell/DragAndDrop.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
@@ -175,6 +176,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     connect(drives_, &ui::Container::enter, this, &DirsWindow::onDriveEnter);
     connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);
     connect(tree_, &ui::Container::expanded, this, &DirsWindow::onTreeExpanded);
+    for (ui::Container* c : {drives_, tree_}) shell::RouteDragAndDrop(*this, *c);
     for (ui::Container* c : {drives_, tree_})
         connect(c, &ui::Container::contextMenuRequested, this,
                 [this, c](ui::ItemRecord* r, const QPoint& at) {

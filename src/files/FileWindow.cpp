@@ -10,6 +10,7 @@
 #include "resources/ContextMenus.h"
 #include "platform/PathText.h"
 #include "core/DataFile.h"
+#include "shell/DragAndDrop.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
 #include "core/OperationState.h"
@@ -110,6 +111,9 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
         if (!core::SelectionStatusFrozen.load()) ShowSelectionSummary(container_, 1);
     });
     connect(container_, &ui::Container::endEdit, this, [this] { ApplySort(container_, record_); });
+    // Archive views and attribute windows show no files that could be carried elsewhere.
+    container_->setDragStartEnabled(kind != vdl::WK_ARCHIVE && kind != vdl::WK_EAS);
+    shell::RouteDragAndDrop(*this, *container_);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(container_->iconView()),
                                     static_cast<QAbstractItemView*>(container_->textView()),
                                     static_cast<QAbstractItemView*>(container_->detailsLeft()),

@@ -4,6 +4,7 @@
 #include "core/WindowRecord.h"
 #include "ops/ChangeAttributes.h"
 #include "ops/CreateDirectoryCommand.h"
+#include "ops/DragAndDrop.h"
 #include "ops/FileOperation.h"
 #include "ops/RenameCommand.h"
 #include "ops/Walker.h"
@@ -39,6 +40,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     RegisterCreateDirectory(registry);
     RegisterChangeAttributes(registry);
     RegisterRenameAndClone(registry);
+    InstallDragAndDrop();
     using namespace vdl;
     const Kinds listings{WK_FILE, WK_FIND};
     const struct {

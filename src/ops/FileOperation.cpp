@@ -6,6 +6,7 @@
 #include "core/Job.h"
 #include "core/OperationState.h"
 #include "core/Program.h"
+#include "core/ServiceThread.h"
 #include "core/WindowRecord.h"
 #include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
@@ -72,6 +73,7 @@ struct GuiSide {
     std::string destination;
     std::vector<OperationItem> items;
     std::vector<QPointer<QObject>> toRefresh;
+    std::function<void(const std::string& target, bool directory)> arrived;
 };
 
 // The files and bytes of a request, counted on a thread of their own while it already runs.
@@ -310,34 +312,40 @@ void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path, boo
 
 // GUI thread: the windows follow one item: its target appears where it was written; the
 // source side changes only for an item that is done.
-void FollowItem(GuiSide& gui, size_t index, bool done, const std::string& target, files::ListingBatch* targetRecord)
+// `directory` is the item's type as the walk found it.
+void FollowItem(GuiSide& gui, size_t index, bool done, bool directory, const std::string& target,
+                files::ListingBatch* targetRecord)
 {
     const OperationItem& item = gui.items[index];
     if (targetRecord && !targetRecord->records.empty())
         if (files::FileWindow* shown = FindFileWindow(platform::ParentDirectory(target)))
             InsertRefreshed(shown->container(), nullptr, std::move(*targetRecord));
     if (!done) return;
+    if (gui.arrived && !target.empty()) gui.arrived(target, directory);
     if (gui.operation != Operation::Copy) {
-        if (item.directory)
+        if (directory)
             if (files::FileWindow* own = FindFileWindow(item.path))
                 if (QMdiSubWindow* frame = own->frame())
                     QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-        RemoveSourceRecord(gui.source.data(), item.path, item.directory);
+        RemoveSourceRecord(gui.source.data(), item.path, directory);
     }
-    if (gui.operation != Operation::Delete && item.directory && item.fileWindow) gui.toRefresh.push_back(item.fileWindow);
+    if (gui.operation != Operation::Delete && directory && item.fileWindow) gui.toRefresh.push_back(item.fileWindow);
 }
 
 // GUI thread: the end of a request. OperationBusy is already clear.
 void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 {
     if (gui.source) gui.source->record().OperationCode = aborted ? OP_ABORT : 0;
-    if (updateWindows && gui.source) {
-        if (auto* window = qobject_cast<files::FileWindow*>(gui.source.data()))
-            files::ShowSelectionSummary(window->container(), 1);
-        // The destination's counts follow the records that arrived there.
+    if (updateWindows) {
+        // The destination's counts follow the records that arrived there (also when the items
+        // came from another program).
         if (gui.operation != Operation::Delete)
             if (files::FileWindow* shown = FindFileWindow(gui.destination))
                 files::ShowSelectionSummary(shown->container(), 1);
+    }
+    if (updateWindows && gui.source) {
+        if (auto* window = qobject_cast<files::FileWindow*>(gui.source.data()))
+            files::ShowSelectionSummary(window->container(), 1);
         if (auto* dirs = qobject_cast<drives::DirsWindow*>(gui.source->record().TreeClient.data()))
             dirs->showDriveInfo(dirs->currentDrive());
     }
@@ -392,15 +400,29 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
         shell::ShowDirectMessage(&source, shell::msg::NoSelection);
         return false;
     }
+    RequestSpec spec;
+    spec.source = &source;
+    spec.owner = &source;
+    spec.operationCode = operationCode;
+    spec.destination = source.record().DestinationPath;
+    spec.items = std::move(items);
+    return StartRequest(std::move(spec));
+}
+
+bool StartRequest(RequestSpec spec)
+{
     // One request at a time (the operation state is the program's); a listing that works
     // meanwhile keeps OperationBusy set beside it.
-    if (Current()) return false;
+    if (Current() || spec.items.empty()) return false;
+    const int operationCode = spec.operationCode;
     const Operation operation = Operation(operationCode);
     if (operation != Operation::Delete && operation != Operation::Move && operation != Operation::Copy) return false;
-    core::WindowRecord& record = source.record();
-    const std::string destination = record.DestinationPath;
+    const std::string destination = spec.destination;
     if (operation != Operation::Delete && destination.empty()) return false;
-    record.OperationCode = operationCode;
+    if (spec.source) spec.source->record().OperationCode = operationCode;
+    std::vector<OperationItem> items = std::move(spec.items);
+    const bool typesUnknown = spec.typesUnknown;
+    const bool confirmReplaceAlways = spec.confirmReplaceAlways;
 
     const core::SetupRecord& setup = core::TheProgram().setup;
     WalkOptions options;
@@ -421,14 +443,15 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
         }
 
     auto gui = std::make_shared<GuiSide>();
-    gui->source = &source;
+    gui->source = spec.source;
     gui->operation = operation;
     gui->destination = destination;
     gui->items = items;
+    gui->arrived = std::move(spec.arrived);
     auto code = std::make_shared<std::atomic<int>>(operationCode);
     auto busy = std::make_shared<BusyWhileAlive>();
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
-    const QPointer<QWidget> owner(&source);
+    const QPointer<QWidget> owner = spec.owner;
 
     core::JobList::Body body = [=, items = std::move(items), busy = std::move(busy)](
                                    core::JobContext& context) mutable -> std::function<void()> {
@@ -448,6 +471,12 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
             state.forceDelete = answer.forceDelete;
         }
         state.overwriteMode = 0;
+        state.confirmReplaceAlways = confirmReplaceAlways;
+        if (typesUnknown)
+            for (OperationItem& item : items) {
+                struct stat st;
+                item.directory = ::lstat(item.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            }
         // The totals are counted beside the walk: the work starts at once, the totals show
         // when they are known.
         std::atomic<bool> walkEnded{false};
@@ -479,8 +508,9 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
             std::shared_ptr<files::ListingBatch> targetRecord;
             if (destinationShown && targetMade && !result.target.empty())
                 targetRecord = std::make_shared<files::ListingBatch>(ReadEntryRecord(result.target, icons));
-            context.deliver([gui, index, done = result.done, target = result.target, targetRecord, frozen] {
-                FollowItem(*gui, index, done, target, targetRecord.get());
+            context.deliver([gui, index, done = result.done, directory = item.directory, target = result.target,
+                             targetRecord, frozen] {
+                FollowItem(*gui, index, done, directory, target, targetRecord.get());
             });
         }
         walkEnded.store(true);
@@ -495,9 +525,13 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
             FinishRequest(*gui, aborted, updateWindows);
         };
     };
-    std::shared_ptr<core::Job> job = core::JobList::program().start(nullptr, std::move(body));
+    core::ServiceThread* service = core::TheProgram().service.get();
+    std::shared_ptr<core::Job> job =
+        spec.onService ? (service ? core::JobList::program().startOnService(*service, vdl::SM_DROP, nullptr, std::move(body))
+                                  : nullptr)
+                       : core::JobList::program().start(nullptr, std::move(body));
     if (!job) {
-        record.OperationCode = 0;
+        if (spec.source) spec.source->record().OperationCode = 0;
         return false;
     }
     Current() = Running{code, job};

@@ -41,6 +41,22 @@ std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& cha
 // was started.
 bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vector<OperationItem> items);
 
+// A request that no command started: a drop. GUI thread.
+struct RequestSpec {
+    QPointer<shell::ChildWindow> source;  // the window the items came from; nullptr: another program
+    QPointer<QWidget> owner;              // the window whose messages these are
+    int operationCode = 0;                // OP_MOVE or OP_COPY
+    std::string destination;              // ends with '/'
+    std::vector<OperationItem> items;
+    bool onService = false;               // runs as SM_DROP on the service thread, in its order
+    bool typesUnknown = false;            // items from another program: their types are read there
+    bool confirmReplaceAlways = false;    // a drop into the window the items came from
+    // GUI thread, for each item done: where it arrived and whether it is a directory.
+    std::function<void(const std::string& target, bool directory)> arrived;
+};
+// Runs `spec` like StartFileOperation runs a command's request. False when nothing was started.
+bool StartRequest(RequestSpec spec);
+
 // GUI thread. Stops the running request before its next file (Abort, Esc). False when none runs.
 bool AbortFileOperation();
 

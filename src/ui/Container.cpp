@@ -1,4 +1,6 @@
 #include "ui/Container.h"
+#include "platform/UriList.h"
+#include "ui/DragImage.h"
 
 #include <QDrag>
 #include <QHeaderView>
@@ -108,6 +110,10 @@ Container::Container(int id, QWidget* parent)
         v->setUniformItemSizes(true);  // without it a 100,000-item layout takes half a second
         v->setWrapping(true);
         v->setResizeMode(QListView::Adjust);
+        // A static list view turns dragging and dropping off; the container drags and takes
+        // drops in every view.
+        v->setDragEnabled(true);
+        v->viewport()->setAcceptDrops(true);
         stack_->addWidget(v);
     }
     for (DetailsPane* v : {left_, right_}) {
@@ -967,22 +973,59 @@ void Container::viewTitleContextMenu(const QPoint& globalPos)
     if (self) titlesRequest_ = false;
 }
 
-void Container::viewStartDrag(QAbstractItemView* view, Qt::DropActions actions)
+std::vector<ItemRecord*> Container::recordsToDrag(ItemRecord* pressed, bool pressedWasSelected)
 {
-    std::vector<ItemRecord*> dragged = GetSelectionChain(this);
-    if (dragged.empty())
-        if (ItemRecord* r = ContainerModel::recordAt(view->currentIndex())) dragged.push_back(r);
-    if (dragged.empty()) return;
-    emit dragStarted(dragged);
-    auto* drag = new QDrag(view);
-    drag->setMimeData(mimeDataFor(dragged));
-    if (!dragged.front()->Icon.isNull()) drag->setPixmap(dragged.front()->Icon.pixmap(iconSize_));
-    drag->exec(actions);
+    // The up entry names the parent directory: carried elsewhere it would take all of it.
+    if (pressed && (pressed->Container != this || pressed->isUpDir())) return {};
+    if (!pressed || pressedWasSelected) {
+        std::vector<ItemRecord*> chain = GetSelectionChain(this);
+        std::erase_if(chain, [](const ItemRecord* r) { return r->isUpDir(); });
+        return chain;
+    }
+    setEmphasis(pressed, Emphasis::Selected | Emphasis::Cursored, true);
+    return {pressed};
 }
 
-Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed)
+namespace {
+Container::DragRunner& TheDragRunner()
 {
-    return dragOver_ ? dragOver_(ContainerModel::recordAt(target), mime, proposed) : Qt::IgnoreAction;
+    static Container::DragRunner runner;
+    return runner;
+}
+}  // namespace
+
+Container::DragRunner Container::setDragRunner(DragRunner runner)
+{
+    DragRunner previous = std::move(TheDragRunner());
+    TheDragRunner() = std::move(runner);
+    return previous;
+}
+
+void Container::viewStartDrag(QAbstractItemView* view, const QModelIndex& pressed, bool pressedWasSelected,
+                              Qt::DropActions actions)
+{
+    if (!dragStartEnabled_) return;
+    const std::vector<ItemRecord*> dragged = recordsToDrag(ContainerModel::recordAt(pressed), pressedWasSelected);
+    if (dragged.empty()) return;
+    emit dragStarted(dragged);
+    // On the heap with the view as parent: the view may go (its window closed) while the drag
+    // runs, and takes the drag along then.
+    QPointer<QDrag> drag = new QDrag(view);
+    drag->setMimeData(mimeDataFor(dragged));
+    QPoint hotSpot;
+    drag->setPixmap(ComposeDragImage(DragImageIcons(dragged), menuBarHeight(), &hotSpot));
+    drag->setHotSpot(hotSpot);
+    if (TheDragRunner())
+        TheDragRunner()(*drag, actions);
+    else
+        drag->exec(actions);
+    if (drag) drag->deleteLater();
+}
+
+Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed,
+                                       Qt::KeyboardModifiers modifiers)
+{
+    return dragOver_ ? dragOver_(ContainerModel::recordAt(target), mime, proposed, modifiers) : Qt::IgnoreAction;
 }
 
 void Container::viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action)
@@ -993,14 +1036,14 @@ void Container::viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::D
 QMimeData* Container::mimeDataFor(const std::vector<ItemRecord*>& records) const
 {
     auto* mime = new QMimeData;
-    QList<QUrl> urls;
+    std::vector<std::string> paths;
     DragRecords payload{id_, uintptr_t(this), {}};
     for (const ItemRecord* r : records) {
         if (!r) continue;
-        if (!r->fullPath().empty()) urls.push_back(UrlFromLocalPath(r->fullPath()));
+        if (!r->fullPath().empty()) paths.push_back(r->fullPath());
         payload.records.push_back(uintptr_t(r));
     }
-    mime->setUrls(urls);
+    mime->setData(QLatin1String(UriListMimeType), QByteArray::fromStdString(platform::EncodeUriList(paths)));
     mime->setData(QLatin1String(RecordsMimeType), EncodeDragRecords(payload));
     return mime;
 }

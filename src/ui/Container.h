@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QDrag;
 class QMimeData;
 class QSplitter;
 class QStackedWidget;
@@ -62,7 +63,11 @@ public:
     using Filter = ContainerModel::Filter;
     using ReallocateTextHook = std::function<bool(ItemRecord&, const QString& newText)>;
     // Answers a drag over a record (nullptr: the background); Qt::IgnoreAction refuses.
-    using DragOverHook = std::function<Qt::DropAction(ItemRecord* target, const QMimeData*, Qt::DropAction proposed)>;
+    // `modifiers` are the keys held during the drag.
+    using DragOverHook = std::function<Qt::DropAction(ItemRecord* target, const QMimeData*, Qt::DropAction proposed,
+                                                      Qt::KeyboardModifiers modifiers)>;
+    // Carries out a drag that was built (QDrag::exec unless a test puts another in its place).
+    using DragRunner = std::function<void(QDrag& drag, Qt::DropActions actions)>;
 
     explicit Container(int id, QWidget* parent = nullptr);
     ~Container() override;
@@ -163,6 +168,14 @@ public:
 
     // Drag and drop.
     void setDragOverHook(DragOverHook hook) { dragOver_ = std::move(hook); }
+    // Whether the user may start drags from this container (on by default).
+    void setDragStartEnabled(bool on) { dragStartEnabled_ = on; }
+    // The records a drag takes: the one it began on alone unless that one was selected (or there
+    // is none), then the selection. An unselected record becomes selected and cursored. The up
+    // entry is never dragged.
+    std::vector<ItemRecord*> recordsToDrag(ItemRecord* pressed, bool pressedWasSelected);
+    // Returns the runner it replaces; nullptr restores QDrag::exec.
+    static DragRunner setDragRunner(DragRunner runner);
     QMimeData* mimeDataFor(const std::vector<ItemRecord*>& records) const;
     static Container* fromDragRecords(const DragRecords& payload);
     // The payload's records that are (still) in this container, in container order.
@@ -206,8 +219,10 @@ private:
     void viewEnter(const QModelIndex& index) override;
     void viewContextMenu(const QModelIndex& index, const QPoint& globalPos) override;
     void viewTitleContextMenu(const QPoint& globalPos) override;
-    void viewStartDrag(QAbstractItemView* view, Qt::DropActions actions) override;
-    Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed) override;
+    void viewStartDrag(QAbstractItemView* view, const QModelIndex& pressed, bool pressedWasSelected,
+                       Qt::DropActions actions) override;
+    Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed,
+                                Qt::KeyboardModifiers modifiers) override;
     void viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action) override;
 
     void insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where, bool ordered);
@@ -264,6 +279,7 @@ private:
     bool fitPending_ = false;
     ReallocateTextHook reallocate_;
     DragOverHook dragOver_;
+    bool dragStartEnabled_ = true;
     ItemRecord* editing_ = nullptr;
     int editingColumn_ = 0;  // model column of the edit
     QPointer<QWidget> editor_;

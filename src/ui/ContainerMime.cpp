@@ -1,5 +1,7 @@
 #include "ui/ContainerMime.h"
 
+#include "platform/UriList.h"
+
 #include <QCoreApplication>
 #include <QMimeData>
 
@@ -7,14 +9,18 @@ namespace ui {
 
 QUrl UrlFromLocalPath(const std::string& path)
 {
-    const QByteArray bytes = QByteArray::fromStdString(path);
-    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+    return QUrl::fromEncoded(QByteArray::fromStdString(platform::FileUriOfPath(path)), QUrl::StrictMode);
 }
 
 std::string LocalPathFromUrl(const QUrl& url)
 {
-    if (!url.isLocalFile()) return {};
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    return platform::PathOfFileUri(url.toEncoded().toStdString());
+}
+
+std::vector<std::string> DroppedPaths(const QMimeData* mime)
+{
+    if (!mime || !mime->hasFormat(QLatin1String(UriListMimeType))) return {};
+    return platform::DecodeUriList(mime->data(QLatin1String(UriListMimeType)).toStdString());
 }
 
 // Form: "<pid> <container id> <container>\n" then one record per line; numbers in hex.

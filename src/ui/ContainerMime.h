@@ -12,12 +12,15 @@ class QMimeData;
 namespace ui {
 
 inline constexpr const char* RecordsMimeType = "application/x-vandrel-records";
+inline constexpr const char* UriListMimeType = "text/uri-list";
 
 // file:// URL of a local path; the path's bytes are kept exactly (non-UTF-8 bytes are
 // percent-encoded as they are, not replaced).
 QUrl UrlFromLocalPath(const std::string& path);
 // The path bytes of a file:// URL (empty for other schemes).
 std::string LocalPathFromUrl(const QUrl& url);
+// The local paths a drag or the clipboard carries as text/uri-list, in their order.
+std::vector<std::string> DroppedPaths(const QMimeData* mime);
 
 struct DragRecords {
     int containerId = 0;

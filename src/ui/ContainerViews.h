@@ -24,9 +24,13 @@ public:
     virtual void viewContextMenu(const QModelIndex& index, const QPoint& globalPos) = 0;
     // Button 2 (or the menu key) on the column titles.
     virtual void viewTitleContextMenu(const QPoint& globalPos) = 0;
-    virtual void viewStartDrag(QAbstractItemView* view, Qt::DropActions actions) = 0;
+    // `pressed` is the item the drag began on (invalid: the background); `pressedWasSelected`
+    // tells whether it was selected before the press that began the drag.
+    virtual void viewStartDrag(QAbstractItemView* view, const QModelIndex& pressed, bool pressedWasSelected,
+                               Qt::DropActions actions) = 0;
     // Returns the action the drop target accepts, Qt::IgnoreAction to refuse.
-    virtual Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed) = 0;
+    virtual Qt::DropAction viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed,
+                                        Qt::KeyboardModifiers modifiers) = 0;
     virtual void viewDrop(const QModelIndex& target, const QMimeData* mime, Qt::DropAction action) = 0;
 };
 
@@ -79,6 +83,10 @@ protected:
             e->accept();
             return;
         }
+        // The press may select the item before a drag begins: what it was before decides
+        // whether the drag takes the selection or the item alone.
+        pressed_ = QPersistentModelIndex(this->indexAt(e->position().toPoint()));
+        pressedWasSelected_ = pressed_.isValid() && this->selectionModel() && this->selectionModel()->isSelected(pressed_);
         Base::mousePressEvent(e);
     }
 
@@ -115,7 +123,10 @@ protected:
         e->accept();
     }
 
-    void startDrag(Qt::DropActions actions) override { host_->viewStartDrag(this, actions); }
+    void startDrag(Qt::DropActions actions) override
+    {
+        host_->viewStartDrag(this, pressed_, pressedWasSelected_, actions);
+    }
 
     void dragEnterEvent(QDragEnterEvent* e) override { answer(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { answer(e); }
@@ -142,8 +153,9 @@ private:
     QModelIndex answer(QDropEvent* e)
     {
         const QModelIndex target = this->indexAt(e->position().toPoint());
-        const Qt::DropAction action = host_->viewDragOver(target, e->mimeData(), e->proposedAction());
-        if (action == Qt::IgnoreAction) {
+        const Qt::DropAction action = host_->viewDragOver(target, e->mimeData(), e->proposedAction(), e->modifiers());
+        // An action the drag does not offer cannot be taken.
+        if (action == Qt::IgnoreAction || !(e->possibleActions() & action)) {
             e->ignore();
         } else {
             e->setDropAction(action);
@@ -153,6 +165,8 @@ private:
     }
 
     ContainerViewHost* host_;
+    QPersistentModelIndex pressed_;
+    bool pressedWasSelected_ = false;
 };
 
 using ContainerListView = ContainerView<QListView>;

@@ -2,6 +2,7 @@
 // a temporary home, the commands as the menus and keys give them, the dialogs answered through
 // their controls, and the windows checked as the user would see them.
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/DialogAnswerer.h"
 #include "fixtures/FileContents.h"
 #include "core/OperationState.h"
 #include "drives/DirsWindow.h"
@@ -85,35 +86,8 @@ ui::ItemRecord* NodeOf(const ui::Container* tree, const std::string& path)
     return nullptr;
 }
 
-// Runs `act` on each modal dialog whose id is `dialogId` as soon as it shows.
-class DialogAnswerer {
-public:
-    DialogAnswerer(const char* dialogId, std::function<void(QDialog&)> act) : id_(dialogId), act_(std::move(act))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != id_ || dialog == last_) return;
-            last_ = dialog;
-            ++shown;
-            act_(*dialog);
-        });
-        timer_.start(10);
-    }
-    int shown = 0;
-
-private:
-    QString id_;
-    std::function<void(QDialog&)> act_;
-    QTimer timer_;
-    QPointer<QDialog> last_;
-};
-
-void Click(QDialog& dialog, const char* id)
-{
-    auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(id));
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+using fixtures::Click;
+using fixtures::DialogAnswerer;
 
 class FileOperationTest : public fixtures::ProgramFixture {
 protected:

@@ -3,6 +3,7 @@
 #include "ui/StockIcons.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -527,6 +529,78 @@ TEST_F(ContainerWidgetTest, DragDataCarriesExactPathsAndRecords)
     EXPECT_EQ(c.resolveDragRecords(*payload), std::vector<ItemRecord*>{recs[1]});
     Container other{1050};
     EXPECT_TRUE(other.resolveDragRecords(*payload).empty());
+}
+
+// A drag begun with the mouse as the view sees it: press on the record, then move far enough.
+struct CapturedDrag {
+    bool started = false;
+    std::vector<std::string> paths;
+    std::optional<ui::DragRecords> payload;
+    QSize image;
+    QPoint hotSpot;
+};
+
+CapturedDrag DragWithMouse(Container& c, const QPoint& from)
+{
+    CapturedDrag seen;
+    Container::DragRunner previous = Container::setDragRunner([&](QDrag& drag, Qt::DropActions actions) {
+        seen.started = true;
+        seen.paths = ui::DroppedPaths(drag.mimeData());
+        seen.payload = ui::DecodeDragRecords(drag.mimeData());
+        seen.image = drag.pixmap().size();
+        seen.hotSpot = drag.hotSpot();
+        EXPECT_TRUE(actions & Qt::MoveAction);
+    });
+    QWidget* viewport = c.currentView()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    // A real drag takes the mouse from its start to the drop.
+    for (int step = 1; step <= 4 && !seen.started; ++step) QTest::mouseMove(viewport, from + QPoint(0, step * 15));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from);
+    Container::setDragRunner(std::move(previous));
+    return seen;
+}
+
+TEST_F(ContainerWidgetTest, DragTakesTheRecordItBeganOnAloneUnlessItWasSelected)
+{
+    fill(6);
+    c.setSelectionStyle(Container::SelectionStyle::Multiple);
+    show();
+    for (int i : {1, 2, 4, 5}) c.setEmphasis(recs[size_t(i)], ui::Emphasis::Selected, true);
+    const auto pathsOf = [&](std::initializer_list<int> rows) {
+        std::vector<std::string> out;
+        for (int i : rows) out.push_back(recs[size_t(i)]->fullPath());
+        return out;
+    };
+
+    // An unselected record drags alone, becoming selected and cursored.
+    CapturedDrag alone = DragWithMouse(c, pointOf(recs[3]));
+    ASSERT_TRUE(alone.started);
+    EXPECT_EQ(alone.paths, pathsOf({3}));
+    ASSERT_TRUE(alone.payload);
+    EXPECT_EQ(c.resolveDragRecords(*alone.payload), std::vector<ItemRecord*>{recs[3]});
+    EXPECT_TRUE(recs[3]->has(ui::Emphasis::Selected | ui::Emphasis::Cursored));
+    const int side = Container::menuBarHeight();
+    EXPECT_EQ(alone.image, QSize(side, side));  // one image at the menu bar's height
+
+    // A selected record drags the whole selection, in container order.
+    CapturedDrag all = DragWithMouse(c, pointOf(recs[4]));
+    ASSERT_TRUE(all.started);
+    EXPECT_EQ(all.paths, pathsOf({1, 2, 3, 4, 5}));
+    EXPECT_EQ(c.resolveDragRecords(*all.payload), (std::vector<ItemRecord*>{recs[1], recs[2], recs[3], recs[4], recs[5]}));
+    // Four images from the fourth item on: 6 pixels apart from -6 to 12.
+    EXPECT_EQ(all.image, QSize(side + 18, side + 18));
+    EXPECT_EQ(all.hotSpot, QPoint(6, side + 12));
+
+    // The up entry is never carried: alone it starts no drag, in the selection it stays behind.
+    ItemRecord* up = c.insertRecord(ui::MakeFileRecord("/d", "..", ui::FileAttr::Directory));
+    QApplication::processEvents();
+    EXPECT_FALSE(DragWithMouse(c, pointOf(up)).started);
+    c.setEmphasis(up, ui::Emphasis::Selected, true);
+    EXPECT_EQ(DragWithMouse(c, pointOf(recs[4])).paths, pathsOf({1, 2, 3, 4, 5}));
+
+    // Nothing dragged from a container that starts no drags.
+    c.setDragStartEnabled(false);
+    EXPECT_FALSE(DragWithMouse(c, pointOf(recs[4])).started);
 }
 
 TEST_F(ContainerWidgetTest, SettingsRoundTripNamesTheSameView)

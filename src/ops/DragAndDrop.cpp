@@ -1,0 +1,188 @@
+#include "ops/DragAndDrop.h"
+
+#include "drives/DirsWindow.h"
+#include "drives/TreeReader.h"
+#include "ops/DropRules.h"
+#include "ops/FileOperation.h"
+#include "ops/RecordSearch.h"
+#include "ops/Walker.h"
+#include "platform/Drives.h"
+#include "platform/PathText.h"
+#include "shell/ChildWindow.h"
+#include "shell/DragAndDrop.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationMessages.h"
+#include "ui/Container.h"
+#include "ui/ContainerMime.h"
+#include "ui/ItemRecord.h"
+#include "ui/StockIcons.h"
+
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <unordered_map>
+
+namespace ops {
+namespace {
+
+drives::DirsWindow* TheDirsWindow()
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
+    return frame ? qobject_cast<drives::DirsWindow*>(frame->widget()) : nullptr;
+}
+
+// The drives with their kinds as the drives pane lists them (no file-system call).
+std::vector<platform::Drive> ListedDrives()
+{
+    std::vector<platform::Drive> listed;
+    drives::DirsWindow* dirs = TheDirsWindow();
+    if (!dirs) return listed;
+    for (const ui::ItemRecord* r : dirs->drivesContainer()->records()) {
+        platform::Drive d;
+        d.number = int(listed.size()) + 1;
+        d.mountPoint = r->fullPath();
+        d.kind = r->extraOrEmpty().DriveKind;
+        listed.push_back(std::move(d));
+    }
+    return listed;
+}
+
+// The directory a drop on `target` goes to: a directory record itself (tree nodes and drives
+// are directories), else the file window's directory; empty when there is none.
+std::string DropDirectory(shell::ChildWindow& window, const ui::ItemRecord* target)
+{
+    if (target && target->isDirectory() && !target->isUpDir()) return target->fullPath();
+    if (qobject_cast<drives::DirsWindow*>(&window)) return {};
+    return window.record().WindowPath;
+}
+
+Qt::DropAction AnswerFor(DropAnswer answer)
+{
+    switch (answer) {
+    case DropAnswer::Copy: return Qt::CopyAction;
+    case DropAnswer::Move: return Qt::MoveAction;
+    default: return Qt::IgnoreAction;
+    }
+}
+
+Qt::DropAction DragOver(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* target,
+                        const QMimeData& mime, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
+{
+    const std::vector<std::string> paths = ui::DroppedPaths(&mime);
+    DragOverRequest request;
+    request.targetKind = window.kind();
+    request.overRecord = target != nullptr;
+    request.carriesFiles = !paths.empty();
+    request.modifiers = modifiers;
+    request.linkRequested = proposed == Qt::LinkAction;
+    if (target) {
+        request.targetName = target->FileName;
+        // Records of this program are known by their ids, other programs' items by their paths.
+        if (const auto payload = ui::DecodeDragRecords(&mime))
+            request.overFirstItem = payload->container == uintptr_t(&container) && !payload->records.empty() &&
+                                    payload->records.front() == uintptr_t(target);
+        else
+            request.overFirstItem = !paths.empty() && paths.front() == target->fullPath();
+    }
+    if (!paths.empty()) {
+        const std::vector<platform::Drive> listed = ListedDrives();
+        request.sourceRemovable = OnRemovableDrive(listed, paths.front());
+        request.targetRemovable = OnRemovableDrive(listed, DropDirectory(window, target));
+    }
+    return AnswerFor(AnswerDragOver(request));
+}
+
+void ShowRefusal(QWidget* owner, const std::string& path, DropRefusal why)
+{
+    shell::OperationMessage box;
+    box.text = path + (why == DropRefusal::IntoItself ? " cannot be dropped into itself."
+                                                      : " is already in this directory.");
+    box.title = "Vandrel";
+    box.icon = ui::MessageBox::Icon::Warning;
+    shell::ShowMessage(owner, box);
+}
+
+// The node under which dropped directories show in the tree: the tree node dropped on, or the
+// root of the drive dropped on.
+ui::ItemRecord* TreeNodeOf(drives::DirsWindow& dirs, ui::Container& container, ui::ItemRecord* target)
+{
+    if (!target) return nullptr;
+    if (&container == dirs.treeContainer()) return target;
+    if (&container == dirs.drivesContainer()) return dirs.driveTreeRoot(target->fullPath());
+    return nullptr;
+}
+
+// A directory that arrived under a tree node: a node of its own there (unread, so that opening
+// it reads what it holds). Branches never read show it when they are read.
+void ShowArrivedNode(const QPointer<ui::Container>& tree, ui::ItemRecord* node, const std::string& nodePath,
+                     const std::string& target)
+{
+    if (!tree || !HoldsRecord(tree, node, nodePath) || !node->extraOrEmpty().ChildrenRead) return;
+    if (platform::ParentDirectory(target) != nodePath) return;
+    for (ui::ItemRecord* r : tree->childrenOf(node))
+        if (r->fullPath() == target) tree->removeRecord(r);
+    std::unique_ptr<ui::ItemRecord> added =
+        drives::MakeTreeNode(nodePath, platform::LastComponent(target), node->extraOrEmpty().DriveKind);
+    added->Icon = ui::StockIcons::get().FolderIcon;
+    tree->insertRecord(std::move(added), node, ui::Container::Position::First);
+    tree->invalidate(node);
+}
+
+void Drop(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* target, const QMimeData& mime,
+          Qt::DropAction action)
+{
+    // Only copy and move do anything; a link request leaves everything as it is.
+    const int operation = action == Qt::CopyAction ? OP_COPY : action == Qt::MoveAction ? OP_MOVE : 0;
+    if (operation == 0) return;
+    std::vector<std::string> paths = ui::DroppedPaths(&mime);
+    // "dir/." and "dir/.." name a directory under a name it does not have.
+    std::erase_if(paths, [](const std::string& p) {
+        const std::string last = platform::LastComponent(p);
+        return last == "." || last == "..";
+    });
+    const std::string directory = DropDirectory(window, target);
+    if (paths.empty() || directory.empty()) return;
+    for (const std::string& p : paths)
+        if (const DropRefusal why = RefuseDrop(p, directory); why != DropRefusal::None) {
+            ShowRefusal(&window, p, why);
+            return;
+        }
+
+    const std::optional<ui::DragRecords> payload = ui::DecodeDragRecords(&mime);
+    ui::Container* from = payload ? ui::Container::fromDragRecords(*payload) : nullptr;
+    // A tree node's own file window is listed again after a copy into it.
+    std::unordered_map<std::string, QPointer<QObject>> fileWindows;
+    if (from)
+        for (const ui::ItemRecord* r : from->resolveDragRecords(*payload))
+            fileWindows.emplace(r->fullPath(), r->extraOrEmpty().FileWindow);
+
+    RequestSpec spec;
+    spec.source = shell::WindowOfContainer(from);
+    spec.owner = &window;
+    spec.operationCode = operation;
+    spec.destination = platform::WithTrailingSlash(directory);
+    spec.onService = true;
+    spec.typesUnknown = true;
+    spec.confirmReplaceAlways = from == &container;
+    for (std::string& p : paths) {
+        OperationItem item;
+        if (auto it = fileWindows.find(p); it != fileWindows.end()) item.fileWindow = it->second;
+        item.path = std::move(p);
+        spec.items.push_back(std::move(item));
+    }
+    if (auto* dirs = qobject_cast<drives::DirsWindow*>(&window))
+        if (ui::ItemRecord* node = TreeNodeOf(*dirs, container, target)) {
+            QPointer<ui::Container> tree(dirs->treeContainer());
+            spec.arrived = [tree, node, nodePath = node->fullPath()](const std::string& arrived, bool isDirectory) {
+                if (isDirectory) ShowArrivedNode(tree, node, nodePath, arrived);
+            };
+        }
+    StartRequest(std::move(spec));
+}
+
+}  // namespace
+
+void InstallDragAndDrop() { shell::SetDragAndDropHandlers({DragOver, Drop}); }
+
+}  // namespace ops
