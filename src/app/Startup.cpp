@@ -21,6 +21,7 @@
 #include "ui/BusyPointer.h"
 #include "ui/Container.h"
 #include "ui/DesignPixels.h"
+#include "viewer/FindCommands.h"
 #include "core/Job.h"
 #include "core/ServiceThread.h"
 #include "core/Program.h"
@@ -118,6 +119,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     drives::RegisterCommands(registry);
     ops::RegisterCommands(registry);
     viewer::RegisterCommands(registry);
+    viewer::RegisterFindCommands(registry);
 }
 
 StartupResult StartProgram(Program& program, bool show)
