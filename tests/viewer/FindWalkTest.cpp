@@ -248,7 +248,7 @@ TEST_F(FindWalkTest, OtherFileSystemsBelowTheRootAreNotEntered)
     const std::vector<std::string> fromDev = Find({{"/dev"}, name});
     ::unlink(("/dev/shm/" + name).c_str());
     EXPECT_EQ(fromShm, std::vector<std::string>{"/dev/shm/" + name});  // it is there to find
-    EXPECT_TRUE(fromDev.empty());
+    EXPECT_TRUE(fromDev.empty()) << (fromDev.empty() ? "" : fromDev[0]);
 }
 
 }  // namespace
