@@ -4,6 +4,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/PathText.h"
 #include "platform/Wildcard.h"
+#include "ui/WindowText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr size_t kDentsBuffer = 64 * 1024;
 // Beyond a few readers the directory reads contend in the kernel more than they gain.
-constexpr unsigned kMostReaders = 4;
+constexpr unsigned kMostReaders = 8;
 
 unsigned ReaderCount(unsigned asked)
 {
@@ -45,6 +46,7 @@ struct Node {
     std::string path;  // ends with '/'
     std::vector<std::unique_ptr<Node>> children;
     std::vector<platform::DirEntry> matches;
+    std::vector<std::unique_ptr<ui::ItemRecord>> records;  // the matches made records
     bool read = false;  // under Walk::mutex_
 };
 
@@ -99,6 +101,10 @@ void ReadNode(Node& node, dev_t device, const FindRequest& request, const std::a
         auto child = std::make_unique<Node>();
         child->path = node.path + name + '/';
         node.children.push_back(std::move(child));
+    }
+    if (request.makeRecords && !node.matches.empty()) {
+        node.records = MakeFoundRecords(node.path, std::move(node.matches));
+        node.matches.clear();
     }
 }
 
@@ -199,8 +205,8 @@ private:
             }
             reportSearched();
             if (stopRequested()) return false;
-            if (!node->matches.empty() && callbacks_.found)
-                callbacks_.found(FoundFiles{node->path, std::move(node->matches)});
+            if ((!node->matches.empty() || !node->records.empty()) && callbacks_.found)
+                callbacks_.found(FoundFiles{node->path, std::move(node->matches), std::move(node->records)});
             path.pop_back();
             // Handed on with everything below it: its memory goes now.
             if (!path.empty()) path.back().node->children[path.back().next - 1].reset();
@@ -222,6 +228,20 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::unique_ptr<ui::ItemRecord>> MakeFoundRecords(const std::string& directory,
+                                                              std::vector<platform::DirEntry>&& entries)
+{
+    const ui::SharedPath shared = ui::ListingDirectory(directory);
+    std::vector<std::unique_ptr<ui::ItemRecord>> records;
+    records.reserve(entries.size());
+    for (platform::DirEntry& entry : entries) {
+        std::unique_ptr<ui::ItemRecord> record = ui::MakeFileRecord(shared, std::move(entry));
+        record->setDisplayText(ui::DecodedName(record->fullPath()));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
 
 bool FindFiles(const FindRequest& request, const FindCallbacks& callbacks)
 {

@@ -4,10 +4,12 @@
 // directories ahead of that order; the matches are handed on in it all the same.
 #pragma once
 #include "platform/DirEntry.h"
+#include "ui/ItemRecord.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,21 @@ struct FindRequest {
     std::string mask;                // as platform::WildcardMatch reads it
     uint32_t attributes = 0;         // FILE_HIDDEN, FILE_SYSTEM: such files are found too
     unsigned readers = 0;            // threads reading directories; 0: what suits the machine
+    // The readers make the result window's records (FoundFiles::records) instead of entries.
+    bool makeRecords = false;
 };
 
 // The matches of one directory, in the order the directory gives them.
 struct FoundFiles {
     std::string directory;  // ends with '/'
     std::vector<platform::DirEntry> entries;
+    // With FindRequest::makeRecords: one per match, its full path as its text.
+    std::vector<std::unique_ptr<ui::ItemRecord>> records;
 };
+
+// The records of one directory's matches: name, full path, the full path as their text.
+std::vector<std::unique_ptr<ui::ItemRecord>> MakeFoundRecords(const std::string& directory,
+                                                              std::vector<platform::DirEntry>&& entries);
 
 struct FindCallbacks {
     // Each directory with matches, in the walk's order, on the thread that runs FindFiles.

@@ -100,19 +100,6 @@ ui::PmRect FindWindowRect(const core::Swp& remembered, const ui::PmRect* dirsFra
     return {x, 0, std::max(1, clientWidth - x), clientHeight};
 }
 
-std::vector<std::unique_ptr<ui::ItemRecord>> MakeFoundRecords(FoundFiles&& found)
-{
-    const ui::SharedPath directory = ui::ListingDirectory(found.directory);
-    std::vector<std::unique_ptr<ui::ItemRecord>> records;
-    records.reserve(found.entries.size());
-    for (platform::DirEntry& entry : found.entries) {
-        std::unique_ptr<ui::ItemRecord> record = ui::MakeFileRecord(directory, std::move(entry));
-        record->setDisplayText(ui::DecodedName(record->fullPath()));
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 files::FileWindow* OpenFindWindow(drives::DirsWindow& dirs)
 {
     std::vector<std::string> roots;
@@ -138,6 +125,7 @@ files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>
     request.roots = roots;
     request.mask = setup.FindSpec;
     request.attributes = setup.FindAttributes & (platform::FILE_HIDDEN | platform::FILE_SYSTEM);
+    request.makeRecords = true;
     QIcon icon;
     if (files::WantsIcons(window->record())) icon = ui::StockIcons::get().DefaultFileIcon;
     auto abort = std::make_shared<std::atomic<bool>>(false);
@@ -160,7 +148,7 @@ files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>
         FindCallbacks callbacks;
         // Each directory's matches go over whole, in one insertion.
         callbacks.found = [&](FoundFiles&& found) {
-            for (std::unique_ptr<ui::ItemRecord>& record : MakeFoundRecords(std::move(found))) {
+            for (std::unique_ptr<ui::ItemRecord>& record : found.records) {
                 if (!icon.isNull()) record->Icon = icon;
                 pending.push_back(std::move(record));
             }

@@ -16,12 +16,6 @@ class DirsWindow;
 namespace files {
 class FileWindow;
 }
-namespace ui {
-struct ItemRecord;
-}
-namespace viewer {
-struct FoundFiles;
-}
 
 namespace viewer {
 
@@ -44,8 +38,5 @@ bool FindRunning();
 // width (system coordinates of the main window's client area).
 ui::PmRect FindWindowRect(const core::Swp& remembered, const ui::PmRect* dirsFrame, int clientWidth,
                           int clientHeight, int gap);
-
-// The records of one directory's matches: name, full path, the full path as their text.
-std::vector<std::unique_ptr<ui::ItemRecord>> MakeFoundRecords(FoundFiles&& found);
 
 }  // namespace viewer
