@@ -178,13 +178,14 @@ private:
         if (!callbacks_.searched) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastSearched_ < callbacks_.searchedEvery) return;
-        lastSearched_ = now;
         std::string directory;
         {
             std::lock_guard lock(mutex_);
             directory = searching_;
         }
-        if (!directory.empty()) callbacks_.searched(directory);
+        if (directory.empty()) return;  // no reader has begun yet
+        lastSearched_ = now;
+        callbacks_.searched(directory);
     }
 
     bool deliver(Node* top)

@@ -12,7 +12,7 @@
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
-#include "ui/StockIcons.h"
+#include "ui/FileIcons.h"
 #include "ui/WindowText.h"
 #include "viewer/FindWalk.h"
 
@@ -60,7 +60,9 @@ files::FileWindow* NewFindWindow(shell::MainWindow& main, const std::string& tit
     auto* window = new files::FileWindow(vdl::WK_FIND);
     core::WindowRecord& record = window->record();
     record.ColumnLayout = setup.ColumnLayout;
-    record.WindowPath = "/";  // the root marker: no one directory is shown
+    // The root marker: no one directory is shown (assign from a literal trips a false
+    // -Wrestrict in GCC 12).
+    record.WindowPath.assign(1, '/');
     QMdiSubWindow* frame = main.addChildWindow(window, title);
     files::BuildDetailColumns(window->container());
     window->setTitleText(title);
@@ -126,22 +128,23 @@ files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>
     request.mask = setup.FindSpec;
     request.attributes = setup.FindAttributes & (platform::FILE_HIDDEN | platform::FILE_SYSTEM);
     request.makeRecords = true;
-    QIcon icon;
-    if (files::WantsIcons(window->record())) icon = ui::StockIcons::get().DefaultFileIcon;
+    const bool icons = files::WantsIcons(window->record());
     auto abort = std::make_shared<std::atomic<bool>>(false);
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     const QPointer<files::FileWindow> guard(window);
 
     core::JobList::Body body = [=, busy = std::move(busy)](core::JobContext& context) mutable -> std::function<void()> {
         std::shared_ptr<BusyHold> busyUntilEnd = std::move(busy);
-        std::vector<std::unique_ptr<ui::ItemRecord>> pending;
+        files::ListingBatch pending;
         auto lastDelivery = std::chrono::steady_clock::now();
         const auto deliver = [&] {
-            if (pending.empty()) return;
-            auto batch = std::make_shared<std::vector<std::unique_ptr<ui::ItemRecord>>>(std::move(pending));
-            pending.clear();  // moved from: empty, and valid again
+            if (pending.records.empty()) return;
+            auto batch = std::make_shared<files::ListingBatch>(std::move(pending));
+            pending = files::ListingBatch();
             context.deliver([guard, batch] {
-                if (guard) guard->container()->insertRecords(std::move(*batch));
+                if (!guard) return;
+                files::ResolveListingIcons(*batch);  // the icon theme is the GUI thread's
+                guard->container()->insertRecords(std::move(batch->records));
             });
             lastDelivery = std::chrono::steady_clock::now();
         };
@@ -149,10 +152,15 @@ files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>
         // Each directory's matches go over whole, in one insertion.
         callbacks.found = [&](FoundFiles&& found) {
             for (std::unique_ptr<ui::ItemRecord>& record : found.records) {
-                if (!icon.isNull()) record->Icon = icon;
-                pending.push_back(std::move(record));
+                if (icons) {
+                    // Read here, off the GUI thread: the type may come from the file's bytes.
+                    const QString type = ui::FileIcons::mimeTypeName(record->fullPath());
+                    record->Icon = ui::FileIcons::cachedIcon(type);
+                    if (record->Icon.isNull()) pending.iconsToResolve[type].push_back(record.get());
+                }
+                pending.records.push_back(std::move(record));
             }
-            if (pending.size() >= kDeliverRecords || std::chrono::steady_clock::now() - lastDelivery >= kDeliverEvery)
+            if (pending.records.size() >= kDeliverRecords || std::chrono::steady_clock::now() - lastDelivery >= kDeliverEvery)
                 deliver();
         };
         callbacks.searched = [&](const std::string& directory) {

@@ -3,6 +3,7 @@
 // Stop ending a long search with what it found kept, Find Duplicate, and a copy out of the
 // result window.
 #include "core/OperationState.h"
+#include "files/Listing.h"
 #include "fixtures/FileContents.h"
 #include "ops/FileOperation.h"
 #include "ops/TreeProgramFixture.h"
@@ -35,7 +36,7 @@ protected:
         platform::SetDirectoryReadHook({});
         if (viewer::FindRunning()) {
             viewer::AbortFind();
-            QTest::qWaitFor([] { return !viewer::FindRunning(); }, 10000);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !viewer::FindRunning(); }, 10000));
         }
         TreeProgramFixture::TearDown();
     }
@@ -305,6 +306,24 @@ TEST_F(FindWindowTest, FindDuplicateSearchesTheFirstSelectedNameWithoutTheDialog
     EXPECT_EQ(findWindow(), nullptr);
 }
 
+TEST_F(FindWindowTest, FilesGetTheirIconsOnlyWhileTheIconColumnIsShown)
+{
+    file("alpha/a.txt");
+    file("beta/b.png");
+    core::TheProgram().setup.FindSpec = "*";
+    for (const bool iconColumn : {false, true}) {
+        SCOPED_TRACE(iconColumn);
+        core::TheProgram().setup.ColumnLayout[1] = iconColumn ? files::kIconColumn : files::kEmptyColumn;
+        files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitForFind());
+        ASSERT_EQ(window->container()->recordCount(), 2u);
+        for (const ui::ItemRecord* r : window->container()->records()) EXPECT_EQ(r->Icon.isNull(), !iconColumn);
+        window->frame()->close();
+        settle();
+    }
+}
+
 TEST_F(FindWindowTest, CopyActsOnTheResultWindow)
 {
     file("alpha/sub1/wanted.txt");
@@ -328,6 +347,23 @@ TEST_F(FindWindowTest, CopyActsOnTheResultWindow)
     EXPECT_EQ(fixtures::ReadFile(target + "/wanted.txt"), "data");
     EXPECT_TRUE(exists(drive() + "/alpha/sub1/wanted.txt"));
     EXPECT_EQ(window->container()->recordCount(), 1u);
+}
+
+// Over the file-window position the setup remembers; else beside the Drives and Directory
+// frame with the gap, as high as the client and filling its width.
+TEST(FindWindowRect, RememberedPositionElseBesideTheDrivesAndDirectoryWindow)
+{
+    core::Swp remembered;
+    remembered.x = 40;
+    remembered.y = 30;
+    remembered.cx = 500;
+    remembered.cy = 300;
+    const ui::PmRect dirs{0, 100, 243, 500};
+    EXPECT_EQ(viewer::FindWindowRect(remembered, &dirs, 1000, 600, 8), (ui::PmRect{40, 30, 500, 300}));
+    EXPECT_EQ(viewer::FindWindowRect(core::Swp{}, &dirs, 1000, 600, 8), (ui::PmRect{251, 0, 749, 600}));
+    EXPECT_EQ(viewer::FindWindowRect(core::Swp{}, nullptr, 1000, 600, 8), (ui::PmRect{0, 0, 1000, 600}));
+    const ui::PmRect wide{0, 0, 1200, 600};  // no room left: still a window one pixel wide
+    EXPECT_EQ(viewer::FindWindowRect(core::Swp{}, &wide, 1000, 600, 8).cx, 1);
 }
 
 }  // namespace
