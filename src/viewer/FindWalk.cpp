@@ -53,12 +53,12 @@ struct Node {
 bool DotOrDotDot(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
 
 // Reads `node`'s directory: the subdirectories to walk, in directory order, and the matches.
-void ReadNode(Node& node, dev_t device, const FindRequest& request, const std::atomic<bool>& stopping,
-              std::vector<char>& buffer)
+// The walk never leaves the root's file system, so where its DOS bits live is asked once.
+void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const FindRequest& request,
+              const std::atomic<bool>& stopping, std::vector<char>& buffer)
 {
     Fd dir{platform::OpenDirectory(node.path)};
     if (dir.fd < 0) return;
-    const platform::DosBitsSource source = platform::ProbeDosBitsSource(dir.fd);
     std::vector<std::string> subdirectories;
     for (;;) {
         if (stopping.load(std::memory_order_relaxed)) return;
@@ -113,8 +113,8 @@ void ReadNode(Node& node, dev_t device, const FindRequest& request, const std::a
 // follows the walk's order and hands each directory on once it and everything below it are read.
 class RootWalk {
 public:
-    RootWalk(const FindRequest& request, const FindCallbacks& callbacks, dev_t device)
-        : request_(request), callbacks_(callbacks), device_(device)
+    RootWalk(const FindRequest& request, const FindCallbacks& callbacks, dev_t device, platform::DosBitsSource source)
+        : request_(request), callbacks_(callbacks), device_(device), source_(source)
     {
     }
 
@@ -150,7 +150,7 @@ private:
             pending_.pop_back();
             searching_ = node->path;
             lock.unlock();
-            ReadNode(*node, device_, request_, stopping_, buffer);
+            ReadNode(*node, device_, source_, request_, stopping_, buffer);
             lock.lock();
             node->read = true;
             for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending_.push_back(it->get());
@@ -218,6 +218,7 @@ private:
     const FindRequest& request_;
     const FindCallbacks& callbacks_;
     const dev_t device_;
+    const platform::DosBitsSource source_;
     std::mutex mutex_;
     std::condition_variable work_;  // readers: a directory to read, or the end
     std::condition_variable read_;  // the delivering thread: a directory was read
@@ -250,7 +251,9 @@ bool FindFiles(const FindRequest& request, const FindCallbacks& callbacks)
         if (callbacks.stop && callbacks.stop()) return false;
         struct stat st {};
         if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        RootWalk walk(request, callbacks, st.st_dev);
+        Fd top{platform::OpenDirectory(root)};
+        if (top.fd < 0) continue;
+        RootWalk walk(request, callbacks, st.st_dev, platform::ProbeDosBitsSource(top.fd));
         if (!walk.run(root)) return false;
     }
     return true;
