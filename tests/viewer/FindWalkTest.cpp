@@ -10,7 +10,9 @@
 #include "viewer/FindWalk.h"
 
 #include <QTemporaryDir>
+#include <climits>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -223,6 +225,33 @@ TEST_F(FindWalkTest, NothingFoundAndStoppingEarly)
     callbacks.stop = [&] { return stopNow; };
     EXPECT_FALSE(viewer::FindFiles({{root}, "*.txt", 0, 2}, callbacks));
     EXPECT_EQ(handed, 1);
+}
+
+TEST_F(FindWalkTest, OddNamesAndPathsLongerThanPathMaxAreFound)
+{
+    // A name that is not UTF-8, one with a newline, and a chain of directories deeper than PATH_MAX.
+    file("caf\xe9.txt");
+    file("two\nlines.txt");
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string level(200, 'd');
+    std::string deep = root;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        deep += "/" + level;
+    }
+    ASSERT_GT(deep.size(), size_t(PATH_MAX));
+    const int leaf = ::openat(fd, "bottom.txt", O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(leaf, 0);
+    ::close(leaf);
+    ::close(fd);
+    std::vector<std::string> got = find("*.txt");
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{root + "/caf\xe9.txt", deep + "/bottom.txt", root + "/two\nlines.txt"}));
 }
 
 TEST_F(FindWalkTest, RootsAreSearchedInTheirOrder)
