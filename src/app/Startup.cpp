@@ -22,6 +22,7 @@
 #include "ui/BusyPointer.h"
 #include "ui/Container.h"
 #include "ui/DesignPixels.h"
+#include "viewer/FindCommands.h"
 #include "core/Job.h"
 #include "core/ServiceThread.h"
 #include "core/Program.h"
@@ -120,6 +121,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     ops::RegisterCommands(registry);
     viewer::RegisterCommands(registry);
     viewer::RegisterCompareCommands(registry);
+    viewer::RegisterFindCommands(registry);
 }
 
 StartupResult StartProgram(Program& program, bool show)

@@ -71,7 +71,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     add.later(CMD_EXTENDED_ATTRIBUTES, 0, tree, W, "Extended Attributes");
     add.later(CMD_OPEN_SETTINGS, CMD_OPEN_DEFAULT, tree, W, "Open");
     add.later(CMD_LABEL, 0, tree, W, "Label");
-    add.later(CMD_DRIVES_FIND, 0, tree, W, "Find");
     add.later(CMD_CHECK_DISK, 0, tree, W, "Check Disk");
     add.later(CMD_COPY_DISKETTE, 0, tree, W, "Copy Diskette");
     add.later(CMD_FORMAT_DISKETTE, 0, tree, W, "Format Diskette");

@@ -129,8 +129,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     add.later(CMD_OPEN_SETTINGS, CMD_OPEN_DEFAULT, kListing, W, "Open");
     add.later(CMD_RECOVER, 0, {WK_DELETED}, W, "Recover");
     add.later(CMD_REMOVE_FILE, 0, {WK_DELETED}, W, "Remove File");
-    add.later(CMD_FIND_DUPLICATE, 0, {core::WK_MAIN}, CommandVia::Main, "Find Duplicate", ID_FILEBOX);
-    add.later(CMD_FIND_DUPLICATE, 0, {WK_FILE}, W, "Find Duplicate");
 }
 
 }  // namespace files

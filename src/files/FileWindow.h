@@ -41,6 +41,9 @@ public:
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
     void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background) override;
+    // A find window cannot be closed while its search fills it.
+    bool closable() const override { return !searching_; }
+    void setSearching(bool searching) { searching_ = searching; }
 
     // The search specification shown: WindowPath + "/" + DefaultMask.
     std::string spec() const;
@@ -86,6 +89,7 @@ private:
     ui::StatusLine* status_ = nullptr;
     QPointer<ui::Container> treeContainer_;
     std::shared_ptr<std::atomic<bool>> listingStale_;
+    bool searching_ = false;
 };
 
 // The details view's date and time in the national conventions: the date ordered by the first

@@ -145,24 +145,25 @@ struct Candidate {
     size_t length;
 };
 
-// Stat, link target and attributes of one candidate; false when it is not to be found.
-bool Examine(int dirfd, const Candidate& c, uint32_t attributeMask, DosBitsSource source, DirEntry& e)
+}  // namespace
+
+bool ExamineEntry(int dirfd, const char* name, size_t length, uint32_t attributeMask, DosBitsSource source, DirEntry& e)
 {
     struct stat st {};
-    if (fstatat(dirfd, c.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;  // gone meanwhile
+    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;  // gone meanwhile
     const bool link = S_ISLNK(st.st_mode);
     bool dangling = false;
     if (link) {
         struct stat target {};
-        if (fstatat(dirfd, c.name, &target, 0) == 0) st = target;
+        if (fstatat(dirfd, name, &target, 0) == 0) st = target;
         else dangling = true;
     }
     // ".." is the way up, not the parent itself: the parent's own bits (hidden, system,
     // read-only) would hide it from listings or mislabel it.
-    const bool up = c.length == 2 && c.name[0] == '.' && c.name[1] == '.';
-    const uint32_t attrs = up ? FILE_DIRECTORY : ReadAttributes(dirfd, c.name, st, dangling ? DosBitsSource::None : source);
+    const bool up = length == 2 && name[0] == '.' && name[1] == '.';
+    const uint32_t attrs = up ? FILE_DIRECTORY : ReadAttributes(dirfd, name, st, dangling ? DosBitsSource::None : source);
     if (!Wanted(attrs, attributeMask)) return false;
-    e.name.assign(c.name, c.length);
+    e.name.assign(name, length);
     e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     e.mtimeSeconds = st.st_mtim.tv_sec;
     e.mtimeNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
@@ -170,6 +171,8 @@ bool Examine(int dirfd, const Candidate& c, uint32_t attributeMask, DosBitsSourc
     e.type = link ? EntryType::Symlink : EntryTypeFromMode(st.st_mode);
     return true;
 }
+
+namespace {
 
 // The per-entry system calls (two when the file system keeps xattrs) dominate a listing, and
 // they are independent: large directories spread them over a few threads. Entries keep the
@@ -184,7 +187,7 @@ void ExamineAll(int dirfd, const std::vector<Candidate>& candidates, uint32_t at
     CallProgress* const progress = ThreadProgress();
     const auto work = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            keep[i] = Examine(dirfd, candidates[i], attributeMask, source, out[i]);
+            keep[i] = ExamineEntry(dirfd, candidates[i].name, candidates[i].length, attributeMask, source, out[i]);
             MarkProgressSampled(progress);
         }
     };

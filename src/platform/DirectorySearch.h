@@ -2,6 +2,7 @@
 // attribute mask, entries delivered in batches.
 #pragma once
 #include "platform/DirEntry.h"
+#include "platform/FileAttributes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,13 @@ namespace platform {
 // ERROR_ACCESS_DENIED, ERROR_NOT_READY, ... A failure after some batches is returned too.
 int SearchDirectory(const std::string& spec, uint32_t attributeMask,
                     const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize = 1000);
+
+// The entry `name` (of `length` bytes) of the open directory `dirfd`, examined as SearchDirectory
+// examines the entries whose names match the mask: its data (a link's target's when it has
+// one), its attributes from `source`, and whether `attributeMask` finds it. False when it is
+// gone or the mask keeps it out.
+bool ExamineEntry(int dirfd, const char* name, size_t length, uint32_t attributeMask, DosBitsSource source,
+                  DirEntry& entry);
 
 // Opens a directory for reading (O_DIRECTORY, close-on-exec), also when the path is longer
 // than PATH_MAX (then one component at a time). -1 with errno on failure.

@@ -78,7 +78,6 @@ void RegisterCommands(core::CommandRegistry& registry)
     Main(registry, CMD_COMMAND, 0, nullptr, "Command");
     Main(registry, CMD_MACROS, 0, nullptr, "Macros");
     Main(registry, CMD_SETTINGS, 0, nullptr, "Settings");
-    Main(registry, CMD_FIND, 0, nullptr, "Find");
     Main(registry, CMD_CHANGE_MAIN_FONT, 0, nullptr, "Change Font");
 }
 

@@ -514,7 +514,7 @@ TEST_F(NotBuiltFixture, OfferedCommandsNotBuiltYetSaySoInTheInfoBar)
     } cases[] = {
         {false, vdl::CMD_RENAME, false, ""},
         {false, vdl::CMD_CREATE_OBJECT, true, "Create Object is not available yet."},
-        {false, vdl::CMD_FIND, false, "Find is not available yet."},
+        {false, vdl::CMD_COMMAND, false, "Command is not available yet."},
         {false, vdl::CMD_PRINT, false, "Print File is not available yet."},
         {true, vdl::CMD_EXTENDED_ATTRIBUTES, true, "Extended Attributes is not available yet."},
         {true, vdl::CMD_EXTRACT_ALL_CURRENT, true, "Extract is not available yet."},

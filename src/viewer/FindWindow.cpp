@@ -1,0 +1,200 @@
+#include "viewer/FindWindow.h"
+
+#include "core/Job.h"
+#include "core/OperationState.h"
+#include "core/Program.h"
+#include "drives/DirsWindow.h"
+#include "files/FileWindow.h"
+#include "files/Listing.h"
+#include "files/Sorting.h"
+#include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationMessages.h"
+#include "ui/Container.h"
+#include "ui/ItemRecord.h"
+#include "ui/FileIcons.h"
+#include "ui/WindowText.h"
+#include "viewer/FindWalk.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStyle>
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+namespace viewer {
+
+namespace {
+
+// A hand-over of records to the window at most this often, so that a search with many
+// matches keeps the window responsive without a hand-over per directory.
+constexpr auto kDeliverEvery = std::chrono::milliseconds(100);
+constexpr size_t kDeliverRecords = 8192;
+
+// The search that runs (one at a time: it keeps the program busy); GUI thread only.
+struct Running {
+    std::shared_ptr<std::atomic<bool>> abort;
+    std::shared_ptr<core::Job> job;
+};
+std::optional<Running>& Current()
+{
+    static std::optional<Running> running;
+    return running;
+}
+
+// OperationBusy from OpenFindWindow to the end of the search, also when its result is dropped.
+struct BusyHold {
+    BusyHold() { core::SetOperationBusy(true); }
+    ~BusyHold() { core::SetOperationBusy(false); }
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+};
+
+std::string FindTitle(const std::string& mask) { return "Find - " + mask; }
+
+files::FileWindow* NewFindWindow(shell::MainWindow& main, const std::string& title)
+{
+    const core::SetupRecord& setup = core::TheProgram().setup;
+    auto* window = new files::FileWindow(vdl::WK_FIND);
+    core::WindowRecord& record = window->record();
+    record.ColumnLayout = setup.ColumnLayout;
+    // The root marker: no one directory is shown (assign from a literal trips a false
+    // -Wrestrict in GCC 12).
+    record.WindowPath.assign(1, '/');
+    QMdiSubWindow* frame = main.addChildWindow(window, title);
+    files::BuildDetailColumns(window->container());
+    window->setTitleText(title);
+
+    QWidget* viewport = main.mdiArea()->viewport();
+    std::optional<ui::PmRect> dirs;
+    if (QMdiSubWindow* d = main.dirsFrame()) dirs = main.childFrameRect(d);
+    const int gap = 2 * frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+    main.placeChildFrame(frame, FindWindowRect(setup.FileWindowRefPos, dirs ? &*dirs : nullptr, viewport->width(),
+                                               viewport->height(), gap));
+    frame->show();
+    main.mdiArea()->setActiveSubWindow(frame);
+    main.setCurrentWindow(&record);
+    window->focusTarget()->setFocus();
+    return window;
+}
+
+// GUI thread: the end of the search.
+void FinishSearch(files::FileWindow* window)
+{
+    Current().reset();
+    if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(false);
+    if (!window) return;
+    window->setSearching(false);
+    ui::Container* container = window->container();
+    if (ui::ItemRecord* first = container->firstRecord()) container->setEmphasis(first, ui::Emphasis::Selected, false);
+}
+
+}  // namespace
+
+ui::PmRect FindWindowRect(const core::Swp& remembered, const ui::PmRect* dirsFrame, int clientWidth, int clientHeight,
+                          int gap)
+{
+    if (remembered.cx > 0 && remembered.cy > 0) return {remembered.x, remembered.y, remembered.cx, remembered.cy};
+    if (!dirsFrame) return {0, 0, clientWidth, clientHeight};
+    const int x = dirsFrame->x + dirsFrame->cx + gap;
+    return {x, 0, std::max(1, clientWidth - x), clientHeight};
+}
+
+files::FileWindow* OpenFindWindow(drives::DirsWindow& dirs)
+{
+    std::vector<std::string> roots;
+    for (const ui::ItemRecord* drive : dirs.selectionChain(vdl::ID_DRIVESBOX)) roots.push_back(drive->fullPath());
+    return OpenFindWindow(&dirs, roots);
+}
+
+files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>& roots)
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    if (!main || Current()) return nullptr;
+    auto busy = std::make_shared<BusyHold>();
+    if (roots.empty()) {
+        shell::ShowDirectMessage(owner, shell::msg::NoDriveSelected);
+        return nullptr;
+    }
+    const core::SetupRecord& setup = core::TheProgram().setup;
+    files::FileWindow* window = NewFindWindow(*main, FindTitle(setup.FindSpec));
+    files::ClearContainer(window->container());
+    window->setSearching(true);
+
+    FindRequest request;
+    request.roots = roots;
+    request.mask = setup.FindSpec;
+    request.attributes = setup.FindAttributes & (platform::FILE_HIDDEN | platform::FILE_SYSTEM);
+    request.makeRecords = true;
+    const bool icons = files::WantsIcons(window->record());
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    auto frozen = std::make_shared<core::FreezeSelectionStatus>();
+    const QPointer<files::FileWindow> guard(window);
+
+    core::JobList::Body body = [=, busy = std::move(busy)](core::JobContext& context) mutable -> std::function<void()> {
+        std::shared_ptr<BusyHold> busyUntilEnd = std::move(busy);
+        files::ListingBatch pending;
+        auto lastDelivery = std::chrono::steady_clock::now();
+        const auto deliver = [&] {
+            if (pending.records.empty()) return;
+            auto batch = std::make_shared<files::ListingBatch>(std::move(pending));
+            pending = files::ListingBatch();
+            context.deliver([guard, batch] {
+                if (!guard) return;
+                files::ResolveListingIcons(*batch);  // the icon theme is the GUI thread's
+                guard->container()->insertRecords(std::move(batch->records));
+            });
+            lastDelivery = std::chrono::steady_clock::now();
+        };
+        FindCallbacks callbacks;
+        // Each directory's matches go over whole, in one insertion.
+        callbacks.found = [&](FoundFiles&& found) {
+            for (std::unique_ptr<ui::ItemRecord>& record : found.records) {
+                if (icons) {
+                    // Read here, off the GUI thread: the type may come from the file's bytes.
+                    const QString type = ui::FileIcons::mimeTypeName(record->fullPath());
+                    record->Icon = ui::FileIcons::cachedIcon(type);
+                    if (record->Icon.isNull()) pending.iconsToResolve[type].push_back(record.get());
+                }
+                pending.records.push_back(std::move(record));
+            }
+            if (pending.records.size() >= kDeliverRecords || std::chrono::steady_clock::now() - lastDelivery >= kDeliverEvery)
+                deliver();
+        };
+        callbacks.searched = [&](const std::string& directory) {
+            context.deliver([text = QStringLiteral("SEARCHED ") + ui::DecodedName(directory)] {
+                shell::SetInfoBarMessage(text);
+            });
+        };
+        callbacks.stop = [&] { return abort->load() || context.cancelled(); };
+        FindFiles(request, callbacks);
+        deliver();
+        return [guard, frozen, busyUntilEnd = std::move(busyUntilEnd)]() mutable {
+            FinishSearch(guard.data());
+            frozen.reset();
+            busyUntilEnd.reset();
+            if (guard) files::ShowSelectionSummary(guard->container(), 1);
+        };
+    };
+    std::shared_ptr<core::Job> job = core::JobList::program().start(nullptr, std::move(body));
+    if (!job) {
+        window->setSearching(false);
+        return window;
+    }
+    Current() = Running{abort, job};
+    if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
+    return window;
+}
+
+bool AbortFind()
+{
+    if (!Current()) return false;
+    Current()->abort->store(true);
+    return true;
+}
+
+bool FindRunning() { return Current().has_value(); }
+
+}  // namespace viewer
