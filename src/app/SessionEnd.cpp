@@ -2,6 +2,8 @@
 
 #include "shell/MainWindow.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -71,6 +73,15 @@ void SessionEnd::endSession()
 {
     if (ended_) return;
     ended_ = true;
+    // A message box or dialog open now runs a loop of its own that neither the main window's
+    // close nor a quit would end (at start-up the main loop does not run yet): each is
+    // answered as Cancel, the innermost first.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+    }
     // Closing the main window saves what the save mode asks for and ends the loop.
     if (shell::MainWindow* main = shell::MainWindow::instance()) main->close();
     else QCoreApplication::quit();

@@ -97,3 +97,35 @@ TEST(SessionEnd, TerminationSignalsSaveAsTheSaveModeSays)
         }
     }
 }
+
+// A signal while a start-up message box waits for an answer (here: the help file is missing)
+// still ends the program: the box's own loop must not keep it running.
+TEST(SessionEnd, TerminationSignalEndsTheProgramWhileAStartUpBoxIsOpen)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir().mkpath(home.path() + "/work");
+    QDir().mkpath(home.path() + "/nothing");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_CONFIG_DIRS", home.path() + "/etc");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_DATA_DIRS", home.path() + "/nothing");
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path() + "/work");
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VDL_BUILD_DIR "/vandrel"), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(WaitForStartUp(program.processId(), 20000));
+    QThread::msleep(500);  // the box is up by now on any machine this runs on
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool finished = program.waitForFinished(15000);
+    if (!finished) program.kill();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
