@@ -21,6 +21,7 @@
 
 #include "core/TextHelpers.h"
 #include "platform/FileService.h"
+#include "platform/PathAt.h"
 
 #include <QFile>
 #include <QMdiSubWindow>
@@ -30,10 +31,12 @@
 #include <cstring>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace ops {
@@ -87,14 +90,18 @@ bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const 
 {
     if (stop()) return false;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (platform::StatAt(path, st) != 0) return true;
     if (!S_ISDIR(st.st_mode)) {
         ++files;
         if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
         return true;
     }
-    DIR* directory = ::opendir(path.c_str());
-    if (!directory) return true;
+    const int fd = platform::OpenDirectoryAt(path, O_RDONLY);
+    DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!directory) {
+        if (fd >= 0) ::close(fd);
+        return true;
+    }
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(directory))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);

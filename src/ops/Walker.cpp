@@ -5,6 +5,7 @@
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileService.h"
+#include "platform/PathAt.h"
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
 #include "resources/VDL.h"
@@ -61,21 +62,21 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask)
 bool IsRealDirectory(const std::string& path)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatAt(path, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The same file reached by two names (or one): copying it onto itself would destroy it.
 bool SameFile(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return StatAt(a, sa, true) == 0 && StatAt(b, sb, true) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
 bool Exists(const std::string& path)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    return StatAt(path, st) == 0;
 }
 
 // A directory the copy creates takes the permissions of its source at once, so a private one
@@ -83,16 +84,18 @@ bool Exists(const std::string& path)
 // source's exact mode and times as they were before a move took files out (FinishDirectory).
 bool TakePermissions(const std::string& source, const std::string& target, struct stat& st)
 {
-    if (::stat(source.c_str(), &st) != 0) return false;
-    ::chmod(target.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    if (StatAt(source, st, true) != 0) return false;
+    PathAt{target}([&](int dir, const char* name) { return ::fchmodat(dir, name, (st.st_mode & 07777) | S_IRWXU, 0); });
     return true;
 }
 
 void FinishDirectory(const std::string& target, const struct stat& st)
 {
-    ::chmod(target.c_str(), st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+    PathAt{target}([&](int dir, const char* name) {
+        ::fchmodat(dir, name, st.st_mode & 07777, 0);
+        return ::utimensat(dir, name, times, 0);
+    });
 }
 
 // The one way a file is deleted: to the trash, or for good when forced or when the user
@@ -137,7 +140,7 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
     if (rc == NO_ERROR) {
         ++state.filesDone;
         struct stat st;
-        if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) state.bytesDone += uint64_t(st.st_size);
+        if (StatAt(target, st) == 0 && S_ISREG(st.st_mode)) state.bytesDone += uint64_t(st.st_size);
     }
     return rc;
 }
@@ -209,13 +212,15 @@ int GetEA(const std::string& attributeName, const std::string& path, std::string
 {
     buffer.clear();
     Trace("DosEnumAttribute\n");
+    const PathAt at(path);
+    const std::string file = at.plainPath();
     std::vector<char> names(4096);
-    ssize_t length = ::llistxattr(path.c_str(), names.data(), names.size());
+    ssize_t length = ::llistxattr(file.c_str(), names.data(), names.size());
     if (length < 0 && errno == ERANGE) {
-        const ssize_t needed = ::llistxattr(path.c_str(), nullptr, 0);
+        const ssize_t needed = ::llistxattr(file.c_str(), nullptr, 0);
         if (needed > 0) {
             names.resize(size_t(needed));
-            length = ::llistxattr(path.c_str(), names.data(), names.size());
+            length = ::llistxattr(file.c_str(), names.data(), names.size());
         }
     }
     if (length <= 0) {
@@ -226,7 +231,7 @@ int GetEA(const std::string& attributeName, const std::string& path, std::string
     for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
         if (strcasecmp(name, wanted.c_str()) != 0) continue;
         std::vector<char> value(65536 + 4);
-        const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+        const ssize_t size = ::lgetxattr(file.c_str(), name, value.data(), value.size());
         if (size < 0) return 0;
         std::string text;
         if (!DecodeAsciiEa(std::string(value.data(), size_t(size)), text)) return 0;
@@ -243,7 +248,8 @@ int SetEA(const std::string& path, const std::string& attributeName, const std::
 {
     const std::string value = EncodeAsciiEa(text);
     const std::string name = "user." + attributeName;
-    if (::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) return NO_ERROR;
+    const PathAt at(path);
+    if (::lsetxattr(at.plainPath().c_str(), name.c_str(), value.data(), value.size(), 0) == 0) return NO_ERROR;
     return ReturnCodeFromErrno(errno, ErrnoContext::ExtendedAttribute);
 }
 
@@ -257,7 +263,7 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 
     if (!HasWildcard(sourceSpec)) {
         struct stat st;
-        if (::lstat(sourceSpec.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (StatAt(sourceSpec, st) == 0 && S_ISDIR(st.st_mode)) {
             // The selected directory itself (never a link to one): enter it with the same target.
             ++state.recursionLevel;
             DelCpyMovFile(walk, WithTrailingSlash(sourceSpec) + "*", operation, targetDir, newName);
