@@ -15,6 +15,7 @@
 #include "ops/Walker.h"
 #include "ops/WindowUpdates.h"
 #include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
@@ -23,7 +24,10 @@
 #include "platform/FileService.h"
 #include "platform/PathAt.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <atomic>
 #include <chrono>
@@ -51,6 +55,36 @@ std::optional<Running>& Current()
 {
     static std::optional<Running> running;
     return running;
+}
+
+// Esc in any top-level window of the program (the help window, a viewer) aborts the running
+// request as it does in the main window, which has Esc in its own accelerator table, and in
+// its child windows. A dialog's Esc stays its Cancel, a menu's closes the menu.
+class AbortKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !Current()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        // The window system hands the key to a QWindow first, then to the focus widget.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        const QWidget* top = widget->window();
+        if (top == shell::MainWindow::instance() || qobject_cast<const QDialog*>(top) || top->windowType() == Qt::Popup)
+            return false;
+        AbortFileOperation();
+        return true;
+    }
+};
+
+void InstallAbortKey()
+{
+    static QPointer<AbortKeyFilter> filter;
+    if (filter || !qApp) return;
+    filter = new AbortKeyFilter(qApp);
+    qApp->installEventFilter(filter);
 }
 
 DestinationChooser& Chooser()
@@ -508,6 +542,7 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
         return false;
     }
     Current() = Running{code, job};
+    InstallAbortKey();
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
     return true;
 }
