@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -29,6 +30,8 @@ constexpr size_t kDisplayMaximum = 32;
 struct Found {
     std::string name;
     bool directory = false;  // a directory itself: a link to one is walked as the link it is
+    bool regular = false;    // a plain file (no link, pipe or device)
+    uint64_t size = 0;
 };
 
 // Everything a search finds: directories, files, links and special files alike.
@@ -52,7 +55,7 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask)
         for (DirEntry& e : batch) {
             if (e.name == "." || e.name == "..") continue;
             const bool directory = e.type == EntryType::Directory;
-            found.push_back({std::move(e.name), directory});
+            found.push_back({std::move(e.name), directory, e.type == EntryType::File, e.size});
         }
     });
     return found;
@@ -123,8 +126,9 @@ void ReportDirectoryNotRemoved(Walk& walk, const std::string& directory, int rc)
 
 // One file to its target. Once the request is aborted a large file stops at its next piece
 // (ERROR_INTERRUPT): the file service then leaves the target as it was and no temporary file.
+// `found`, when given, is the source as its search found it (its size counts).
 int Transfer(Walk& walk, Operation operation, const std::string& source, const std::string& target,
-             bool targetExisted)
+             bool targetExisted, const Found* found = nullptr)
 {
     WalkState& state = walk.state;
     const Replace replace = targetExisted ? Replace::Yes : Replace::No;
@@ -140,7 +144,10 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
     if (rc == NO_ERROR) {
         ++state.filesDone;
         struct stat st;
-        if (StatAt(target, st) == 0 && S_ISREG(st.st_mode)) state.bytesDone += uint64_t(st.st_size);
+        if (found)
+            state.bytesDone += found->regular ? found->size : 0;
+        else if (StatAt(target, st) == 0 && S_ISREG(st.st_mode))
+            state.bytesDone += uint64_t(st.st_size);
     }
     return rc;
 }
@@ -180,6 +187,14 @@ void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
     if (walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, rc) == vdl::MBID_CANCEL) state.abort();
     state.itemSucceeded = false;
 }
+
+// A small plain file is copied under its own name at once, so a copy that finds its target
+// there (and then goes through the Overwrite rules) costs no more than looking first would,
+// and one that finds none costs no look at all.
+bool CopiedAtOnce(const Found& file) { return !file.directory && file.regular && file.size <= 256 * 1024; }
+
+void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
+                  const std::string& subPath, const std::string& targetDir, const std::string& newName);
 
 }  // namespace
 
@@ -277,8 +292,11 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
     }
 
     const std::string directory = ParentDirectory(sourceSpec);
-    if (HasWildcard(sourceSpec)) {
-        for (const Found& entry : Search(sourceSpec, kEverything)) {
+    // One search serves the sub-directories and then the files.
+    const bool wildcard = HasWildcard(sourceSpec);
+    const std::vector<Found> found = wildcard ? Search(sourceSpec, kEverything) : std::vector<Found>();
+    if (wildcard) {
+        for (const Found& entry : found) {
             if (!entry.directory) continue;
             const std::string subSource = WithTrailingSlash(directory) + entry.name + "/" + LastComponent(sourceSpec);
             ++state.recursionLevel;
@@ -321,7 +339,11 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
             processFiles = false;
         }
     }
-    if (processFiles) DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
+    if (processFiles && wildcard) {
+        ProcessFiles(walk, found, directory, operation, {}, targetDir, newName);
+    } else if (processFiles) {
+        DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
+    }
     if (state.aborted()) {
         state.recursionLevel = 0;
         return;
@@ -340,12 +362,21 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& subPath,
                          const std::string& targetDir, const std::string& newName)
 {
+    if (walk.state.aborted()) return;
+    ProcessFiles(walk, Search(sourceSpec, kEverything), ParentDirectory(sourceSpec), operation, subPath, targetDir,
+                 newName);
+}
+
+namespace {
+
+void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
+                  const std::string& subPath, const std::string& targetDir, const std::string& newName)
+{
     WalkState& state = walk.state;
     if (state.aborted()) return;
     Trace("DelCpyMovFileSearch\n");
-    const std::string directory = ParentDirectory(sourceSpec);
     state.filesInSearch = 0;
-    for (const Found& file : Search(sourceSpec, kEverything)) {
+    for (const Found& file : files) {
         if (state.aborted()) return;
         if (file.directory) continue;
         ++state.filesInSearch;
@@ -375,7 +406,17 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         const std::string targetBase = targetDir + subPath;
         state.targetPath = targetBase + targetName;
 
-        bool exists = Exists(state.targetPath);
+        // A copy at once that found its target there made nothing: that file goes the way of
+        // every other.
+        std::optional<int> madeAtOnce;
+        if (operation == Operation::Copy && CopiedAtOnce(file))
+            madeAtOnce = CopyFile(source, state.targetPath, Replace::No);
+        const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
+        if (!pending && *madeAtOnce == NO_ERROR) {
+            ++state.filesDone;
+            state.bytesDone += file.size;
+        }
+        bool exists = pending && Exists(state.targetPath);
         if (exists && SameFile(source, state.targetPath)) {
             // Copying or moving a file onto itself: refused before anything is written.
             if (walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, ERROR_FILE_EXISTS) == vdl::MBID_CANCEL) state.abort();
@@ -403,7 +444,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
             }
         }
 
-        const int rc = Transfer(walk, operation, source, state.targetPath, exists);
+        const int rc = pending ? Transfer(walk, operation, source, state.targetPath, exists, &file) : *madeAtOnce;
         if (rc == NO_ERROR) {
             ReportTransferred(walk, operation, display, state.targetPath);
         } else if (state.aborted()) {
@@ -428,6 +469,8 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         }
     }
 }
+
+}  // namespace
 
 bool InsideOrSame(const std::string& destination, const std::string& directory)
 {

@@ -590,21 +590,21 @@ TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
     };
     int stoppedHalfway = 0;
     for (const Operation op : {Operation::Copy, Operation::Move})
-        for (const std::string abortAt : {"/t/a", "/t/b", "/t/b/c"}) {
+        for (const int abortAfter : {1, 3, 5}) {
+            const std::string abortAt = std::to_string(abortAfter) + " files";
             fixtures::RemoveTree(root + "/src/t");
             fixtures::RemoveTree(root + "/dst/t");
             makeTree();
             code = 0;
-            int reads = 0;
-            platform::SetDirectoryReadHook([&](const std::string& path) {
-                if (path.size() >= abortAt.size() && path.compare(path.size() - abortAt.size(), abortAt.size(), abortAt) == 0 &&
-                    ++reads == 2)
-                    code = OP_ABORT;
-            });
+            int done = 0;
+            host.onInfo = [&](const std::string& text) {
+                const bool file = text.rfind("COPIED ", 0) == 0 || text.rfind("Copied ", 0) == 0 || text.rfind("MOVED ", 0) == 0;
+                if (file && ++done == abortAfter) code = OP_ABORT;
+            };
             // A move goes file by file once the rename of the whole tree is refused.
             if (op == Operation::Move) platform::FailFileServiceCall(1, EXDEV);
             Run(op, root + "/src/t", true, root + "/dst");
-            platform::SetDirectoryReadHook({});
+            host.onInfo = {};
             platform::FailFileServiceCall(0, 0);
             EXPECT_TRUE(state.aborted()) << abortAt;
             int atTarget = 0;
@@ -620,7 +620,7 @@ TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
                     EXPECT_NE(inSource, inTarget) << file << " abort at " << abortAt;
                 }
             }
-            EXPECT_LT(atTarget, int(files.size())) << abortAt;
+            EXPECT_EQ(atTarget, abortAfter) << abortAt;
             stoppedHalfway += atTarget > 0;
             for (const auto& [name, text] : Describe(root + "/dst/t"))
                 EXPECT_TRUE(text.rfind("dir", 0) == 0 || std::count(files.begin(), files.end(), name)) << "stray " << name;
