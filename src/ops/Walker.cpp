@@ -48,15 +48,23 @@ std::string Display(const std::string& path) { return core::AbbreviatePath(path,
 // The entries of a search, in the order the directory gives them. Dot-names are found too:
 // on this system they are ordinary hidden files and directories (".git", ".config"), and a
 // copy that left them out would be incomplete without a word.
+// A spec without wildcards is the one file it names, looked up alone: a selected file must not
+// cost a read of its whole directory, nor take along names that differ only in case.
 std::vector<Found> Search(const std::string& spec, uint32_t mask)
 {
     std::vector<Found> found;
+    const auto add = [&found](DirEntry& e) {
+        if (e.name == "." || e.name == "..") return;
+        const bool directory = e.type == EntryType::Directory;
+        found.push_back({std::move(e.name), directory, e.type == EntryType::File, e.size});
+    };
+    if (!HasWildcard(spec)) {
+        DirEntry entry;
+        if (ReadDirectoryEntry(spec, mask, entry) == NO_ERROR) add(entry);
+        return found;
+    }
     SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
-        for (DirEntry& e : batch) {
-            if (e.name == "." || e.name == "..") continue;
-            const bool directory = e.type == EntryType::Directory;
-            found.push_back({std::move(e.name), directory, e.type == EntryType::File, e.size});
-        }
+        for (DirEntry& e : batch) add(e);
     });
     return found;
 }
