@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -109,6 +110,11 @@ struct GuiSide {
     std::string destination;
     std::vector<OperationItem> items;
     std::vector<QPointer<QObject>> toRefresh;
+    // Records of finished items waiting to go into the destination window together: one
+    // insertion into a window of 100,000 records costs as much as a batch of them.
+    QPointer<files::FileWindow> insertInto;
+    std::vector<std::unique_ptr<ui::ItemRecord>> toInsert;
+    bool insertTimed = false;
 };
 
 // The files and bytes of a request, counted on a thread of their own while it already runs.
@@ -351,12 +357,46 @@ void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path, boo
 
 // GUI thread: the windows follow one item: its target appears where it was written; the
 // source side changes only for an item that is done.
-void FollowItem(GuiSide& gui, size_t index, bool done, const std::string& target, files::ListingBatch* targetRecord)
+void InsertWaitingRecords(GuiSide& gui)
 {
+    if (gui.insertInto) InsertRefreshedAll(gui.insertInto->container(), std::move(gui.toInsert));
+    gui.toInsert.clear();
+}
+
+// The records of finished items reach the destination window at most a tenth of a second
+// after their items, in batches.
+void InsertLater(const std::shared_ptr<GuiSide>& gui, files::FileWindow* shown, files::ListingBatch&& batch)
+{
+    if (shown != gui->insertInto) {
+        InsertWaitingRecords(*gui);
+        gui->insertTimed = false;  // the timer went with the other window, or goes off empty
+    }
+    gui->insertInto = shown;
+    files::ResolveListingIcons(batch);
+    for (auto& record : batch.records) {
+        // A file written twice (replaced by a later item) is shown once.
+        const std::string path = record->fullPath();
+        std::erase_if(gui->toInsert, [&](const auto& waiting) { return waiting->fullPath() == path; });
+        gui->toInsert.push_back(std::move(record));
+    }
+    if (gui->insertTimed) return;
+    gui->insertTimed = true;
+    QTimer::singleShot(100, shown, [weak = std::weak_ptr<GuiSide>(gui)] {
+        if (const std::shared_ptr<GuiSide> side = weak.lock()) {
+            side->insertTimed = false;
+            InsertWaitingRecords(*side);
+        }
+    });
+}
+
+void FollowItem(const std::shared_ptr<GuiSide>& side, size_t index, bool done, const std::string& target,
+                files::ListingBatch* targetRecord)
+{
+    GuiSide& gui = *side;
     const OperationItem& item = gui.items[index];
     if (targetRecord && !targetRecord->records.empty())
         if (files::FileWindow* shown = FindFileWindow(platform::ParentDirectory(target)))
-            InsertRefreshed(shown->container(), nullptr, std::move(*targetRecord));
+            InsertLater(side, shown, std::move(*targetRecord));
     if (!done) return;
     if (gui.operation != Operation::Copy) {
         if (item.directory)
@@ -371,6 +411,7 @@ void FollowItem(GuiSide& gui, size_t index, bool done, const std::string& target
 // GUI thread: the end of a request. OperationBusy is already clear.
 void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 {
+    InsertWaitingRecords(gui);
     if (gui.source) gui.source->record().OperationCode = aborted ? OP_ABORT : 0;
     if (updateWindows && gui.source) {
         if (auto* window = qobject_cast<files::FileWindow*>(gui.source.data()))
@@ -521,7 +562,7 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
             if (destinationShown && targetMade && !result.target.empty())
                 targetRecord = std::make_shared<files::ListingBatch>(ReadEntryRecord(result.target, icons));
             context.deliver([gui, index, done = result.done, target = result.target, targetRecord, frozen] {
-                FollowItem(*gui, index, done, target, targetRecord.get());
+                FollowItem(gui, index, done, target, targetRecord.get());
             });
         }
         walkEnded.store(true);

@@ -53,6 +53,13 @@ files::ListingBatch ReadEntryRecord(const std::string& path, bool icons)
     return found;
 }
 
+void InsertRefreshedAll(ui::Container* container, std::vector<std::unique_ptr<ui::ItemRecord>>&& records)
+{
+    if (!container || records.empty()) return;
+    for (const auto& record : records) container->removeRecords(container->model()->findByPath(nullptr, record->fullPath()));
+    container->insertRecords(std::move(records), nullptr, ui::Container::Position::First);
+}
+
 ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent, files::ListingBatch&& batch,
                                 const std::string& displayText)
 {
