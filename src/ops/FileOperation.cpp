@@ -43,6 +43,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ops {
 namespace {
@@ -359,8 +360,13 @@ void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path, boo
 // source side changes only for an item that is done.
 void InsertWaitingRecords(GuiSide& gui)
 {
-    if (gui.insertInto) InsertRefreshedAll(gui.insertInto->container(), std::move(gui.toInsert));
+    // A file written twice (replaced by a later item) is shown once, as it is now.
+    std::unordered_set<std::string> seen;
+    std::vector<std::unique_ptr<ui::ItemRecord>> latest;
+    for (auto it = gui.toInsert.rbegin(); it != gui.toInsert.rend(); ++it)
+        if (seen.insert((*it)->fullPath()).second) latest.push_back(std::move(*it));
     gui.toInsert.clear();
+    if (gui.insertInto) InsertRefreshedAll(gui.insertInto->container(), std::move(latest));
 }
 
 // The records of finished items reach the destination window at most a tenth of a second
@@ -373,12 +379,7 @@ void InsertLater(const std::shared_ptr<GuiSide>& gui, files::FileWindow* shown, 
     }
     gui->insertInto = shown;
     files::ResolveListingIcons(batch);
-    for (auto& record : batch.records) {
-        // A file written twice (replaced by a later item) is shown once.
-        const std::string path = record->fullPath();
-        std::erase_if(gui->toInsert, [&](const auto& waiting) { return waiting->fullPath() == path; });
-        gui->toInsert.push_back(std::move(record));
-    }
+    for (auto& record : batch.records) gui->toInsert.push_back(std::move(record));
     if (gui->insertTimed) return;
     gui->insertTimed = true;
     QTimer::singleShot(100, shown, [weak = std::weak_ptr<GuiSide>(gui)] {
