@@ -477,6 +477,25 @@ TEST_F(OperationGuarantees, AFailingMoveAcrossFileSystemsKeepsTheSourceWhole)
     }
 }
 
+// A selected file is that file: names that differ from it only in case (which the search
+// masks match alike) stay where they are, for each operation.
+TEST_F(OperationGuarantees, ASelectedFileTakesNoNameThatDiffersOnlyInCase)
+{
+    state.forceDelete = true;
+    for (const Operation op : {Operation::Copy, Operation::Move, Operation::Delete}) {
+        SCOPED_TRACE(int(op));
+        fixtures::RemoveTree(root + "/dst");
+        ::mkdir((root + "/dst").c_str(), 0755);
+        for (const char* name : {"/name.txt", "/NAME.txt", "/Name.TXT"}) Write(root + "/src" + name, name);
+        EXPECT_TRUE(Run(op, root + "/src/name.txt", false, root + "/dst/").done);
+        EXPECT_FALSE(PathExists(root + "/src/name.txt") && op != Operation::Copy);
+        EXPECT_EQ(ReadAll(root + "/src/NAME.txt"), "/NAME.txt");
+        EXPECT_EQ(ReadAll(root + "/src/Name.TXT"), "/Name.TXT");
+        EXPECT_EQ(Describe(root + "/dst").size(), op == Operation::Delete ? 0u : 1u);
+        EXPECT_TRUE(host.codes.empty());
+    }
+}
+
 // A move to another file system removes a source only once its copy is flushed: when the
 // copy's data or its directory entry cannot be flushed, the source stays whole, and in a tree
 // the directory holding it stays too.
