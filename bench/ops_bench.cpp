@@ -129,10 +129,20 @@ void Report(benchmark::State& state, const char* name, double ours, double refer
                 reference * 1e3, ours / reference);
 }
 
-// Copies alternate with the reference; the best of each is kept.
-void BM_CopyTree(benchmark::State& state)
+// The same number of small files in one directory.
+const std::string& FlatTree()
 {
-    const std::string source = SourceTree();
+    static const std::string tree = [] {
+        const std::string t = Root() + "/flat";
+        MakeTree(t, TreeFiles(), 1);
+        return t;
+    }();
+    return tree;
+}
+
+// Copies alternate with the reference; the best of each is kept.
+void CopyTree(benchmark::State& state, const std::string& source, const char* name)
+{
     const std::string out = Root() + "/out";
     double best = 1e9, bestReference = 1e9;
     int messages = 0;
@@ -154,9 +164,12 @@ void BM_CopyTree(benchmark::State& state)
     }
     RemoveAll(out);
     state.counters["messages"] = messages;
-    Report(state, "copy tree", best, bestReference, "cp-r");
+    Report(state, name, best, bestReference, "cp-r");
 }
+void BM_CopyTree(benchmark::State& state) { CopyTree(state, SourceTree(), "copy tree"); }
 BENCHMARK(BM_CopyTree)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_CopyFlatDirectory(benchmark::State& state) { CopyTree(state, FlatTree(), "copy flat directory"); }
+BENCHMARK(BM_CopyFlatDirectory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_CopyBigFile(benchmark::State& state)
 {

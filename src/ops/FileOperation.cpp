@@ -16,26 +16,35 @@
 #include "ops/Walker.h"
 #include "ops/WindowUpdates.h"
 #include "shell/InfoBar.h"
+#include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 
 #include "core/TextHelpers.h"
 #include "platform/FileService.h"
+#include "platform/PathAt.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstring>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ops {
 namespace {
@@ -49,6 +58,36 @@ std::optional<Running>& Current()
 {
     static std::optional<Running> running;
     return running;
+}
+
+// Esc in any top-level window of the program (the help window, a viewer) aborts the running
+// request as it does in the main window, which has Esc in its own accelerator table, and in
+// its child windows. A dialog's Esc stays its Cancel, a menu's closes the menu.
+class AbortKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !Current()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        // The window system hands the key to a QWindow first, then to the focus widget.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        const QWidget* top = widget->window();
+        if (top == shell::MainWindow::instance() || qobject_cast<const QDialog*>(top) || top->windowType() == Qt::Popup)
+            return false;
+        AbortFileOperation();
+        return true;
+    }
+};
+
+void InstallAbortKey()
+{
+    static QPointer<AbortKeyFilter> filter;
+    if (filter || !qApp) return;
+    filter = new AbortKeyFilter(qApp);
+    qApp->installEventFilter(filter);
 }
 
 DestinationChooser& Chooser()
@@ -74,6 +113,11 @@ struct GuiSide {
     std::vector<OperationItem> items;
     std::vector<QPointer<QObject>> toRefresh;
     std::function<void(const std::string& target, bool directory)> arrived;
+    // Records of finished items waiting to go into the destination window together: one
+    // insertion into a window of 100,000 records costs as much as a batch of them.
+    QPointer<files::FileWindow> insertInto;
+    std::vector<std::unique_ptr<ui::ItemRecord>> toInsert;
+    bool insertTimed = false;
 };
 
 // The files and bytes of a request, counted on a thread of their own while it already runs.
@@ -89,14 +133,18 @@ bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const 
 {
     if (stop()) return false;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (platform::StatAt(path, st) != 0) return true;
     if (!S_ISDIR(st.st_mode)) {
         ++files;
         if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
         return true;
     }
-    DIR* directory = ::opendir(path.c_str());
-    if (!directory) return true;
+    const int fd = platform::OpenDirectoryAt(path, O_RDONLY);
+    DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!directory) {
+        if (fd >= 0) ::close(fd);
+        return true;
+    }
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(directory))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
@@ -312,14 +360,47 @@ void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path, boo
 
 // GUI thread: the windows follow one item: its target appears where it was written; the
 // source side changes only for an item that is done.
+void InsertWaitingRecords(GuiSide& gui)
+{
+    // A file written twice (replaced by a later item) is shown once, as it is now.
+    std::unordered_set<std::string> seen;
+    std::vector<std::unique_ptr<ui::ItemRecord>> latest;
+    for (auto it = gui.toInsert.rbegin(); it != gui.toInsert.rend(); ++it)
+        if (seen.insert((*it)->fullPath()).second) latest.push_back(std::move(*it));
+    gui.toInsert.clear();
+    if (gui.insertInto) InsertRefreshedAll(gui.insertInto->container(), std::move(latest));
+}
+
+// The records of finished items reach the destination window at most a tenth of a second
+// after their items, in batches.
+void InsertLater(const std::shared_ptr<GuiSide>& gui, files::FileWindow* shown, files::ListingBatch&& batch)
+{
+    if (shown != gui->insertInto) {
+        InsertWaitingRecords(*gui);
+        gui->insertTimed = false;  // the timer went with the other window, or goes off empty
+    }
+    gui->insertInto = shown;
+    files::ResolveListingIcons(batch);
+    for (auto& record : batch.records) gui->toInsert.push_back(std::move(record));
+    if (gui->insertTimed) return;
+    gui->insertTimed = true;
+    QTimer::singleShot(100, shown, [weak = std::weak_ptr<GuiSide>(gui)] {
+        if (const std::shared_ptr<GuiSide> side = weak.lock()) {
+            side->insertTimed = false;
+            InsertWaitingRecords(*side);
+        }
+    });
+}
+
 // `directory` is the item's type as the walk found it.
-void FollowItem(GuiSide& gui, size_t index, bool done, bool directory, const std::string& target,
+void FollowItem(const std::shared_ptr<GuiSide>& side, size_t index, bool done, bool directory, const std::string& target,
                 files::ListingBatch* targetRecord)
 {
+    GuiSide& gui = *side;
     const OperationItem& item = gui.items[index];
     if (targetRecord && !targetRecord->records.empty())
         if (files::FileWindow* shown = FindFileWindow(platform::ParentDirectory(target)))
-            InsertRefreshed(shown->container(), nullptr, std::move(*targetRecord));
+            InsertLater(side, shown, std::move(*targetRecord));
     if (!done) return;
     if (gui.arrived && !target.empty()) gui.arrived(target, directory);
     if (gui.operation != Operation::Copy) {
@@ -335,6 +416,7 @@ void FollowItem(GuiSide& gui, size_t index, bool done, bool directory, const std
 // GUI thread: the end of a request. OperationBusy is already clear.
 void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 {
+    InsertWaitingRecords(gui);
     if (gui.source) gui.source->record().OperationCode = aborted ? OP_ABORT : 0;
     if (updateWindows) {
         // The destination's counts follow the records that arrived there (also when the items
@@ -510,7 +592,7 @@ bool StartRequest(RequestSpec spec)
                 targetRecord = std::make_shared<files::ListingBatch>(ReadEntryRecord(result.target, icons));
             context.deliver([gui, index, done = result.done, directory = item.directory, target = result.target,
                              targetRecord, frozen] {
-                FollowItem(*gui, index, done, directory, target, targetRecord.get());
+                FollowItem(gui, index, done, directory, target, targetRecord.get());
             });
         }
         walkEnded.store(true);
@@ -535,6 +617,7 @@ bool StartRequest(RequestSpec spec)
         return false;
     }
     Current() = Running{code, job};
+    InstallAbortKey();
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
     return true;
 }

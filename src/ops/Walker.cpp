@@ -5,6 +5,7 @@
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileService.h"
+#include "platform/PathAt.h"
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
 #include "resources/VDL.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -28,6 +30,8 @@ constexpr size_t kDisplayMaximum = 32;
 struct Found {
     std::string name;
     bool directory = false;  // a directory itself: a link to one is walked as the link it is
+    bool regular = false;    // a plain file (no link, pipe or device)
+    uint64_t size = 0;
 };
 
 // Everything a search finds: directories, files, links and special files alike.
@@ -44,15 +48,23 @@ std::string Display(const std::string& path) { return core::AbbreviatePath(path,
 // The entries of a search, in the order the directory gives them. Dot-names are found too:
 // on this system they are ordinary hidden files and directories (".git", ".config"), and a
 // copy that left them out would be incomplete without a word.
+// A spec without wildcards is the one file it names, looked up alone: a selected file must not
+// cost a read of its whole directory, nor take along names that differ only in case.
 std::vector<Found> Search(const std::string& spec, uint32_t mask)
 {
     std::vector<Found> found;
+    const auto add = [&found](DirEntry& e) {
+        if (e.name == "." || e.name == "..") return;
+        const bool directory = e.type == EntryType::Directory;
+        found.push_back({std::move(e.name), directory, e.type == EntryType::File, e.size});
+    };
+    if (!HasWildcard(spec)) {
+        DirEntry entry;
+        if (ReadDirectoryEntry(spec, mask, entry) == NO_ERROR) add(entry);
+        return found;
+    }
     SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
-        for (DirEntry& e : batch) {
-            if (e.name == "." || e.name == "..") continue;
-            const bool directory = e.type == EntryType::Directory;
-            found.push_back({std::move(e.name), directory});
-        }
+        for (DirEntry& e : batch) add(e);
     });
     return found;
 }
@@ -61,21 +73,21 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask)
 bool IsRealDirectory(const std::string& path)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatAt(path, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The same file reached by two names (or one): copying it onto itself would destroy it.
 bool SameFile(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return StatAt(a, sa, true) == 0 && StatAt(b, sb, true) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
 bool Exists(const std::string& path)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    return StatAt(path, st) == 0;
 }
 
 // A directory the copy creates takes the permissions of its source at once, so a private one
@@ -83,16 +95,18 @@ bool Exists(const std::string& path)
 // source's exact mode and times as they were before a move took files out (FinishDirectory).
 bool TakePermissions(const std::string& source, const std::string& target, struct stat& st)
 {
-    if (::stat(source.c_str(), &st) != 0) return false;
-    ::chmod(target.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    if (StatAt(source, st, true) != 0) return false;
+    PathAt{target}([&](int dir, const char* name) { return ::fchmodat(dir, name, (st.st_mode & 07777) | S_IRWXU, 0); });
     return true;
 }
 
 void FinishDirectory(const std::string& target, const struct stat& st)
 {
-    ::chmod(target.c_str(), st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+    PathAt{target}([&](int dir, const char* name) {
+        ::fchmodat(dir, name, st.st_mode & 07777, 0);
+        return ::utimensat(dir, name, times, 0);
+    });
 }
 
 // The one way a file is deleted: to the trash, or for good when forced or when the user
@@ -120,8 +134,9 @@ void ReportDirectoryNotRemoved(Walk& walk, const std::string& directory, int rc)
 
 // One file to its target. Once the request is aborted a large file stops at its next piece
 // (ERROR_INTERRUPT): the file service then leaves the target as it was and no temporary file.
+// `found`, when given, is the source as its search found it (its size counts).
 int Transfer(Walk& walk, Operation operation, const std::string& source, const std::string& target,
-             bool targetExisted)
+             bool targetExisted, const Found* found = nullptr)
 {
     WalkState& state = walk.state;
     const Replace replace = targetExisted ? Replace::Yes : Replace::No;
@@ -137,7 +152,10 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
     if (rc == NO_ERROR) {
         ++state.filesDone;
         struct stat st;
-        if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) state.bytesDone += uint64_t(st.st_size);
+        if (found)
+            state.bytesDone += found->regular ? found->size : 0;
+        else if (StatAt(target, st) == 0 && S_ISREG(st.st_mode))
+            state.bytesDone += uint64_t(st.st_size);
     }
     return rc;
 }
@@ -178,6 +196,14 @@ void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
     state.itemSucceeded = false;
 }
 
+// A small plain file is copied under its own name at once, so a copy that finds its target
+// there (and then goes through the Overwrite rules) costs no more than looking first would,
+// and one that finds none costs no look at all.
+bool CopiedAtOnce(const Found& file) { return !file.directory && file.regular && file.size <= 256 * 1024; }
+
+void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
+                  const std::string& subPath, const std::string& targetDir, const std::string& newName);
+
 }  // namespace
 
 bool FitsEightDotThree(const std::string& name)
@@ -209,13 +235,15 @@ int GetEA(const std::string& attributeName, const std::string& path, std::string
 {
     buffer.clear();
     Trace("DosEnumAttribute\n");
+    const PathAt at(path);
+    const std::string file = at.plainPath();
     std::vector<char> names(4096);
-    ssize_t length = ::llistxattr(path.c_str(), names.data(), names.size());
+    ssize_t length = ::llistxattr(file.c_str(), names.data(), names.size());
     if (length < 0 && errno == ERANGE) {
-        const ssize_t needed = ::llistxattr(path.c_str(), nullptr, 0);
+        const ssize_t needed = ::llistxattr(file.c_str(), nullptr, 0);
         if (needed > 0) {
             names.resize(size_t(needed));
-            length = ::llistxattr(path.c_str(), names.data(), names.size());
+            length = ::llistxattr(file.c_str(), names.data(), names.size());
         }
     }
     if (length <= 0) {
@@ -226,7 +254,7 @@ int GetEA(const std::string& attributeName, const std::string& path, std::string
     for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
         if (strcasecmp(name, wanted.c_str()) != 0) continue;
         std::vector<char> value(65536 + 4);
-        const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+        const ssize_t size = ::lgetxattr(file.c_str(), name, value.data(), value.size());
         if (size < 0) return 0;
         std::string text;
         if (!DecodeAsciiEa(std::string(value.data(), size_t(size)), text)) return 0;
@@ -243,7 +271,8 @@ int SetEA(const std::string& path, const std::string& attributeName, const std::
 {
     const std::string value = EncodeAsciiEa(text);
     const std::string name = "user." + attributeName;
-    if (::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) return NO_ERROR;
+    const PathAt at(path);
+    if (::lsetxattr(at.plainPath().c_str(), name.c_str(), value.data(), value.size(), 0) == 0) return NO_ERROR;
     return ReturnCodeFromErrno(errno, ErrnoContext::ExtendedAttribute);
 }
 
@@ -257,7 +286,7 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 
     if (!HasWildcard(sourceSpec)) {
         struct stat st;
-        if (::lstat(sourceSpec.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (StatAt(sourceSpec, st) == 0 && S_ISDIR(st.st_mode)) {
             // The selected directory itself (never a link to one): enter it with the same target.
             ++state.recursionLevel;
             DelCpyMovFile(walk, WithTrailingSlash(sourceSpec) + "*", operation, targetDir, newName);
@@ -271,8 +300,11 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
     }
 
     const std::string directory = ParentDirectory(sourceSpec);
-    if (HasWildcard(sourceSpec)) {
-        for (const Found& entry : Search(sourceSpec, kEverything)) {
+    // One search serves the sub-directories and then the files.
+    const bool wildcard = HasWildcard(sourceSpec);
+    const std::vector<Found> found = wildcard ? Search(sourceSpec, kEverything) : std::vector<Found>();
+    if (wildcard) {
+        for (const Found& entry : found) {
             if (!entry.directory) continue;
             const std::string subSource = WithTrailingSlash(directory) + entry.name + "/" + LastComponent(sourceSpec);
             ++state.recursionLevel;
@@ -315,7 +347,11 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
             processFiles = false;
         }
     }
-    if (processFiles) DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
+    if (processFiles && wildcard) {
+        ProcessFiles(walk, found, directory, operation, {}, targetDir, newName);
+    } else if (processFiles) {
+        DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
+    }
     if (state.aborted()) {
         state.recursionLevel = 0;
         return;
@@ -334,12 +370,21 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& subPath,
                          const std::string& targetDir, const std::string& newName)
 {
+    if (walk.state.aborted()) return;
+    ProcessFiles(walk, Search(sourceSpec, kEverything), ParentDirectory(sourceSpec), operation, subPath, targetDir,
+                 newName);
+}
+
+namespace {
+
+void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
+                  const std::string& subPath, const std::string& targetDir, const std::string& newName)
+{
     WalkState& state = walk.state;
     if (state.aborted()) return;
     Trace("DelCpyMovFileSearch\n");
-    const std::string directory = ParentDirectory(sourceSpec);
     state.filesInSearch = 0;
-    for (const Found& file : Search(sourceSpec, kEverything)) {
+    for (const Found& file : files) {
         if (state.aborted()) return;
         if (file.directory) continue;
         ++state.filesInSearch;
@@ -369,7 +414,17 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         const std::string targetBase = targetDir + subPath;
         state.targetPath = targetBase + targetName;
 
-        bool exists = Exists(state.targetPath);
+        // A copy at once that found its target there made nothing: that file goes the way of
+        // every other.
+        std::optional<int> madeAtOnce;
+        if (operation == Operation::Copy && CopiedAtOnce(file))
+            madeAtOnce = CopyFile(source, state.targetPath, Replace::No);
+        const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
+        if (!pending && *madeAtOnce == NO_ERROR) {
+            ++state.filesDone;
+            state.bytesDone += file.size;
+        }
+        bool exists = pending && Exists(state.targetPath);
         if (exists && SameFile(source, state.targetPath)) {
             // Copying or moving a file onto itself: refused before anything is written.
             if (walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, ERROR_FILE_EXISTS) == vdl::MBID_CANCEL) state.abort();
@@ -397,7 +452,7 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
             }
         }
 
-        const int rc = Transfer(walk, operation, source, state.targetPath, exists);
+        const int rc = pending ? Transfer(walk, operation, source, state.targetPath, exists, &file) : *madeAtOnce;
         if (rc == NO_ERROR) {
             ReportTransferred(walk, operation, display, state.targetPath);
         } else if (state.aborted()) {
@@ -422,6 +477,8 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
         }
     }
 }
+
+}  // namespace
 
 bool InsideOrSame(const std::string& destination, const std::string& directory)
 {

@@ -4,9 +4,14 @@
 #include "core/Program.h"
 #include "core/WindowList.h"
 #include "files/FileWindow.h"
+#include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
+#include "platform/PathText.h"
+#include "platform/ReturnCodes.h"
 #include "ui/Container.h"
+#include "ui/FileIcons.h"
 #include "ui/ItemRecord.h"
+#include "ui/StockIcons.h"
 
 #include <QFile>
 
@@ -24,21 +29,35 @@ files::FileWindow* FindFileWindow(const std::string& directory)
     return nullptr;
 }
 
+// The one entry alone: a listing of the directory would read all its entries for each file a
+// request finishes there.
 files::ListingBatch ReadEntryRecord(const std::string& path, bool icons)
 {
     files::ListingBatch found;
-    files::ReadListing(path, platform::FILE_ARCHIVED | platform::FILE_SYSTEM | platform::FILE_HIDDEN, icons, 1,
-                       [&](files::ListingBatch&& batch) {
-                           for (auto& r : batch.records)
-                               if (r->fullPath() == path && found.records.empty()) {
-                                   found.counts = batch.counts;
-                                   for (auto it = batch.iconsToResolve.cbegin(); it != batch.iconsToResolve.cend(); ++it)
-                                       for (ui::ItemRecord* w : it.value())
-                                           if (w == r.get()) found.iconsToResolve[it.key()].push_back(w);
-                                   found.records.push_back(std::move(r));
-                               }
-                       });
+    platform::DirEntry entry;
+    const uint32_t mask = platform::FILE_ARCHIVED | platform::FILE_SYSTEM | platform::FILE_HIDDEN | platform::FILE_DIRECTORY;
+    if (platform::ReadDirectoryEntry(path, mask, entry) != platform::NO_ERROR) return found;
+    const bool directory = entry.isDirectory();
+    std::unique_ptr<ui::ItemRecord> record =
+        ui::MakeFileRecord(ui::ListingDirectory(platform::WithTrailingSlash(platform::ParentDirectory(path))), std::move(entry));
+    if (icons && directory) {
+        record->Icon = ui::StockIcons::get().FolderIcon;
+    } else if (icons) {
+        const QString type = ui::FileIcons::mimeTypeName(record->fullPath());
+        record->Icon = ui::FileIcons::cachedIcon(type);
+        if (record->Icon.isNull()) found.iconsToResolve[type].push_back(record.get());
+    }
+    ++(directory ? found.counts.directories : found.counts.files);
+    found.counts.bytes += record->Size;
+    found.records.push_back(std::move(record));
     return found;
+}
+
+void InsertRefreshedAll(ui::Container* container, std::vector<std::unique_ptr<ui::ItemRecord>>&& records)
+{
+    if (!container || records.empty()) return;
+    for (const auto& record : records) container->removeRecords(container->model()->findByPath(nullptr, record->fullPath()));
+    container->insertRecords(std::move(records), nullptr, ui::Container::Position::First);
 }
 
 ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent, files::ListingBatch&& batch,

@@ -1,6 +1,7 @@
 #include "platform/DirEntry.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/PathAt.h"
 #include "platform/ReturnCodes.h"
 
 #include <cerrno>
@@ -37,6 +38,11 @@ int ReadLinkTarget(int dirfd, const std::string& name, std::string& target)
     }
 }
 
-int ReadLinkTarget(const std::string& path, std::string& target) { return ReadLinkTarget(AT_FDCWD, path, target); }
+int ReadLinkTarget(const std::string& path, std::string& target)
+{
+    const PathAt at(path);
+    if (at([](int, const char*) { return 0; }) != 0) return ReturnCodeFromErrno(errno);
+    return ReadLinkTarget(at.dir(), at.name(), target);
+}
 
 }  // namespace platform

@@ -277,4 +277,13 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
     return rc;
 }
 
+int ReadDirectoryEntry(const std::string& path, uint32_t attributeMask, DirEntry& entry)
+{
+    std::string leaf;
+    Fd dir{OpenParentDirectory(path, leaf)};
+    if (dir.fd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
+    const Candidate candidate{leaf.c_str(), leaf.size()};
+    return Examine(dir.fd, candidate, attributeMask, ProbeDosBitsSource(dir.fd), entry) ? NO_ERROR : ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace platform

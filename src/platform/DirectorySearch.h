@@ -37,6 +37,10 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
 // gone or the mask keeps it out.
 bool ExamineEntry(int dirfd, const char* name, size_t length, uint32_t attributeMask, DosBitsSource source,
                   DirEntry& entry);
+// The entry of `path` itself, exactly as SearchDirectory reports it, without reading its
+// directory (which may hold a million others): NO_ERROR, ERROR_FILE_NOT_FOUND when it is
+// missing or the attribute mask keeps it out, or the code of a directory that cannot be opened.
+int ReadDirectoryEntry(const std::string& path, uint32_t attributeMask, DirEntry& entry);
 
 // Opens a directory for reading (O_DIRECTORY, close-on-exec), also when the path is longer
 // than PATH_MAX (then one component at a time). -1 with errno on failure.

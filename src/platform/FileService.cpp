@@ -1,5 +1,6 @@
 #include "platform/FileService.h"
 #include "platform/PathText.h"
+#include "platform/PathAt.h"
 
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <string_view>
@@ -29,6 +31,10 @@ std::atomic<bool> g_watching{false};
 std::atomic<int> g_calls{0};
 std::atomic<int> g_failAt{0};
 std::atomic<int> g_failErrno{0};
+std::atomic<bool> g_watchingFlushes{false};
+std::atomic<int> g_flushes{0};
+std::atomic<int> g_failFlushAt{0};
+std::atomic<int> g_failFlushErrno{0};
 
 bool FailSlow()
 {
@@ -44,6 +50,17 @@ auto Sys(Call&& call) -> decltype(call())
 {
     if (g_watching.load(std::memory_order_relaxed) && FailSlow()) return decltype(call())(-1);
     return call();
+}
+
+// A flush: a call of its own seam as well.
+int SysFlush(int (*flush)(int), int fd)
+{
+    if (g_watchingFlushes.load(std::memory_order_relaxed) &&
+        g_flushes.fetch_add(1, std::memory_order_relaxed) + 1 == g_failFlushAt.load(std::memory_order_relaxed)) {
+        errno = g_failFlushErrno.load(std::memory_order_relaxed);
+        return -1;
+    }
+    return Sys([&] { return flush(fd); });
 }
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -65,19 +82,43 @@ void CloseQuietly(int fd)
 void UnlinkQuietly(const std::string& path)
 {
     const int saved = errno;
-    ::unlink(path.c_str());
+    PathAt{path}([](int dir, const char* name) { return ::unlinkat(dir, name, 0); });
     errno = saved;
 }
 
-// A temporary name beside the target, short enough for any file system that holds the target.
+// The system calls of the service on paths of any length.
+int LstatAt(const std::string& path, struct stat& st) { return Sys([&] { return StatAt(path, st); }); }
+
+int RenameAt(const std::string& from, const std::string& to, unsigned flags = 0)
+{
+    const PathAt a(from), b(to);
+    return Sys([&] {
+        return a([&](int fromDir, const char* fromName) {
+            return b([&](int toDir, const char* toName) { return ::renameat2(fromDir, fromName, toDir, toName, flags); });
+        });
+    });
+}
+
+int OpenAt(const std::string& path, int flags, mode_t mode = 0)
+{
+    const PathAt at(path);
+    return Sys([&] { return at([&](int dir, const char* name) { return ::openat(dir, name, flags, mode); }); });
+}
+
+// A temporary name beside the target, short enough for any file system that holds the target,
+// created exclusively (mode 0600) as mkstemp would, in a directory of any depth.
 int CreateTemporary(const std::string& directory, std::string& temp)
 {
-    std::string pattern = JoinPath(directory, ".vdl-copy-XXXXXX");
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = Sys([&] { return ::mkostemp(buffer.data(), O_CLOEXEC); });
-    if (fd >= 0) temp.assign(buffer.data());
-    return fd;
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".vdl-copy-";
+        for (uint64_t bits = random(), i = 0; i < 6; ++i, bits /= 62) name += letters[bits % 62];
+        temp = JoinPath(directory, name);
+        const int fd = OpenAt(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 // The data of [from, to) with copy_file_range, falling back to pread/pwrite where the kernel
@@ -215,23 +256,28 @@ int CopyUserAttributes(int in, int out, const std::string& source)
 // Gives the finished temporary file the target's name.
 int PlaceTemporary(const std::string& temp, const std::string& target, Replace replace)
 {
-    if (replace == Replace::Yes) return Sys([&] { return ::rename(temp.c_str(), target.c_str()); });
-    int rc = Sys([&] { return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); });
+    if (replace == Replace::Yes) return RenameAt(temp, target);
+    int rc = RenameAt(temp, target, RENAME_NOREPLACE);
     if (rc == 0 || (errno != EINVAL && errno != ENOSYS)) return rc;
     // File systems without RENAME_NOREPLACE: a hard link fails on an existing name as well.
-    if (Sys([&] { return ::link(temp.c_str(), target.c_str()); }) == 0) {
-        ::unlink(temp.c_str());
+    const PathAt from(temp), to(target);
+    if (Sys([&] {
+            return from([&](int fromDir, const char* fromName) {
+                return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
+            });
+        }) == 0) {
+        UnlinkQuietly(temp);
         return 0;
     }
     if (errno == EEXIST) return -1;
     // No hard links either (FAT): look, then rename. A race with another writer is possible
     // here and only here.
     struct stat st;
-    if (::lstat(target.c_str(), &st) == 0) {
+    if (StatAt(target, st) == 0) {
         errno = EEXIST;
         return -1;
     }
-    return Sys([&] { return ::rename(temp.c_str(), target.c_str()); });
+    return RenameAt(temp, target);
 }
 
 // A link or a named pipe: `make` creates it under a free temporary name beside the target,
@@ -249,7 +295,7 @@ int CopySpecial(const std::string& target, const struct stat& st, Replace replac
         if (errno != EEXIST || attempt > 100) return Rc(errno, target);
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    PathAt{temp}([&](int dir, const char* name) { return ::utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW); });
     if (PlaceTemporary(temp, target, replace) != 0) {
         const int err = errno;
         UnlinkQuietly(temp);
@@ -261,18 +307,23 @@ int CopySpecial(const std::string& target, const struct stat& st, Replace replac
 int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
 {
     std::vector<char> text(size_t(st.st_size) + 2 > 4096 ? size_t(st.st_size) + 2 : 4096);
-    const ssize_t length = Sys([&] { return ::readlink(source.c_str(), text.data(), text.size() - 1); });
+    const PathAt at(source);
+    const ssize_t length = Sys([&] {
+        return at([&](int dir, const char* name) { return ::readlinkat(dir, name, text.data(), text.size() - 1); });
+    });
     if (length < 0) return Rc(errno, source);
     text[size_t(length)] = '\0';
-    return CopySpecial(target, st, replace, "link",
-                       [&](const std::string& temp) { return ::symlink(text.data(), temp.c_str()); });
+    return CopySpecial(target, st, replace, "link", [&](const std::string& temp) {
+        return PathAt(temp)([&](int dir, const char* name) { return ::symlinkat(text.data(), dir, name); });
+    });
 }
 
 // A named pipe is made anew at the target: opening it to read would wait for a writer.
 int CopyFifo(const std::string& target, const struct stat& st, Replace replace)
 {
-    return CopySpecial(target, st, replace, "fifo",
-                       [&](const std::string& temp) { return ::mkfifo(temp.c_str(), st.st_mode & 07777); });
+    return CopySpecial(target, st, replace, "fifo", [&](const std::string& temp) {
+        return PathAt(temp)([&](int dir, const char* name) { return ::mkfifoat(dir, name, st.st_mode & 07777); });
+    });
 }
 
 // ---- trash ---------------------------------------------------------------------------------
@@ -311,7 +362,7 @@ std::string TopDirectory(const std::string& path, dev_t device)
     while (top != "/") {
         struct stat st;
         const std::string up = ParentDirectory(top);
-        if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
+        if (StatAt(up, st, true) != 0 || st.st_dev != device) break;
         top = up;
     }
     return top;
@@ -347,17 +398,46 @@ void FailFileServiceCall(int nth, int error)
 
 int FileServiceCallsMade() { return g_calls.load(std::memory_order_relaxed); }
 
-int CopyFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
+void FailFileServiceFlush(int nth, int error)
+{
+    g_flushes.store(0, std::memory_order_relaxed);
+    g_failFlushAt.store(nth, std::memory_order_relaxed);
+    g_failFlushErrno.store(error, std::memory_order_relaxed);
+    g_watchingFlushes.store(nth != 0, std::memory_order_relaxed);
+}
+
+namespace {
+
+enum class Flush { No, Yes };
+
+// The target directory's entry of a finished copy on disk: a move removes its source next.
+int FlushDirectory(const std::string& directory)
+{
+    const int fd = OpenDirectoryAt(directory, O_RDONLY);
+    if (fd < 0) return -1;
+    const int rc = SysFlush(::fsync, fd);
+    CloseQuietly(fd);
+    // Some file systems cannot sync a directory; their data is as safe as they make it.
+    return rc != 0 && (errno == EINVAL || errno == EROFS) ? 0 : rc;
+}
+
+// CopyFile; with Flush::Yes the copy's data and its directory entry are on disk before it
+// counts as done, and a failure to flush them leaves no copy.
+int CopyOneFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
+                Flush flush)
 {
     struct stat st;
-    if (Sys([&] { return ::lstat(source.c_str(), &st); }) != 0) return Rc(errno, source);
-    if (S_ISLNK(st.st_mode)) return CopyLink(source, target, st, replace);
-    if (S_ISFIFO(st.st_mode)) return CopyFifo(target, st, replace);
+    if (LstatAt(source, st) != 0) return Rc(errno, source);
+    if (S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        const int rc = S_ISLNK(st.st_mode) ? CopyLink(source, target, st, replace) : CopyFifo(target, st, replace);
+        if (rc != NO_ERROR || flush == Flush::No) return rc;
+        return FlushDirectory(ParentDirectory(target)) == 0 ? NO_ERROR : Rc(errno, target);
+    }
     if (!S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;  // no devices or pipes
     }
-    const int in = Sys([&] { return ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
+    const int in = OpenAt(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) return Rc(errno, source);
     std::string temp;
     const std::string targetDirectory = ParentDirectory(target);
@@ -367,9 +447,7 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
     // as the copy itself. Larger files go through a temporary name so that no half-written
     // file ever carries the target's name for long.
     const bool direct = replace == Replace::No && st.st_size <= kDirectCopyLimit;
-    const int out = direct ? Sys([&] {
-        return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-    })
+    const int out = direct ? OpenAt(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777)
                            : CreateTemporary(targetDirectory, temp);
     if (direct && out >= 0) temp = target;
     if (out < 0) {
@@ -397,6 +475,7 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
     if (CopyUserAttributes(in, out, source) != 0) return fail(target);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (Sys([&] { return ::futimens(out, times); }) != 0) return fail(target);
+    if (flush == Flush::Yes && SysFlush(::fdatasync, out) != 0) return fail(target);
     CloseQuietly(in);
     // Network file systems report late write errors at close.
     if (Sys([&] { return ::close(out); }) != 0) {
@@ -409,18 +488,26 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
         UnlinkQuietly(temp);
         return Rc(err, target);
     }
+    // The name may not be on disk yet: the copy is complete, but the source must stay.
+    if (flush == Flush::Yes && FlushDirectory(targetDirectory) != 0) return Rc(errno, target);
     return NO_ERROR;
+}
+
+}  // namespace
+
+int CopyFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
+{
+    return CopyOneFile(source, target, replace, progress, Flush::No);
 }
 
 int RenameNoReplace(const std::string& source, const std::string& target)
 {
-    if (Sys([&] { return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); }) == 0)
-        return NO_ERROR;
+    if (RenameAt(source, target, RENAME_NOREPLACE) == 0) return NO_ERROR;
     if (errno != EINVAL && errno != ENOSYS) return Rc(errno, errno == ENOENT ? source : target);
     // RENAME_NOREPLACE unsupported by this file system: look first (the only racy form).
     struct stat st;
-    if (::lstat(target.c_str(), &st) == 0) return Rc(EEXIST, target);
-    if (Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0) return NO_ERROR;
+    if (StatAt(target, st) == 0) return Rc(EEXIST, target);
+    if (RenameAt(source, target) == 0) return NO_ERROR;
     return Rc(errno, errno == ENOENT ? source : target);
 }
 
@@ -430,29 +517,34 @@ int MoveFile(const std::string& source, const std::string& target, Replace repla
     if (replace == Replace::No) {
         rc = RenameNoReplace(source, target);
     } else {
-        rc = Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0 ? NO_ERROR : Rc(errno, target);
+        rc = RenameAt(source, target) == 0 ? NO_ERROR : Rc(errno, target);
     }
     if (rc != ERROR_NOT_SAME_DEVICE) return rc;
     struct stat st;
-    if (::lstat(source.c_str(), &st) != 0) return Rc(errno, source);
+    if (StatAt(source, st) != 0) return Rc(errno, source);
     if (S_ISDIR(st.st_mode)) return Rc(EXDEV, source);  // directories are moved by their walker
-    rc = CopyFile(source, target, replace, progress);
+    // The source goes only once its copy is on disk: a crash or a failing disk between the two
+    // steps must not leave neither.
+    rc = CopyOneFile(source, target, replace, progress, Flush::Yes);
     if (rc != NO_ERROR) return rc;
     return RemoveForGood(source);  // the copy stays if this fails: nothing is lost either way
 }
 
 int MakeDirectory(const std::string& path)
 {
-    if (Sys([&] { return ::mkdir(path.c_str(), 0777); }) == 0) return NO_ERROR;
+    const PathAt at(path);
+    if (Sys([&] { return at([](int dir, const char* name) { return ::mkdirat(dir, name, 0777); }); }) == 0)
+        return NO_ERROR;
     return Rc(errno, path);
 }
 
 int RemoveForGood(const std::string& path)
 {
     struct stat st;
-    if (Sys([&] { return ::lstat(path.c_str(), &st); }) != 0) return Rc(errno, path);
-    const int result = S_ISDIR(st.st_mode) ? Sys([&] { return ::rmdir(path.c_str()); })
-                                           : Sys([&] { return ::unlink(path.c_str()); });
+    if (LstatAt(path, st) != 0) return Rc(errno, path);
+    const PathAt at(path);
+    const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
+    const int result = Sys([&] { return at([&](int dir, const char* name) { return ::unlinkat(dir, name, flags); }); });
     if (result == 0) return NO_ERROR;
     if (errno == EBUSY && S_ISDIR(st.st_mode)) return Rc(EBUSY, path);  // a mount point or in use
     return Rc(errno, path);
@@ -461,7 +553,7 @@ int RemoveForGood(const std::string& path)
 bool SameFileSystem(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+    return StatAt(a, sa, true) == 0 && StatAt(b, sb, true) == 0 && sa.st_dev == sb.st_dev;
 }
 
 std::string PercentEncodePath(const std::string& path)
@@ -486,7 +578,7 @@ std::string PercentEncodePath(const std::string& path)
 std::string TrashDirectoryFor(const std::string& path)
 {
     struct stat item;
-    if (::lstat(path.c_str(), &item) != 0) return {};
+    if (StatAt(path, item) != 0) return {};
     const std::string dataHome = XdgDataHome();
     struct stat home;
     if (MakeParents(dataHome) && ::stat(dataHome.c_str(), &home) == 0 && home.st_dev == item.st_dev) {
@@ -509,7 +601,7 @@ std::string TrashDirectoryFor(const std::string& path)
 int MoveToTrash(const std::string& path)
 {
     struct stat item;
-    if (Sys([&] { return ::lstat(path.c_str(), &item); }) != 0) return Rc(errno, path);
+    if (LstatAt(path, item) != 0) return Rc(errno, path);
     const std::string absolute = AbsolutePath(path);
     const std::string trash = TrashDirectoryFor(absolute);
     if (trash.empty()) {
@@ -544,8 +636,7 @@ int MoveToTrash(const std::string& path)
             UnlinkQuietly(info);
             return Rc(err, info);
         }
-        if (Sys([&] { return ::renameat2(AT_FDCWD, absolute.c_str(), AT_FDCWD, stored.c_str(), RENAME_NOREPLACE); }) == 0)
-            return NO_ERROR;
+        if (RenameAt(absolute, stored, RENAME_NOREPLACE) == 0) return NO_ERROR;
         const int err = errno;
         UnlinkQuietly(info);
         if (err == EEXIST) continue;  // a stray file without its info: take the next name

@@ -67,6 +67,10 @@ void FailFileServiceCall(int nth, int error);
 // System calls made since the last FailFileServiceCall (armed or not), for tests that look
 // for the call to fail.
 int FileServiceCallsMade();
+// Test seam for the flushes a move makes before it removes a source (the copy's data, then its
+// directory): the `nth` of them from now on fails with `error`; 0 disarms. Flushes count as
+// calls for FailFileServiceCall too.
+void FailFileServiceFlush(int nth, int error);
 
 }  // namespace platform
 

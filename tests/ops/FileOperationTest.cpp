@@ -9,6 +9,7 @@
 #include "ops/FileOperation.h"
 #include "ops/Walker.h"
 #include "platform/FileService.h"
+#include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "ui/Container.h"
 #include "ui/StatusLine.h"
@@ -516,8 +517,12 @@ TEST_F(FileOperationTest, ProgressShowsFilesAndBytesOfTheTotalAtMostTenTimesASec
     EXPECT_NE(infoMessage().find("   2,000 of 2,000 files, 7.8 of 7.8 MB, "), std::string::npos) << infoMessage();
 }
 
-TEST_F(FileOperationTest, EscInTheMainWindowAndTheStopButtonAbortTheRunningRequest)
+TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningRequest)
 {
+    shell::HelpFile helpFile;
+    ASSERT_TRUE(helpFile.parse("VDLHLP 1\n@panel 1\n@title Help\n<p>Some help.</p>\n"));
+    shell::HelpWindow help(helpFile);
+    help.show();
     const struct {
         const char* name;
         std::function<void(shell::MainWindow&)> abort;
@@ -527,6 +532,12 @@ TEST_F(FileOperationTest, EscInTheMainWindowAndTheStopButtonAbortTheRunningReque
              QTest::keyClick(&window, Qt::Key_Escape);
          }},
         {"stop", [](shell::MainWindow&) { QTest::mouseClick(StopButton(), Qt::LeftButton); }},
+        {"help", [&help](shell::MainWindow&) {
+             // The main window's accelerators must not hear it: the help window is active.
+             help.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+             QTest::keyClick(&help, Qt::Key_Escape);
+         }},
     };
     // Enough files that the copy is still running when the key arrives, also on a busy machine
     // where the GUI thread waits while the copy goes on.

@@ -9,6 +9,7 @@
 #include "fixtures/FileContents.h"
 #include "fixtures/RemoveTree.h"
 #include "resources/VDL.h"
+#include "shell/OperationMessages.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -244,16 +246,23 @@ TEST_F(OperationGuarantees, CopyMoveAndDeleteGiveExactlyTheExpectedTree)
     EXPECT_TRUE(host.codes.empty());
 }
 
-// `levels` nested directories of 250-byte names below src/deep, made relative to open
-// directories (plain paths stop at PATH_MAX), with leaf.txt at the bottom; its path.
-std::string MakeDeepTree(const std::string& top, int levels)
+// `levels` directories of `width`-byte names (each level a byte further from 'a'), with a
+// file and a link at every level, below `top`; made relative to open directories, as plain
+// paths stop at PATH_MAX.
+std::string MakeDeepTreeWithFiles(const std::string& top, int levels, size_t width)
 {
-    const std::string component(250, 'd');
     ::mkdir(top.c_str(), 0755);
     int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string deepest = top;
     for (int level = 0; level < levels; ++level) {
-        ::mkdirat(fd, component.c_str(), 0755);
+        const std::string component(width, char('a' + level % 26));
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+        const std::string data = "level " + std::to_string(level);
+        if (::write(file, data.data(), data.size()) != ssize_t(data.size())) return {};
+        ::fsetxattr(file, "user.level", data.data(), data.size(), 0);
+        ::close(file);
+        ::symlinkat("f", fd, "l");
+        ::mkdirat(fd, component.c_str(), 0750);
         const int next = ::openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
         fd = next;
@@ -283,11 +292,11 @@ std::vector<std::string> ListedBeside(const std::string& path)
 TEST_F(OperationGuarantees, APathOfFourThousandBytesIsCopiedMovedAndDeleted)
 {
     const std::string top = root + "/src/deep";
-    const std::string deepest = MakeDeepTree(top, 16);
+    const std::string deepest = MakeDeepTreeWithFiles(top, 16, 250);
     ASSERT_GT(deepest.size(), 4000u);
     ASSERT_LT(deepest.size(), size_t(PATH_MAX));
     const auto expected = Describe(top);
-    ASSERT_EQ(expected.size(), 17u);
+    ASSERT_EQ(expected.size(), 49u);
     EXPECT_EQ(ListedBeside(deepest), std::vector<std::string>{"leaf.txt"});
 
     EXPECT_TRUE(Run(Operation::Copy, top, true, root + "/dst").done);
@@ -305,30 +314,84 @@ TEST_F(OperationGuarantees, APathOfFourThousandBytesIsCopiedMovedAndDeleted)
     EXPECT_EQ(host.codes, std::vector<int>{});
 }
 
-// Beyond PATH_MAX the search still lists the deepest directory, but the file service takes
-// plain paths: a copy stops with 6004 (ERROR_FILENAME_EXCED_RANGE) at the first directory
-// whose path is too long, and a move the same way, both keeping the source whole.
-TEST_F(OperationGuarantees, BeyondPathMaxACopyOrMoveStopsAndKeepsTheSource)
+// Open descriptors of this process.
+int OpenDescriptors()
 {
-    const std::string top = root + "/src/deep";
-    const std::string deepest = MakeDeepTree(top, 18);
-    ASSERT_GT(deepest.size(), size_t(PATH_MAX));
-    const auto expected = Describe(top);
-    ASSERT_EQ(expected.size(), 19u);
-    EXPECT_EQ(ListedBeside(deepest), std::vector<std::string>{"leaf.txt"});
+    int count = 0;
+    DIR* d = ::opendir("/proc/self/fd");
+    while (d && ::readdir(d)) ++count;
+    if (d) ::closedir(d);
+    return count - 3;  // ".", ".." and the listing's own
+}
 
-    for (const Operation op : {Operation::Copy, Operation::Move}) {
+// Trees whose paths reach ~10,000 bytes, far beyond PATH_MAX, are copied, moved (by renames
+// within the file system, file by file across file systems) and deleted (to the trash file by
+// file, and for good) exactly, with only a few descriptors open however deep the tree is.
+TEST_F(OperationGuarantees, TreesFarBeyondPathMaxAreCopiedMovedAndDeleted)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/vdl-deep-XXXXXX"));
+    const bool crossing = other.isValid() && !platform::SameFileSystem(root, other.path().toStdString());
+    struct Shape {
+        int levels;
+        size_t width;
+    };
+    for (const Shape shape : {Shape{40, 250}, Shape{330, 30}}) {
+        SCOPED_TRACE(shape.levels);
+        const std::string top = root + "/src/deep";
+        const std::string deepest = MakeDeepTreeWithFiles(top, shape.levels, shape.width);
+        ASSERT_GT(deepest.size(), 9900u);
+        const auto expected = Describe(top);
+        ASSERT_EQ(expected.size(), size_t(3 * shape.levels + 1));
         host.codes.clear();
-        host.rcs.clear();
         code = 0;
-        fixtures::RemoveTree(root + "/dst/deep");
-        if (op == Operation::Move) platform::FailFileServiceCall(1, EXDEV);  // file by file
-        EXPECT_FALSE(Run(op, top, true, root + "/dst").done);
-        platform::FailFileServiceCall(0, 0);
-        EXPECT_EQ(host.codes, std::vector<int>{6004});
-        EXPECT_EQ(host.rcs, std::vector<long>{platform::ERROR_FILENAME_EXCED_RANGE});
-        EXPECT_EQ(Describe(top), expected);
+        state.forceDelete = false;
+        options.confirmSubdirectoryDelete = false;
+
+        // A few more descriptors than a shallow copy needs: one per level would run out.
+        struct rlimit saved;
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        struct rlimit tight = saved;
+        tight.rlim_cur = rlim_t(OpenDescriptors() + 24);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        const bool copied = Run(Operation::Copy, top, true, root + "/dst").done;
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(host.codes, std::vector<int>{}) << (host.texts.empty() ? "" : host.texts.front().substr(0, 80));
+        EXPECT_TRUE(Describe(root + "/dst/deep") == expected);
+
+        // Into a directory of the same name: the walker renames file by file.
+        ::mkdir((root + "/dst/merge").c_str(), 0755);
+        ::mkdir((root + "/dst/merge/deep").c_str(), 0755);
+        EXPECT_TRUE(Run(Operation::Move, root + "/dst/deep", true, root + "/dst/merge").done);
+        EXPECT_FALSE(PathExists(root + "/dst/deep"));
+        EXPECT_TRUE(Describe(root + "/dst/merge/deep") == expected);
+
+        if (crossing) {
+            const std::string away = other.path().toStdString();
+            EXPECT_TRUE(Run(Operation::Move, root + "/dst/merge/deep", true, away).done);
+            EXPECT_FALSE(PathExists(root + "/dst/merge/deep"));
+            EXPECT_TRUE(Describe(away + "/deep") == expected);
+            EXPECT_TRUE(Run(Operation::Move, away + "/deep", true, root + "/dst/merge").done);
+            EXPECT_TRUE(Describe(root + "/dst/merge/deep") == expected);
+        }
+
+        // To the trash file by file (each sub-directory confirmed), then for good.
+        options.confirmSubdirectoryDelete = true;
+        host.answers[shell::MSG_CONFIRM_DELETE_TREE] = vdl::MBID_YES;
+        EXPECT_TRUE(Run(Operation::Delete, root + "/dst/merge/deep", true).done);
+        EXPECT_FALSE(PathExists(root + "/dst/merge/deep"));
+        const auto trashed = Describe(root + "/data/Trash/files");
+        EXPECT_EQ(std::count_if(trashed.begin(), trashed.end(),
+                                [](const auto& entry) { return entry.second.rfind("dir", 0) != 0; }),
+                  ptrdiff_t(expected.size() - size_t(shape.levels)));
+        EXPECT_EQ(host.codes, std::vector<int>(size_t(shape.levels + 1), shell::MSG_CONFIRM_DELETE_TREE));
+        options.confirmSubdirectoryDelete = false;
+        state.forceDelete = true;
+        EXPECT_TRUE(Run(Operation::Delete, top, true).done);
+        EXPECT_FALSE(PathExists(top));
+        fixtures::RemoveTree(root + "/data/Trash");
     }
+    if (!crossing) GTEST_SKIP() << "no second file system at /dev/shm for the move across file systems";
 }
 
 // A full disk at any call of an overwrite, by a copy or by a move within the file system,
@@ -414,6 +477,73 @@ TEST_F(OperationGuarantees, AFailingMoveAcrossFileSystemsKeepsTheSourceWhole)
     }
 }
 
+// A selected file is that file: names that differ from it only in case (which the search
+// masks match alike) stay where they are, for each operation.
+TEST_F(OperationGuarantees, ASelectedFileTakesNoNameThatDiffersOnlyInCase)
+{
+    state.forceDelete = true;
+    for (const Operation op : {Operation::Copy, Operation::Move, Operation::Delete}) {
+        SCOPED_TRACE(int(op));
+        fixtures::RemoveTree(root + "/dst");
+        ::mkdir((root + "/dst").c_str(), 0755);
+        for (const char* name : {"/name.txt", "/NAME.txt", "/Name.TXT"}) Write(root + "/src" + name, name);
+        EXPECT_TRUE(Run(op, root + "/src/name.txt", false, root + "/dst/").done);
+        EXPECT_FALSE(PathExists(root + "/src/name.txt") && op != Operation::Copy);
+        EXPECT_EQ(ReadAll(root + "/src/NAME.txt"), "/NAME.txt");
+        EXPECT_EQ(ReadAll(root + "/src/Name.TXT"), "/Name.TXT");
+        EXPECT_EQ(Describe(root + "/dst").size(), op == Operation::Delete ? 0u : 1u);
+        EXPECT_TRUE(host.codes.empty());
+    }
+}
+
+// A move to another file system removes a source only once its copy is flushed: when the
+// copy's data or its directory entry cannot be flushed, the source stays whole, and in a tree
+// the directory holding it stays too.
+TEST_F(OperationGuarantees, AMoveAcrossFileSystemsKeepsTheSourceWhenTheCopyCannotBeFlushed)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/vdl-flush-XXXXXX"));
+    if (!other.isValid() || platform::SameFileSystem(root, other.path().toStdString()))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string away = other.path().toStdString();
+    const std::string data(300000, 'f');
+    struct Case {
+        int failingFlush;  // 1: the data of the first file, 2: its directory entry
+        bool copyLeft;     // a complete copy stays beside the kept source
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.failingFlush);
+        Write(root + "/src/file", data, 0600);
+        ::unlink((away + "/file").c_str());
+        host.codes.clear();
+        code = 0;
+        platform::FailFileServiceFlush(c.failingFlush, EIO);
+        Files(Operation::Move, root + "/src", away);
+        platform::FailFileServiceFlush(0, 0);
+        EXPECT_EQ(host.codes, std::vector<int>{shell::MSG_IO_ERROR_CONFIRM});
+        EXPECT_EQ(ReadAll(root + "/src/file"), data);
+        EXPECT_EQ(ReadAll(away + "/file"), c.copyLeft ? data : "<missing>");
+    }
+    ::unlink((root + "/src/file").c_str());
+    ::unlink((away + "/file").c_str());
+
+    // A tree: each file has two flushes, the second file's data flush fails.
+    ::mkdir((root + "/src/tree").c_str(), 0755);
+    Write(root + "/src/tree/a", "first");
+    Write(root + "/src/tree/b", "second");
+    host.codes.clear();
+    code = 0;
+    platform::FailFileServiceFlush(3, EIO);
+    Run(Operation::Move, root + "/src/tree", true, away);
+    platform::FailFileServiceFlush(0, 0);
+    EXPECT_EQ(host.codes, std::vector<int>{shell::MSG_IO_ERROR_CONFIRM});
+    const std::vector<std::string> left = ListedBeside(root + "/src/tree/x");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string moved = left[0] == "a" ? "b" : "a";
+    EXPECT_EQ(ReadAll(root + "/src/tree/" + left[0]), left[0] == "a" ? "first" : "second");
+    EXPECT_EQ(ReadAll(away + "/tree/" + moved), moved == "a" ? "first" : "second");
+    EXPECT_FALSE(PathExists(away + "/tree/" + left[0]));
+}
+
 // A forced delete of a tree where one sub-directory refuses its entries: 6002, that
 // directory and its parents stay with what they hold, everything else goes.
 TEST_F(OperationGuarantees, AForcedDeleteKeepsOnlyTheDirectoryThatRefused)
@@ -479,21 +609,21 @@ TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
     };
     int stoppedHalfway = 0;
     for (const Operation op : {Operation::Copy, Operation::Move})
-        for (const std::string abortAt : {"/t/a", "/t/b", "/t/b/c"}) {
+        for (const int abortAfter : {1, 3, 5}) {
+            const std::string abortAt = std::to_string(abortAfter) + " files";
             fixtures::RemoveTree(root + "/src/t");
             fixtures::RemoveTree(root + "/dst/t");
             makeTree();
             code = 0;
-            int reads = 0;
-            platform::SetDirectoryReadHook([&](const std::string& path) {
-                if (path.size() >= abortAt.size() && path.compare(path.size() - abortAt.size(), abortAt.size(), abortAt) == 0 &&
-                    ++reads == 2)
-                    code = OP_ABORT;
-            });
+            int done = 0;
+            host.onInfo = [&](const std::string& text) {
+                const bool file = text.rfind("COPIED ", 0) == 0 || text.rfind("Copied ", 0) == 0 || text.rfind("MOVED ", 0) == 0;
+                if (file && ++done == abortAfter) code = OP_ABORT;
+            };
             // A move goes file by file once the rename of the whole tree is refused.
             if (op == Operation::Move) platform::FailFileServiceCall(1, EXDEV);
             Run(op, root + "/src/t", true, root + "/dst");
-            platform::SetDirectoryReadHook({});
+            host.onInfo = {};
             platform::FailFileServiceCall(0, 0);
             EXPECT_TRUE(state.aborted()) << abortAt;
             int atTarget = 0;
@@ -509,7 +639,7 @@ TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
                     EXPECT_NE(inSource, inTarget) << file << " abort at " << abortAt;
                 }
             }
-            EXPECT_LT(atTarget, int(files.size())) << abortAt;
+            EXPECT_EQ(atTarget, abortAfter) << abortAt;
             stoppedHalfway += atTarget > 0;
             for (const auto& [name, text] : Describe(root + "/dst/t"))
                 EXPECT_TRUE(text.rfind("dir", 0) == 0 || std::count(files.begin(), files.end(), name)) << "stray " << name;

@@ -27,6 +27,7 @@ protected:
     {
         ::unsetenv("XDG_DATA_HOME");
         platform::FailFileServiceCall(0, 0);
+        platform::FailFileServiceFlush(0, 0);
         platform::SetDirectoryReadHook({});
         RemoveTree(root);  // names that are not UTF-8 included
     }

@@ -1,0 +1,95 @@
+#include "platform/PathAt.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Opens `directory` (longer than PATH_MAX) from "/" or "." in pieces of whole components, each
+// shorter than PATH_MAX; only the descriptor of the piece reached so far is kept open.
+int OpenInPieces(const std::string& directory, int flags)
+{
+    const bool absolute = !directory.empty() && directory.front() == '/';
+    int fd = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t at = absolute ? 1 : 0;
+    while (fd >= 0 && at < directory.size()) {
+        size_t end = directory.size();
+        if (end - at >= PATH_MAX) {
+            end = directory.rfind('/', at + PATH_MAX - 1);
+            if (end == std::string::npos || end <= at) {  // a component longer than any name
+                ::close(fd);
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+        }
+        const std::string piece = directory.substr(at, end - at);
+        const bool last = end >= directory.size() || directory.find_first_not_of('/', end) == std::string::npos;
+        const int next = ::openat(fd, piece.empty() ? "." : piece.c_str(),
+                                  (last ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        fd = next;
+        errno = err;
+        at = end + 1;
+        if (last) return fd;
+    }
+    if (fd < 0) return -1;
+    // The path ended at a piece boundary: reopen the last piece with the flags asked for.
+    const int dir = ::openat(fd, ".", flags | O_DIRECTORY | O_CLOEXEC);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return dir;
+}
+
+}  // namespace
+
+PathAt::PathAt(const std::string& path) : dir_(AT_FDCWD), name_(path.c_str())
+{
+    if (path.size() < PATH_MAX) return;
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    const size_t slash = path.rfind('/', end - 1);
+    owned_ = path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1));
+    name_ = owned_.c_str();
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int saved = errno;
+    dir_ = directory.size() < PATH_MAX ? ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                       : OpenInPieces(directory, O_PATH);
+    if (dir_ < 0) {
+        error_ = errno;
+        dir_ = AT_FDCWD;
+    }
+    errno = saved;
+}
+
+PathAt::~PathAt()
+{
+    if (dir_ >= 0) {
+        const int saved = errno;
+        ::close(dir_);
+        errno = saved;
+    }
+}
+
+std::string PathAt::plainPath() const
+{
+    if (error_ != 0) return {};
+    if (dir_ == AT_FDCWD) return name_;
+    return "/proc/self/fd/" + std::to_string(dir_) + "/" + name_;
+}
+
+int OpenDirectoryAt(const std::string& path, int flags)
+{
+    if (path.size() < PATH_MAX) return ::open(path.empty() ? "." : path.c_str(), flags | O_DIRECTORY | O_CLOEXEC);
+    return OpenInPieces(path, flags);
+}
+
+int StatAt(const std::string& path, struct stat& st, bool follow)
+{
+    return PathAt(path)([&](int dir, const char* name) { return ::fstatat(dir, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW); });
+}
+
+}  // namespace platform
