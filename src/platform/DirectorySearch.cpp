@@ -282,8 +282,9 @@ int ReadDirectoryEntry(const std::string& path, uint32_t attributeMask, DirEntry
     std::string leaf;
     Fd dir{OpenParentDirectory(path, leaf)};
     if (dir.fd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
-    const Candidate candidate{leaf.c_str(), leaf.size()};
-    return Examine(dir.fd, candidate, attributeMask, ProbeDosBitsSource(dir.fd), entry) ? NO_ERROR : ERROR_FILE_NOT_FOUND;
+    return ExamineEntry(dir.fd, leaf.c_str(), leaf.size(), attributeMask, ProbeDosBitsSource(dir.fd), entry)
+               ? NO_ERROR
+               : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace platform
