@@ -775,4 +775,11 @@ void DirsWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) cons
     }
 }
 
+DirsWindow* TheDirsWindow()
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
+    return frame ? qobject_cast<DirsWindow*>(frame->widget()) : nullptr;
+}
+
 }  // namespace drives

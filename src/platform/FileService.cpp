@@ -412,27 +412,17 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
     return NO_ERROR;
 }
 
-int RenameNoReplace(const std::string& source, const std::string& target)
-{
-    if (Sys([&] { return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); }) == 0)
-        return NO_ERROR;
-    if (errno != EINVAL && errno != ENOSYS) return Rc(errno, errno == ENOENT ? source : target);
-    // RENAME_NOREPLACE unsupported by this file system: look first (the only racy form).
-    struct stat st;
-    if (::lstat(target.c_str(), &st) == 0) return Rc(EEXIST, target);
-    if (Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0) return NO_ERROR;
-    return Rc(errno, errno == ENOENT ? source : target);
-}
-
 int MoveFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
 {
     int rc = NO_ERROR;
     if (replace == Replace::No) {
-        rc = RenameNoReplace(source, target);
+        rc = RenameEntry(source, target);
     } else {
         rc = Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0 ? NO_ERROR : Rc(errno, target);
     }
-    if (rc != ERROR_NOT_SAME_DEVICE) return rc;
+    // A file system that can rename a file neither without replacing nor through a hard link
+    // gets a copy, which takes the target's name without replacing.
+    if (rc != ERROR_NOT_SAME_DEVICE && rc != ERROR_NOT_SUPPORTED) return rc;
     struct stat st;
     if (::lstat(source.c_str(), &st) != 0) return Rc(errno, source);
     if (S_ISDIR(st.st_mode)) return Rc(EXDEV, source);  // directories are moved by their walker

@@ -3,8 +3,12 @@
 #include "ui/ItemRecord.h"
 #include "ui/StockIcons.h"
 
+#include <QBitmap>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace ui {
@@ -83,6 +87,24 @@ QPixmap ComposeDragImage(const std::vector<QIcon>& icons, int side, QPoint* hotS
     }
     if (hotSpot) *hotSpot = hot;
     return image;
+}
+
+QRegion DragImageShape(const QPixmap& image)
+{
+    if (image.isNull()) return {};
+    if (!image.hasAlphaChannel()) return QRegion(image.rect());
+    return QRegion(QBitmap::fromImage(image.toImage().createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+void ShapeDragWindowLater(QObject* context, const QPixmap& image)
+{
+    const QRegion shape = DragImageShape(image);
+    if (shape.isEmpty()) return;
+    QTimer::singleShot(0, context, [shape, size = image.deviceIndependentSize().toSize()] {
+        // Qt's own window for the picture; it masks itself only where its mask takes effect.
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->inherits("QShapedPixmapWindow") && w->isVisible() && w->size() == size) w->setMask(shape);
+    });
 }
 
 }  // namespace ui

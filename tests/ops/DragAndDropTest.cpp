@@ -7,6 +7,7 @@
 #include "fixtures/DialogAnswerer.h"
 #include "fixtures/FileContents.h"
 #include "ops/FileOperation.h"
+#include "shell/InfoBar.h"
 #include "ui/ContainerMime.h"
 
 #include <QDrag>
@@ -240,9 +241,14 @@ TEST_F(DragAndDropTest, ADropFromAnotherProgramCopiesItsFilesByPath)
     finish();
     for (const std::string& n : names) EXPECT_FALSE(exists(beta + "/" + n)) << n;
 
+    shell::InfoBar* bar = shell::InfoBar::instance();
+    ASSERT_NE(bar, nullptr);
+    bar->setField(shell::IB_FREE_VALUE, "stale");
     const Answer copied = DragOverAndDrop(target->container(), nullptr, &mime, {});
     EXPECT_EQ(copied.action, Qt::CopyAction);
     finish();
+    // The drive fields show the space after the drop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return core::TheProgram().service->idle() && bar->field(shell::IB_FREE_VALUE) != "stale"; }, 10000));
     for (const std::string& n : names) {
         EXPECT_EQ(ReadFile(beta + "/" + n), "from " + n);
         EXPECT_TRUE(exists(outside + "/" + n));

@@ -51,6 +51,11 @@ TEST(DragImageTest, ThreeIconsThenTheMorePictureAtTheirOffsets)
         const QPoint lowerLeft(hot.x() + offset, hot.y() - offset - 1);
         EXPECT_EQ(image.pixelColor(lowerLeft), colors[i]) << i;
     }
+    // The drag window is cut to the icons: the corners no icon covers are left out.
+    const QRegion shape = ui::DragImageShape(QPixmap::fromImage(image));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shape.contains(QPoint(hot.x() + ui::DragImageOffset(i), hot.y() - ui::DragImageOffset(i) - 1))) << i;
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(side + 11, side + 11)));
     EXPECT_TRUE(ui::ComposeDragImage({}, side, &hot).isNull());
 }
 
