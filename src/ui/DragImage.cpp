@@ -5,7 +5,6 @@
 
 #include <QBitmap>
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
@@ -16,39 +15,6 @@ namespace {
 
 constexpr int kShownIcons = 3;
 
-// The "more items" picture: pages fanned out behind each other.
-class MoreItemsEngine : public QIconEngine {
-public:
-    QIconEngine* clone() const override { return new MoreItemsEngine; }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-    void paint(QPainter* p, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        p->translate(rect.topLeft());
-        p->scale(rect.width() / 16.0, rect.height() / 16.0);
-        p->setPen(QPen(QColor(60, 60, 60), 0.8));
-        p->setBrush(QColor(250, 250, 250));
-        for (int i = 2; i >= 0; --i) p->drawRect(QRectF(2 + 2.5 * i, 1 + 2.5 * (2 - i), 8, 9));
-        p->setBrush(QColor(60, 60, 60));
-        for (int i = 0; i < 3; ++i) p->drawEllipse(QPointF(8.5 + 2.2 * i, 10.5), 0.8, 0.8);
-        p->restore();
-    }
-};
-
-const QIcon& MoreItemsIcon()
-{
-    static const QIcon icon(new MoreItemsEngine);
-    return icon;
-}
-
 }  // namespace
 
 int DragImageOffset(int index) { return -6 + 6 * index; }
@@ -58,7 +24,7 @@ std::vector<QIcon> DragImageIcons(const std::vector<ItemRecord*>& records)
     std::vector<QIcon> icons;
     for (const ItemRecord* r : records) {
         if (icons.size() == size_t(kShownIcons)) {
-            icons.push_back(MoreItemsIcon());
+            icons.push_back(StockIcons::get().MoreItemsIcon);
             break;
         }
         if (!r->Icon.isNull())

@@ -27,7 +27,7 @@ TEST(DragImageTest, ThreeIconsThenTheMorePictureAtTheirOffsets)
     }
     std::vector<QIcon> icons = ui::DragImageIcons(records);
     ASSERT_EQ(icons.size(), 4u);  // the fifth item adds none
-    EXPECT_NE(icons[3].cacheKey(), records[3]->Icon.cacheKey());  // the fourth is the "more" picture
+    EXPECT_EQ(icons[3].cacheKey(), ui::StockIcons::get().MoreItemsIcon.cacheKey());  // the fourth is the "more" picture
 
     // Records without an icon of their own: folder for a directory, the default file icon else.
     auto directory = ui::MakeFileRecord("/d", "sub", ui::FileAttr::Directory);
