@@ -177,6 +177,8 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);
     connect(tree_, &ui::Container::expanded, this, &DirsWindow::onTreeExpanded);
     for (ui::Container* c : {drives_, tree_}) shell::RouteDragAndDrop(*this, *c);
+    // A drive is a whole file system: a place to drop on, never an item to carry off.
+    drives_->setDragStartEnabled(false);
     for (ui::Container* c : {drives_, tree_})
         connect(c, &ui::Container::contextMenuRequested, this,
                 [this, c](ui::ItemRecord* r, const QPoint& at) {
@@ -773,6 +775,13 @@ void DirsWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) cons
         tree.ContainerInfo = infoOf(tree_);
         blocks.push_back(tree);
     }
+}
+
+DirsWindow* TheDirsWindow()
+{
+    shell::MainWindow* main = shell::MainWindow::instance();
+    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
+    return frame ? qobject_cast<DirsWindow*>(frame->widget()) : nullptr;
 }
 
 }  // namespace drives

@@ -132,4 +132,7 @@ private:
     uint64_t lastTicket_ = 0;
 };
 
+// The main window's Drives and Directory window, or nullptr.
+DirsWindow* TheDirsWindow();
+
 }  // namespace drives

@@ -10,14 +10,12 @@
 #include "platform/PathText.h"
 #include "shell/ChildWindow.h"
 #include "shell/DragAndDrop.h"
-#include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/ItemRecord.h"
 #include "ui/StockIcons.h"
 
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
 #include <unordered_map>
@@ -25,18 +23,11 @@
 namespace ops {
 namespace {
 
-drives::DirsWindow* TheDirsWindow()
-{
-    shell::MainWindow* main = shell::MainWindow::instance();
-    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
-    return frame ? qobject_cast<drives::DirsWindow*>(frame->widget()) : nullptr;
-}
-
 // The drives with their kinds as the drives pane lists them (no file-system call).
 std::vector<platform::Drive> ListedDrives()
 {
     std::vector<platform::Drive> listed;
-    drives::DirsWindow* dirs = TheDirsWindow();
+    drives::DirsWindow* dirs = drives::TheDirsWindow();
     if (!dirs) return listed;
     for (const ui::ItemRecord* r : dirs->drivesContainer()->records()) {
         platform::Drive d;

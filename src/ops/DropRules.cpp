@@ -5,15 +5,6 @@
 #include "platform/PathText.h"
 
 namespace ops {
-namespace {
-
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-}  // namespace
 
 DropAnswer AnswerDragOver(const DragOverRequest& r)
 {
@@ -39,8 +30,8 @@ DropAnswer AnswerDragOver(const DragOverRequest& r)
 
 DropRefusal RefuseDrop(const std::string& source, const std::string& targetDirectory)
 {
-    const std::string item = WithoutTrailingSlash(source);
-    const std::string target = WithoutTrailingSlash(targetDirectory);
+    const std::string item = platform::StripTrailingSlashes(source);
+    const std::string target = platform::StripTrailingSlashes(targetDirectory);
     if (InsideOrSame(target, item)) return DropRefusal::IntoItself;
     if (platform::ParentDirectory(item) == target) return DropRefusal::OntoItself;
     return DropRefusal::None;

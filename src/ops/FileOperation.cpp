@@ -425,12 +425,12 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
             if (files::FileWindow* shown = FindFileWindow(gui.destination))
                 files::ShowSelectionSummary(shown->container(), 1);
     }
-    if (updateWindows && gui.source) {
+    if (updateWindows && gui.source)
         if (auto* window = qobject_cast<files::FileWindow*>(gui.source.data()))
             files::ShowSelectionSummary(window->container(), 1);
-        if (auto* dirs = qobject_cast<drives::DirsWindow*>(gui.source->record().TreeClient.data()))
-            dirs->showDriveInfo(dirs->currentDrive());
-    }
+    // Also after a drop from another program, which has no source window.
+    if (updateWindows)
+        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive());
     // A listing is a service request that sets and clears OperationBusy itself, so the windows
     // of copied directories are listed again only now.
     for (const QPointer<QObject>& w : gui.toRefresh)

@@ -17,14 +17,12 @@
 #include "platform/ReturnCodes.h"
 #include "resources/ContextMenus.h"
 #include "shell/InfoBar.h"
-#include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 #include "ui/WindowText.h"
 
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace ops {
@@ -95,9 +93,7 @@ void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemR
 {
     const std::string& to = request.target.path;
     auto* files = qobject_cast<files::FileWindow*>(&window);
-    shell::MainWindow* main = shell::MainWindow::instance();
-    QMdiSubWindow* dirsFrame = main ? main->dirsFrame() : nullptr;
-    auto* dirs = dirsFrame ? qobject_cast<drives::DirsWindow*>(dirsFrame->widget()) : nullptr;
+    drives::DirsWindow* dirs = drives::TheDirsWindow();
     if (request.directory) {
         FollowDirectoryInTree(dirs, request.from, to);
         FollowDirectoryInFileWindows(request.from, to);

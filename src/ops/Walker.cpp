@@ -522,7 +522,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
             return result;
         }
         // Within one file system a directory that is not at the target yet moves in one step.
-        if (oneStep && RenameNoReplace(path, target) == NO_ERROR) {
+        if (oneStep && RenameEntry(path, target) == NO_ERROR) {
             walk.host.info("MOVED " + Display(path) + " to " + Display(target));
             result.target = target;
             result.done = true;

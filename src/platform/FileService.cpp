@@ -500,26 +500,17 @@ int CopyFile(const std::string& source, const std::string& target, Replace repla
     return CopyOneFile(source, target, replace, progress, Flush::No);
 }
 
-int RenameNoReplace(const std::string& source, const std::string& target)
-{
-    if (RenameAt(source, target, RENAME_NOREPLACE) == 0) return NO_ERROR;
-    if (errno != EINVAL && errno != ENOSYS) return Rc(errno, errno == ENOENT ? source : target);
-    // RENAME_NOREPLACE unsupported by this file system: look first (the only racy form).
-    struct stat st;
-    if (StatAt(target, st) == 0) return Rc(EEXIST, target);
-    if (RenameAt(source, target) == 0) return NO_ERROR;
-    return Rc(errno, errno == ENOENT ? source : target);
-}
-
 int MoveFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
 {
     int rc = NO_ERROR;
     if (replace == Replace::No) {
-        rc = RenameNoReplace(source, target);
+        rc = RenameEntry(source, target);
     } else {
         rc = RenameAt(source, target) == 0 ? NO_ERROR : Rc(errno, target);
     }
-    if (rc != ERROR_NOT_SAME_DEVICE) return rc;
+    // A file system that can rename a file neither without replacing nor through a hard link
+    // gets a copy, which takes the target's name without replacing.
+    if (rc != ERROR_NOT_SAME_DEVICE && rc != ERROR_NOT_SUPPORTED) return rc;
     struct stat st;
     if (StatAt(source, st) != 0) return Rc(errno, source);
     if (S_ISDIR(st.st_mode)) return Rc(EXDEV, source);  // directories are moved by their walker
@@ -653,24 +644,32 @@ namespace platform {
 
 int RenameEntry(const std::string& source, const std::string& target)
 {
-    const auto failed = [&](int err) { return Rc(err, err == ENOENT && ::access(source.c_str(), F_OK) != 0 ? source : target); };
-    if (Sys([&] { return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); }) == 0)
-        return NO_ERROR;
+    const auto failed = [&](int err) {
+        struct stat st;
+        return Rc(err, err == ENOENT && StatAt(source, st) != 0 ? source : target);
+    };
+    if (RenameAt(source, target, RENAME_NOREPLACE) == 0) return NO_ERROR;
     if (errno != EINVAL && errno != ENOSYS) return failed(errno);
     // EINVAL also means a directory into its own subtree: the plain forms below refuse that too.
     struct stat st;
-    if (::lstat(source.c_str(), &st) != 0) return failed(errno);
+    if (LstatAt(source, st) != 0) return failed(errno);
     if (S_ISDIR(st.st_mode)) {
-        if (::lstat(target.c_str(), &st) == 0) return Rc(EEXIST, target);
-        return Sys([&] { return ::rename(source.c_str(), target.c_str()); }) == 0 ? NO_ERROR : failed(errno);
+        if (LstatAt(target, st) == 0) return Rc(EEXIST, target);
+        return RenameAt(source, target) == 0 ? NO_ERROR : failed(errno);
     }
-    if (Sys([&] { return ::link(source.c_str(), target.c_str()); }) != 0) {
+    const PathAt from(source), to(target);
+    const int linked = Sys([&] {
+        return from([&](int fromDir, const char* fromName) {
+            return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
+        });
+    });
+    if (linked != 0) {
         const int err = errno;
         if (err != EPERM && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) return failed(err);
         errno = EOPNOTSUPP;  // no hard links here either
         return ERROR_NOT_SUPPORTED;
     }
-    if (Sys([&] { return ::unlink(source.c_str()); }) == 0) return NO_ERROR;
+    if (Sys([&] { return from([](int dir, const char* name) { return ::unlinkat(dir, name, 0); }); }) == 0) return NO_ERROR;
     const int err = errno;
     UnlinkQuietly(target);  // the source keeps the file
     return Rc(err, source);
@@ -679,13 +678,13 @@ int RenameEntry(const std::string& source, const std::string& target)
 int CloneFile(const std::string& source, const std::string& target)
 {
     struct stat st;
-    if (Sys([&] { return ::lstat(source.c_str(), &st); }) != 0) return Rc(errno, source);
+    if (LstatAt(source, st) != 0) return Rc(errno, source);
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return ERROR_ACCESS_DENIED;
     }
     // The target's name is taken first; the copy then replaces only this empty file of ours.
-    const int fd = Sys([&] { return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+    const int fd = OpenAt(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Rc(errno, target);
     ::close(fd);
     const int rc = CopyFile(source, target, Replace::Yes);

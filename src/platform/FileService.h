@@ -28,11 +28,7 @@ using CopyProgress = std::function<bool(uint64_t copied, uint64_t total)>;
 int CopyFile(const std::string& source, const std::string& target, Replace replace,
              const CopyProgress& progress = {});
 
-// Renames within one file system without replacing anything: an existing target gives
-// ERROR_FILE_EXISTS, another file system ERROR_NOT_SAME_DEVICE.
-int RenameNoReplace(const std::string& source, const std::string& target);
-
-// Moves a file: a rename on the same file system, else a copy followed by removing the source
+// Moves a file: a rename on the same file system (RenameEntry unless `replace`), else a copy followed by removing the source
 // for good (the source stays when the copy fails).
 int MoveFile(const std::string& source, const std::string& target, Replace replace,
              const CopyProgress& progress = {});

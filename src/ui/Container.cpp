@@ -1013,8 +1013,10 @@ void Container::viewStartDrag(QAbstractItemView* view, const QModelIndex& presse
     QPointer<QDrag> drag = new QDrag(view);
     drag->setMimeData(mimeDataFor(dragged));
     QPoint hotSpot;
-    drag->setPixmap(ComposeDragImage(DragImageIcons(dragged), menuBarHeight(), &hotSpot));
+    const QPixmap image = ComposeDragImage(DragImageIcons(dragged), menuBarHeight(), &hotSpot);
+    drag->setPixmap(image);
     drag->setHotSpot(hotSpot);
+    ShapeDragWindowLater(drag, image);
     if (TheDragRunner())
         TheDragRunner()(*drag, actions);
     else

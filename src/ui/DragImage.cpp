@@ -3,47 +3,17 @@
 #include "ui/ItemRecord.h"
 #include "ui/StockIcons.h"
 
-#include <QIconEngine>
+#include <QBitmap>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace ui {
 namespace {
 
 constexpr int kShownIcons = 3;
-
-// The "more items" picture: pages fanned out behind each other.
-class MoreItemsEngine : public QIconEngine {
-public:
-    QIconEngine* clone() const override { return new MoreItemsEngine; }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-    void paint(QPainter* p, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        p->translate(rect.topLeft());
-        p->scale(rect.width() / 16.0, rect.height() / 16.0);
-        p->setPen(QPen(QColor(60, 60, 60), 0.8));
-        p->setBrush(QColor(250, 250, 250));
-        for (int i = 2; i >= 0; --i) p->drawRect(QRectF(2 + 2.5 * i, 1 + 2.5 * (2 - i), 8, 9));
-        p->setBrush(QColor(60, 60, 60));
-        for (int i = 0; i < 3; ++i) p->drawEllipse(QPointF(8.5 + 2.2 * i, 10.5), 0.8, 0.8);
-        p->restore();
-    }
-};
-
-const QIcon& MoreItemsIcon()
-{
-    static const QIcon icon(new MoreItemsEngine);
-    return icon;
-}
 
 }  // namespace
 
@@ -54,7 +24,7 @@ std::vector<QIcon> DragImageIcons(const std::vector<ItemRecord*>& records)
     std::vector<QIcon> icons;
     for (const ItemRecord* r : records) {
         if (icons.size() == size_t(kShownIcons)) {
-            icons.push_back(MoreItemsIcon());
+            icons.push_back(StockIcons::get().MoreItemsIcon);
             break;
         }
         if (!r->Icon.isNull())
@@ -83,6 +53,24 @@ QPixmap ComposeDragImage(const std::vector<QIcon>& icons, int side, QPoint* hotS
     }
     if (hotSpot) *hotSpot = hot;
     return image;
+}
+
+QRegion DragImageShape(const QPixmap& image)
+{
+    if (image.isNull()) return {};
+    if (!image.hasAlphaChannel()) return QRegion(image.rect());
+    return QRegion(QBitmap::fromImage(image.toImage().createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+void ShapeDragWindowLater(QObject* context, const QPixmap& image)
+{
+    const QRegion shape = DragImageShape(image);
+    if (shape.isEmpty()) return;
+    QTimer::singleShot(0, context, [shape, size = image.deviceIndependentSize().toSize()] {
+        // Qt's own window for the picture; it masks itself only where its mask takes effect.
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->inherits("QShapedPixmapWindow") && w->isVisible() && w->size() == size) w->setMask(shape);
+    });
 }
 
 }  // namespace ui

@@ -4,7 +4,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPoint>
+#include <QRegion>
 #include <vector>
+
+class QObject;
 
 namespace ui {
 
@@ -22,5 +25,13 @@ std::vector<QIcon> DragImageIcons(const std::vector<ItemRecord*>& records);
 // The icons drawn `side` pixels square at their offsets; `hotSpot` receives the pointer's place
 // in the picture.
 QPixmap ComposeDragImage(const std::vector<QIcon>& icons, int side, QPoint* hotSpot);
+
+// The pixels of `image` that are at least half opaque.
+QRegion DragImageShape(const QPixmap& image);
+
+// Without a compositor the window that carries a drag's picture shows its whole rectangle,
+// the transparent pixels filled: once the drag runs (the next turn of its event loop) that
+// window is cut to the picture's shape. `context` ends the wait if it goes first.
+void ShapeDragWindowLater(QObject* context, const QPixmap& image);
 
 }  // namespace ui

@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-enum class Drawn { Folder, UpDir, File, FixedDrive, RemovableDrive, RemoteDrive, CdRom };
+enum class Drawn { Folder, UpDir, File, FixedDrive, RemovableDrive, RemoteDrive, CdRom, MoreItems };
 
 // Draws the fallback icons at any size, so nothing is rasterised before it is painted.
 class DrawnIconEngine : public QIconEngine {
@@ -56,6 +56,7 @@ public:
             p->drawLine(QPointF(3, 15.5), QPointF(13, 15.5));
             break;
         case Drawn::CdRom: disc(p); break;
+        case Drawn::MoreItems: moreItems(p); break;
         }
         p->restore();
     }
@@ -118,6 +119,15 @@ private:
         p->drawEllipse(QRectF(6, 6, 4, 4));
     }
 
+    // Pages fanned out behind each other.
+    static void moreItems(QPainter* p)
+    {
+        p->setBrush(QColor(250, 250, 250));
+        for (int i = 2; i >= 0; --i) p->drawRect(QRectF(2 + 2.5 * i, 1 + 2.5 * (2 - i), 8, 9));
+        p->setBrush(QColor(60, 60, 60));
+        for (int i = 0; i < 3; ++i) p->drawEllipse(QPointF(8.5 + 2.2 * i, 10.5), 0.8, 0.8);
+    }
+
     Drawn kind_;
 };
 
@@ -140,6 +150,7 @@ const StockIcons& StockIcons::get()
         themed("drive-removable-media", nullptr, Drawn::RemovableDrive),
         themed("network-server", "folder-remote", Drawn::RemoteDrive),
         themed("media-optical", nullptr, Drawn::CdRom),
+        QIcon(new DrawnIconEngine(Drawn::MoreItems)),
     };
     return icons;
 }
@@ -149,7 +160,7 @@ bool StockIcons::isStock(const QIcon& icon)
     const StockIcons& s = get();
     const qint64 key = icon.cacheKey();
     for (const QIcon* i : {&s.FolderIcon, &s.UpDirIcon, &s.DefaultFileIcon, &s.FixedDriveIcon, &s.RemovableDriveIcon,
-                           &s.RemoteDriveIcon, &s.CdRomDriveIcon})
+                           &s.RemoteDriveIcon, &s.CdRomDriveIcon, &s.MoreItemsIcon})
         if (i->cacheKey() == key) return true;
     return false;
 }

@@ -12,10 +12,12 @@ struct StockIcons {
     QIcon RemovableDriveIcon;
     QIcon RemoteDriveIcon;
     QIcon CdRomDriveIcon;
+    // A drag's fourth picture, for all items past the third (always drawn: no theme has one).
+    QIcon MoreItemsIcon;
 
     // First call on the GUI thread.
     static const StockIcons& get();
-    // True when icon is one of the seven (such icons are never released with a record).
+    // True when icon is one of these (such icons are never released with a record).
     static bool isStock(const QIcon& icon);
     // The drive icon for a drive kind (1 fixed, 3 removable, 4 remote, 5 CD-ROM).
     static const QIcon& driveIcon(uint16_t driveKind);

@@ -7,6 +7,7 @@
 #include "fixtures/DialogAnswerer.h"
 #include "fixtures/FileContents.h"
 #include "ops/FileOperation.h"
+#include "shell/InfoBar.h"
 #include "ui/ContainerMime.h"
 
 #include <QDrag>
@@ -75,13 +76,24 @@ protected:
                 Qt::KeyboardModifiers keys = {})
     {
         Answer answer;
-        bool started = false;
-        ui::Container::setDragRunner([&](QDrag& d, Qt::DropActions offered) {
-            started = true;
+        const bool started = pullAway(from, pressed, [&](QDrag& d, Qt::DropActions offered) {
             // The pointer takes its time to the target: what the press began (a click in the
             // tree reads the branch) is over by then.
             EXPECT_TRUE(QTest::qWaitFor([] { return !core::OperationBusy.load(); }, 10000));
             answer = DragOverAndDrop(to, target, d.mimeData(), keys, offered);
+        });
+        EXPECT_TRUE(started);
+        finish();
+        return answer;
+    }
+    // The mouse presses on `pressed` and moves away as a drag begins; whether a drag started
+    // (and was carried out by `runner`).
+    static bool pullAway(ui::Container* from, ui::ItemRecord* pressed, const ui::Container::DragRunner& runner)
+    {
+        bool started = false;
+        ui::Container::setDragRunner([&](QDrag& d, Qt::DropActions offered) {
+            started = true;
+            runner(d, offered);
         });
         QWidget* viewport = from->currentView()->viewport();
         const QPoint at = PointOf(from, pressed);
@@ -89,9 +101,7 @@ protected:
         for (int step = 1; step <= 4 && !started; ++step) QTest::mouseMove(viewport, at + QPoint(step * 12, 0));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         ui::Container::setDragRunner(nullptr);
-        EXPECT_TRUE(started);
-        finish();
-        return answer;
+        return started;
     }
     static void finish()
     {
@@ -196,6 +206,9 @@ TEST_F(DragAndDropTest, DropsOnATreeNodeAndOnADrive)
     ASSERT_NE(subNode, nullptr);
     ui::ItemRecord* driveRecord = drives::FindDriveRecord(dirs->drivesContainer(), drive());
     ASSERT_NE(driveRecord, nullptr);
+    // A drive is a place to drop on, never an item to carry off: it is a whole file system.
+    EXPECT_FALSE(pullAway(dirs->drivesContainer(), driveRecord, [](QDrag&, Qt::DropActions) {}));
+    finish();
     Answer onDrive = drag(tree(), subNode, dirs->drivesContainer(), driveRecord, Qt::ControlModifier);
     EXPECT_EQ(onDrive.action, Qt::CopyAction);
     EXPECT_EQ(ReadFile(drive() + "/sub1/inside"), "in");
@@ -240,9 +253,14 @@ TEST_F(DragAndDropTest, ADropFromAnotherProgramCopiesItsFilesByPath)
     finish();
     for (const std::string& n : names) EXPECT_FALSE(exists(beta + "/" + n)) << n;
 
+    shell::InfoBar* bar = shell::InfoBar::instance();
+    ASSERT_NE(bar, nullptr);
+    bar->setField(shell::IB_FREE_VALUE, "stale");
     const Answer copied = DragOverAndDrop(target->container(), nullptr, &mime, {});
     EXPECT_EQ(copied.action, Qt::CopyAction);
     finish();
+    // The drive fields show the space after the drop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return core::TheProgram().service->idle() && bar->field(shell::IB_FREE_VALUE) != "stale"; }, 10000));
     for (const std::string& n : names) {
         EXPECT_EQ(ReadFile(beta + "/" + n), "from " + n);
         EXPECT_TRUE(exists(outside + "/" + n));

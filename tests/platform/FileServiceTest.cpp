@@ -128,7 +128,16 @@ TEST_F(FileService, ExistingTargetsAreReplacedOnlyWhenAsked)
         EXPECT_EQ(ReadFile(path("old")), c.left);
         EXPECT_EQ(PathExists(path("moved")), c.replace == Replace::No);
     }
-    EXPECT_EQ(RenameNoReplace(path("new"), path("old")), ERROR_FILE_EXISTS);
+    // Where the file system refuses RENAME_NOREPLACE the move still never replaces.
+    WriteFile(path("moved"), "new");
+    FailFileServiceCall(1, EINVAL);
+    EXPECT_EQ(MoveFile(path("moved"), path("old"), Replace::No), ERROR_FILE_EXISTS);
+    FailFileServiceCall(1, EINVAL);
+    EXPECT_EQ(MoveFile(path("moved"), path("free"), Replace::No), NO_ERROR);
+    FailFileServiceCall(0, 0);
+    EXPECT_EQ(ReadFile(path("old")), "new");
+    EXPECT_EQ(ReadFile(path("free")), "new");
+    EXPECT_FALSE(PathExists(path("moved")));
 }
 
 TEST_F(FileService, ALinkIsCopiedAsALink)

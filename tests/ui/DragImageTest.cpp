@@ -27,7 +27,7 @@ TEST(DragImageTest, ThreeIconsThenTheMorePictureAtTheirOffsets)
     }
     std::vector<QIcon> icons = ui::DragImageIcons(records);
     ASSERT_EQ(icons.size(), 4u);  // the fifth item adds none
-    EXPECT_NE(icons[3].cacheKey(), records[3]->Icon.cacheKey());  // the fourth is the "more" picture
+    EXPECT_EQ(icons[3].cacheKey(), ui::StockIcons::get().MoreItemsIcon.cacheKey());  // the fourth is the "more" picture
 
     // Records without an icon of their own: folder for a directory, the default file icon else.
     auto directory = ui::MakeFileRecord("/d", "sub", ui::FileAttr::Directory);
@@ -51,6 +51,11 @@ TEST(DragImageTest, ThreeIconsThenTheMorePictureAtTheirOffsets)
         const QPoint lowerLeft(hot.x() + offset, hot.y() - offset - 1);
         EXPECT_EQ(image.pixelColor(lowerLeft), colors[i]) << i;
     }
+    // The drag window is cut to the icons: the corners no icon covers are left out.
+    const QRegion shape = ui::DragImageShape(QPixmap::fromImage(image));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shape.contains(QPoint(hot.x() + ui::DragImageOffset(i), hot.y() - ui::DragImageOffset(i) - 1))) << i;
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(side + 11, side + 11)));
     EXPECT_TRUE(ui::ComposeDragImage({}, side, &hot).isNull());
 }
 
