@@ -111,6 +111,11 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
         if (!core::SelectionStatusFrozen.load()) ShowSelectionSummary(container_, 1);
     });
     connect(container_, &ui::Container::endEdit, this, [this] { ApplySort(container_, record_); });
+    // Another program that took our items by a move (a desktop file manager) removed them from
+    // this directory: the window lists it again.
+    connect(container_, &ui::Container::draggedAway, this, [this](Qt::DropAction action) {
+        if (action == Qt::MoveAction && this->kind() == vdl::WK_FILE) PostListDirectory(this, spec());
+    });
     // Archive views and attribute windows show no files that could be carried elsewhere.
     container_->setDragStartEnabled(kind != vdl::WK_ARCHIVE && kind != vdl::WK_EAS);
     shell::RouteDragAndDrop(*this, *container_);

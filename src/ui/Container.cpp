@@ -1017,10 +1017,14 @@ void Container::viewStartDrag(QAbstractItemView* view, const QModelIndex& presse
     drag->setPixmap(image);
     drag->setHotSpot(hotSpot);
     ShapeDragWindowLater(drag, image);
+    const QPointer<Container> self(this);
+    Qt::DropAction result = Qt::IgnoreAction;
     if (TheDragRunner())
         TheDragRunner()(*drag, actions);
     else
-        drag->exec(actions);
+        result = drag->exec(actions);
+    // A drop in this program has a target widget; one in another program has none.
+    if (self && drag && result != Qt::IgnoreAction && !drag->target()) emit draggedAway(result);
     if (drag) drag->deleteLater();
 }
 

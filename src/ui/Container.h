@@ -204,6 +204,9 @@ signals:
     // came from the details view's column titles (the record is then nullptr).
     void contextMenuRequested(ItemRecord* record, const QPoint& globalPos);
     void dragStarted(const std::vector<ItemRecord*>& records);
+    // A drag of ours was dropped in another program, which did `action` with the items (after
+    // a move they are gone from here).
+    void draggedAway(Qt::DropAction action);
     void dropped(ItemRecord* target, const QMimeData* mime, Qt::DropAction action);
     void expanded(ItemRecord* record);
     void collapsed(ItemRecord* record);

@@ -332,3 +332,25 @@ TEST_F(DragAndDropTest, ADropIntoTheWindowItCameFromAsksBeforeReplacing)
 }
 
 }  // namespace
+
+// Another program that takes a drag of ours by a move removes the files: the source window
+// lists its directory again; after a copy it has no reason to.
+TEST_F(DragAndDropTest, ItemsMovedAwayByAnotherProgramLeaveTheSourceWindow)
+{
+    const std::string alpha = path("drive/alpha");
+    for (const std::string name : {"a.txt", "b.txt", "c.txt"}) WriteFile(alpha + "/" + name, name);
+    files::FileWindow* source = window("drive/alpha");
+    ui::Container* from = source->container();
+
+    ASSERT_EQ(::unlink((alpha + "/a.txt").c_str()), 0);  // what the other program's copy-and-delete leaves
+    emit from->draggedAway(Qt::CopyAction);
+    waitForService();
+    EXPECT_NE(recordOf(source, alpha + "/a.txt"), nullptr);
+
+    ASSERT_EQ(::unlink((alpha + "/b.txt").c_str()), 0);
+    emit from->draggedAway(Qt::MoveAction);
+    waitForService();
+    EXPECT_EQ(recordOf(source, alpha + "/a.txt"), nullptr);
+    EXPECT_EQ(recordOf(source, alpha + "/b.txt"), nullptr);
+    EXPECT_NE(recordOf(source, alpha + "/c.txt"), nullptr);
+}
