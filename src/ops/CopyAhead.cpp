@@ -11,11 +11,12 @@ namespace ops {
 namespace {
 
 // Four workers: creates in different directories go on in parallel on ext4, while more
-// threads mostly wait for the journal.
+// threads mostly wait for the journal. Never destroyed: a copy stuck on a dead file system,
+// whose job the program leaves behind at its end, must not hold up the end by a join.
 core::WorkerPool& AheadPool()
 {
-    static core::WorkerPool pool(4);
-    return pool;
+    static auto* pool = new core::WorkerPool(4);
+    return *pool;
 }
 
 }  // namespace
