@@ -50,6 +50,7 @@ public:
     {
         log.push_back("overwrite " + existing + " -> " + target);
         if (onOverwrite) onOverwrite(target);
+        if (overwrites == 0 && !renameTo.empty()) target = renameTo;
         return overwrites++ % 2 == 0 ? OverwriteAnswer::OverWrite : OverwriteAnswer::Ignore;
     }
     bool invalidName(const std::string&, std::string&) override { return false; }
@@ -63,6 +64,7 @@ public:
     bool deleteWithoutTrash(const std::string&) override { return false; }
 
     std::vector<std::string> log;
+    std::string renameTo;  // the name typed at the first question
     int overwrites = 0;
     int copiedReports = 0;
     std::set<std::string> created;
@@ -204,6 +206,35 @@ TEST_F(CopyAheadTest, ExistingTargetsAreAskedAboutInWalkOrderAndKeptUntilAnswere
     int kept = 0;
     for (const std::string& path : existing) kept += ReadFile(root + "/dst" + path) == "old";
     EXPECT_EQ(kept, int(existing.size()) / 2);  // every second one was Ignored
+}
+
+// The name typed at a question may be that of a file of the tree already copied ahead: the
+// copy goes there as it would one file after another, and that file's own turn then asks.
+TEST_F(CopyAheadTest, ATypedNameOfAFileCopiedAheadIsTreatedAsOneByOne)
+{
+    // The walker takes a directory's files in the order the directory gives them.
+    std::vector<std::string> order;
+    DIR* d = ::opendir((source + "/d07").c_str());
+    while (dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.') order.push_back(e->d_name);
+    ::closedir(d);
+    ASSERT_EQ(order.size(), size_t(kFilesPerDirectory));
+    for (const std::string& dst : {root + "/dst", root + "/seq"}) {
+        ::mkdir((dst + "/tree").c_str(), 0755);
+        ::mkdir((dst + "/tree/d07").c_str(), 0755);
+        WriteFile(dst + "/tree/d07/" + order.front(), "old");
+    }
+    LoggingHost ahead;
+    ahead.renameTo = root + "/dst/tree/d07/" + order.back();
+    Copy(root + "/dst", ahead, false);
+    LoggingHost oneByOne;
+    oneByOne.renameTo = root + "/seq/tree/d07/" + order.back();
+    Copy(root + "/seq", oneByOne, true);
+
+    EXPECT_EQ(ahead.overwrites, 2);  // the typed name's own file finds it taken
+    EXPECT_EQ(Normal(ahead.log, root + "/dst"), Normal(oneByOne.log, root + "/seq"));
+    EXPECT_EQ(Tree(root + "/dst"), Tree(root + "/seq"));
+    EXPECT_EQ(ReadFile(root + "/dst/tree/d07/" + order.back()), "d07/" + order.front());
 }
 
 // Abort part way: the target holds exactly the files reported copied, each whole, and the
