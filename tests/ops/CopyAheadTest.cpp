@@ -29,6 +29,7 @@
 
 using namespace ops;
 using fixtures::ReadFile;
+using fixtures::Tree;
 using fixtures::WriteFile;
 
 namespace {
@@ -71,29 +72,6 @@ public:
     std::function<void(const std::string&)> onOverwrite;
     std::function<void()> onInfo;
 };
-
-// Relative path -> content, "/" for a directory.
-void ListTree(const std::string& root, const std::string& below, std::map<std::string, std::string>& tree)
-{
-    DIR* d = ::opendir((root + below).c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat st;
-        ::lstat((root + below + "/" + name).c_str(), &st);
-        tree[below + "/" + name] = S_ISDIR(st.st_mode) ? "/" : ReadFile(root + below + "/" + name);
-        if (S_ISDIR(st.st_mode)) ListTree(root, below + "/" + name, tree);
-    }
-    ::closedir(d);
-}
-
-std::map<std::string, std::string> Tree(const std::string& root)
-{
-    std::map<std::string, std::string> tree;
-    ListTree(root, {}, tree);
-    return tree;
-}
 
 int FilesIn(const std::string& root)
 {
