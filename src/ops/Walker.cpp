@@ -1,4 +1,5 @@
 #include "ops/Walker.h"
+#include "ops/CopyAhead.h"
 #include "platform/PathText.h"
 
 #include "core/TextHelpers.h"
@@ -11,9 +12,12 @@
 #include "resources/VDL.h"
 #include "shell/OperationMessages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
@@ -201,8 +205,10 @@ void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
 // and one that finds none costs no look at all.
 bool CopiedAtOnce(const Found& file) { return !file.directory && file.regular && file.size <= 256 * 1024; }
 
+// `ahead`, when given, holds the copies made ahead of the files of `files`.
 void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
-                  const std::string& subPath, const std::string& targetDir, const std::string& newName);
+                  const std::string& subPath, const std::string& targetDir, const std::string& newName,
+                  AheadCopies* ahead = nullptr);
 
 }  // namespace
 
@@ -276,20 +282,87 @@ int SetEA(const std::string& path, const std::string& attributeName, const std::
     return ReturnCodeFromErrno(errno, ErrnoContext::ExtendedAttribute);
 }
 
-void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& targetDir,
-                   const std::string& newName)
+namespace {
+
+// How many sub-directories the walker makes ready ahead of its turn during a copy.
+constexpr size_t kEnteredAhead = 16;
+
+// A sub-directory of a copy or move made ready before the walker enters it: its target made
+// (or found there), its search done and, with copies ahead, its small files on the workers.
+// One the walker never entered (an Abort came first) is undone: its ahead copies are removed,
+// and its target too when it was made here.
+struct Entered {
+    std::string source;
+    std::string spec;  // the search of its entries
+    std::string target;
+    int madeRc = NO_ERROR;
+    bool created = false;
+    bool keep = false;  // its mode and times are restored after its contents
+    bool reached = false;
+    struct stat sourceStat {};
+    std::vector<Found> found;
+    std::unique_ptr<AheadCopies> ahead;
+
+    Entered() = default;
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+    ~Entered()
+    {
+        ahead.reset();
+        if (!reached && created && madeRc == NO_ERROR) RemoveForGood(target);
+    }
+    bool holdsDirectories() const
+    {
+        return std::any_of(found.begin(), found.end(), [](const Found& f) { return f.directory; });
+    }
+};
+
+// The small plain files of `found` copied ahead into `targetDir`, when the walk copies ahead.
+std::unique_ptr<AheadCopies> CopyAhead(Walk& walk, const std::vector<Found>& found, const std::string& directory,
+                                       const std::string& targetDir)
+{
+    if (!walk.ahead || FileServiceFaultArmed()) return nullptr;
+    std::vector<std::string> names(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        if (CopiedAtOnce(found[i])) names[i] = found[i].name;
+    if (!AheadCopies::AnyToCopy(names)) return nullptr;
+    return std::make_unique<AheadCopies>(*walk.ahead, WithTrailingSlash(directory), targetDir, std::move(names),
+                                         walk.state.operationCode);
+}
+
+std::unique_ptr<Entered> Enter(Walk& walk, const std::string& directory, const Found& entry, const std::string& pattern,
+                               const std::string& targetDir)
+{
+    auto sub = std::make_unique<Entered>();
+    sub->source = WithTrailingSlash(directory) + entry.name;
+    sub->spec = sub->source + "/" + pattern;
+    sub->target = WithTrailingSlash(targetDir) + entry.name;
+    // A directory of that name at the target is reused, at every level: its files then go
+    // through the Overwrite rules.
+    sub->created = !IsRealDirectory(sub->target);
+    sub->madeRc = sub->created ? MakeDirectory(sub->target) : NO_ERROR;
+    if (sub->madeRc != NO_ERROR) return sub;
+    sub->keep = sub->created && TakePermissions(sub->source, sub->target, sub->sourceStat);
+    sub->found = Search(sub->spec, kEverything);
+    sub->ahead = CopyAhead(walk, sub->found, sub->source, WithTrailingSlash(sub->target));
+    return sub;
+}
+
+// DelCpyMovFile; `entered`, when given, is the sub-directory the walker goes into, made ready.
+void WalkTree(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& targetDir,
+              const std::string& newName, Entered* entered)
 {
     WalkState& state = walk.state;
     state.lastAnswer = vdl::MBID_YES;
     Trace("Level = %d\n", state.recursionLevel);
     Trace("DelCpyMovFile LEVEL = %d\n", state.recursionLevel);
 
-    if (!HasWildcard(sourceSpec)) {
+    if (!entered && !HasWildcard(sourceSpec)) {
         struct stat st;
         if (StatAt(sourceSpec, st) == 0 && S_ISDIR(st.st_mode)) {
             // The selected directory itself (never a link to one): enter it with the same target.
             ++state.recursionLevel;
-            DelCpyMovFile(walk, WithTrailingSlash(sourceSpec) + "*", operation, targetDir, newName);
+            WalkTree(walk, WithTrailingSlash(sourceSpec) + "*", operation, targetDir, newName, nullptr);
             if (state.aborted()) {
                 state.recursionLevel = 0;
                 return;
@@ -301,35 +374,48 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
 
     const std::string directory = ParentDirectory(sourceSpec);
     // One search serves the sub-directories and then the files.
-    const bool wildcard = HasWildcard(sourceSpec);
-    const std::vector<Found> found = wildcard ? Search(sourceSpec, kEverything) : std::vector<Found>();
+    const bool wildcard = entered || HasWildcard(sourceSpec);
+    const std::vector<Found> searched = wildcard && !entered ? Search(sourceSpec, kEverything) : std::vector<Found>();
+    const std::vector<Found>& found = entered ? entered->found : searched;
+    std::unique_ptr<AheadCopies> ownAhead;
     if (wildcard) {
-        for (const Found& entry : found) {
-            if (!entry.directory) continue;
-            const std::string subSource = WithTrailingSlash(directory) + entry.name + "/" + LastComponent(sourceSpec);
+        std::vector<const Found*> subdirectories;
+        for (const Found& entry : found)
+            if (entry.directory) subdirectories.push_back(&entry);
+        // The files of a directory come after its sub-directories: they are copied meanwhile.
+        if (!entered && !subdirectories.empty() && operation == Operation::Copy)
+            ownAhead = CopyAhead(walk, found, directory, targetDir);
+        // Sub-directories are made in the walk's order: one is made before its turn only after
+        // siblings that hold no directories.
+        std::deque<std::unique_ptr<Entered>> ready;
+        size_t next = 0;
+        for (size_t k = 0; k < subdirectories.size(); ++k) {
+            const Found& entry = *subdirectories[k];
             ++state.recursionLevel;
             if (operation == Operation::Delete) {
-                DelCpyMovFile(walk, subSource, operation, targetDir, newName);
+                DelCpyMovFile(walk, WithTrailingSlash(directory) + entry.name + "/" + LastComponent(sourceSpec), operation,
+                              targetDir, newName);
             } else {
-                const std::string subTarget = WithTrailingSlash(targetDir) + entry.name;
-                // A directory of that name at the target is reused, at every level: its files
-                // then go through the Overwrite rules.
-                const bool created = !IsRealDirectory(subTarget);
-                const int rc = created ? MakeDirectory(subTarget) : NO_ERROR;
-                if (rc != NO_ERROR) {
+                const size_t reach = walk.ahead ? kEnteredAhead : 1;
+                while (next < subdirectories.size() && next < k + reach &&
+                       (ready.empty() || (ready.back()->madeRc == NO_ERROR && !ready.back()->holdsDirectories())))
+                    ready.push_back(Enter(walk, directory, *subdirectories[next++], LastComponent(sourceSpec), targetDir));
+                const std::unique_ptr<Entered> sub = std::move(ready.front());
+                ready.pop_front();
+                if (sub->madeRc != NO_ERROR) {
                     Trace("MakeDirProc\n");
-                    Trace("DosCreateDir %s RC = %d\n", subTarget.c_str(), rc);
-                    walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, subTarget, rc);
+                    Trace("DosCreateDir %s RC = %d\n", sub->target.c_str(), sub->madeRc);
+                    walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, sub->target, sub->madeRc);
                     state.itemSucceeded = false;
                     state.abort();
                     state.recursionLevel = 0;
                     return;
                 }
-                if (created) walk.host.info("CREATED directory " + subTarget);
-                struct stat source;
-                const bool keep = created && TakePermissions(WithTrailingSlash(directory) + entry.name, subTarget, source);
-                DelCpyMovFile(walk, subSource, operation, WithTrailingSlash(subTarget), newName);
-                if (keep) FinishDirectory(subTarget, source);
+                sub->reached = true;
+                if (sub->created) walk.host.info("CREATED directory " + sub->target);
+                WalkTree(walk, sub->spec, operation, WithTrailingSlash(sub->target), newName, sub.get());
+                sub->ahead.reset();  // copies left untaken go before the directory gets its times
+                if (sub->keep) FinishDirectory(sub->target, sub->sourceStat);
             }
             if (state.aborted()) {
                 state.recursionLevel = 0;
@@ -348,7 +434,8 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
         }
     }
     if (processFiles && wildcard) {
-        ProcessFiles(walk, found, directory, operation, {}, targetDir, newName);
+        ProcessFiles(walk, found, directory, operation, {}, targetDir, newName,
+                     ownAhead ? ownAhead.get() : entered ? entered->ahead.get() : nullptr);
     } else if (processFiles) {
         DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
     }
@@ -367,6 +454,19 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
     }
 }
 
+}  // namespace
+
+void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& targetDir,
+                   const std::string& newName)
+{
+    // A copy of a tree under the names it has copies small files ahead on worker threads.
+    std::optional<CopyAheadScope> scope;
+    if (!walk.ahead && operation == Operation::Copy && newName.empty() && !walk.options.saveLongNames)
+        walk.ahead = &scope.emplace();
+    WalkTree(walk, sourceSpec, operation, targetDir, newName, nullptr);
+    if (scope) walk.ahead = nullptr;
+}
+
 void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& subPath,
                          const std::string& targetDir, const std::string& newName)
 {
@@ -378,13 +478,15 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
 namespace {
 
 void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
-                  const std::string& subPath, const std::string& targetDir, const std::string& newName)
+                  const std::string& subPath, const std::string& targetDir, const std::string& newName,
+                  AheadCopies* ahead)
 {
     WalkState& state = walk.state;
     if (state.aborted()) return;
     Trace("DelCpyMovFileSearch\n");
     state.filesInSearch = 0;
-    for (const Found& file : files) {
+    for (size_t index = 0; index < files.size(); ++index) {
+        const Found& file = files[index];
         if (state.aborted()) return;
         if (file.directory) continue;
         ++state.filesInSearch;
@@ -417,8 +519,13 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         // A copy at once that found its target there made nothing: that file goes the way of
         // every other.
         std::optional<int> madeAtOnce;
-        if (operation == Operation::Copy && CopiedAtOnce(file))
-            madeAtOnce = CopyFile(source, state.targetPath, Replace::No);
+        if (operation == Operation::Copy && CopiedAtOnce(file)) {
+            // A copy ahead that failed is made again here: its error is reported in its turn.
+            const int madeAhead = ahead ? ahead->take(index) : AheadCopies::kNotTried;
+            madeAtOnce = madeAhead == NO_ERROR || madeAhead == ERROR_FILE_EXISTS
+                             ? madeAhead
+                             : CopyFile(source, state.targetPath, Replace::No);
+        }
         const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
         if (!pending && *madeAtOnce == NO_ERROR) {
             ++state.filesDone;
@@ -448,6 +555,8 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
                 }
                 // An edited name applies to this file only.
                 state.overwriteMode = answer == OverwriteAnswer::OverWriteAll && state.targetPath == offered ? 2 : 0;
+                // The typed name may be that of a file copied ahead: none is kept untaken.
+                if (state.targetPath != offered && walk.ahead) walk.ahead->withdrawAll();
                 exists = Exists(state.targetPath);
             }
         }
@@ -467,6 +576,7 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         } else if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE) {
             // The files after this one are processed too: stopping here would leave them out
             // of the copy without a word.
+            if (walk.ahead) walk.ahead->withdrawAll();  // the name asked for may be one copied ahead
             const bool keptLongName = hasLongName || GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
             InvalidNameRetry(walk, operation, source, file.name, keptLongName ? state.longNameBuffer : file.name, display);
         } else {

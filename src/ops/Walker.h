@@ -78,10 +78,14 @@ struct WalkState {
     }
 };
 
+class CopyAheadScope;
+
 struct Walk {
     OperationHost& host;
     WalkState& state;
     WalkOptions options;
+    // The copies made ahead on worker threads during a tree copy (set by the walker itself).
+    CopyAheadScope* ahead = nullptr;
 };
 
 // `sourceSpec`: a file, a directory (itself with all it holds) or a directory followed by

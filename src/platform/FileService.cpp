@@ -396,6 +396,11 @@ void FailFileServiceCall(int nth, int error)
     g_watching.store(true, std::memory_order_relaxed);
 }
 
+bool FileServiceFaultArmed()
+{
+    return g_failAt.load(std::memory_order_relaxed) != 0 || g_watchingFlushes.load(std::memory_order_relaxed);
+}
+
 int FileServiceCallsMade() { return g_calls.load(std::memory_order_relaxed); }
 
 void FailFileServiceFlush(int nth, int error)

@@ -60,6 +60,9 @@ std::string PercentEncodePath(const std::string& path);
 // Test seam: the `nth` system call the file service makes from now on (1 = the next) fails
 // with `error` instead of running; 0 disarms. One relaxed atomic load per call when unarmed.
 void FailFileServiceCall(int nth, int error);
+// Whether a call or flush is set to fail: callers that would make calls on several threads
+// then make them on one, so that the count stays the same from run to run.
+bool FileServiceFaultArmed();
 // System calls made since the last FailFileServiceCall (armed or not), for tests that look
 // for the call to fail.
 int FileServiceCallsMade();

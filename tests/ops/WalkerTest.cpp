@@ -26,6 +26,7 @@ using namespace ops;
 namespace {
 
 using fixtures::PathExists;
+using fixtures::Tree;
 using fixtures::ReadFile;
 using fixtures::WriteFile;
 
@@ -73,29 +74,6 @@ public:
     std::vector<Asked> messages;
     std::vector<std::string> overwrites, infos, noTrashAsked;
 };
-
-// Relative path -> content ("/" for a directory) of everything below `root`.
-std::map<std::string, std::string> Tree(const std::string& root, const std::string& below = {})
-{
-    std::map<std::string, std::string> tree;
-    DIR* d = ::opendir((root + below).c_str());
-    if (!d) return tree;
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string rel = below + "/" + name;
-        struct stat st;
-        ::lstat((root + rel).c_str(), &st);
-        if (S_ISDIR(st.st_mode)) {
-            tree[rel] = "/";
-            for (auto& [k, v] : Tree(root, rel)) tree[k] = v;
-        } else {
-            tree[rel] = ReadFile(root + rel);
-        }
-    }
-    ::closedir(d);
-    return tree;
-}
 
 class WalkerTest : public fixtures::TempTreeFixture {
 protected:
