@@ -8,13 +8,38 @@
 #include <memory>
 
 #if defined(__SANITIZE_THREAD__)
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sched.h>
+#include <sys/types.h>
+
 // Qt's own worker threads (image conversion and scaling while painting) synchronise through
 // primitives inside the uninstrumented Qt libraries, which ThreadSanitizer cannot see; their
 // reports name only Qt frames. Races between two accesses in our own code are still reported.
-// A process the tests start (the desktop opener's stand-in script) is forked while threads
-// run; the child only execs, but the sanitizer's runtime in it may start a thread of its own
-// before the exec and would kill the child for that.
-extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+//
+// QProcess starts a child with clone(CLONE_VM | CLONE_VFORK): until it execs, the child runs in
+// the parent's memory on the parent thread's thread-local storage. The sanitizer's clone
+// wrapper does its after-fork bookkeeping for the child there, that is, on the parent's own
+// state: the parent is then taken for the child of a fork (its next thread start ends it, with
+// die_after_fork=0 it goes on) and the calling thread's locks and atomics go partly unseen, so
+// hand-overs between it and other threads (a watched call's answer, a service request) are
+// reported as races by whichever test comes after the first process start. Such a clone is made
+// a fork with its own copy of the memory here, which the sanitizer handles; the child only
+// execs, so it does the same work.
+extern "C" int clone(int (*fn)(void*), void* stack, int flags, void* arg, ...)
+{
+    va_list more;
+    va_start(more, arg);
+    pid_t* parentTid = va_arg(more, pid_t*);
+    void* tls = va_arg(more, void*);
+    pid_t* childTid = va_arg(more, pid_t*);
+    va_end(more);
+    using Clone = int (*)(int (*)(void*), void*, int, void*, ...);
+    static const auto sanitizerClone = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+    constexpr int kBorrowsParent = CLONE_VM | CLONE_VFORK;
+    if ((flags & kBorrowsParent) == kBorrowsParent && !(flags & CLONE_THREAD)) flags &= ~kBorrowsParent;
+    return sanitizerClone(fn, stack, flags, arg, parentTid, tls, childTid);
+}
 
 extern "C" const char* __tsan_default_suppressions()
 {

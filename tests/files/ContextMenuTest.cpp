@@ -214,7 +214,9 @@ struct ShownMenu : ::testing::Test {
     int show(ui::ItemRecord* record, const std::function<void(QMenu*)>& act, std::function<void()> inspect = {})
     {
         bool opened = false;
-        QTimer::singleShot(50, [&] {
+        // Bound to this call: when no menu opens, the pending look must not act on a later one.
+        QObject lookScope;
+        QTimer::singleShot(50, &lookScope, [&] {
             auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             opened = popup != nullptr;
             if (!popup) return;

@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -100,6 +103,36 @@ TEST(WatchedCall, DirectorySearchOfAStuckDirectoryAndOfASlowOne)
         EXPECT_EQ(found->load(), stuck ? 0 : 4);  // ".", "..", "a", "b"
         EXPECT_EQ(standIn.reads(root + (stuck ? "/stuck" : "/slow")), 1);
     }
+}
+
+// The exit code of a shell running `script`, started the way the program starts a process.
+int ShellExitCode(const QString& script)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    return shell.waitForFinished(10000) ? shell.exitCode() : -1;
+}
+
+// A process started while a watched call runs (the desktop opener during a listing) leaves the
+// calls started and answered after it sound. Under ThreadSanitizer a start that the sanitizer
+// took for a fork of this process made the next thread start end the program.
+TEST(WatchedCall, CallsAcrossAProcessStartAnswerInFull)
+{
+    const auto answering = [](std::chrono::milliseconds after, std::string text) {
+        auto answer = std::make_shared<std::string>();
+        auto call = WatchedCall::start([answer, after, text] {
+            std::this_thread::sleep_for(after);
+            *answer = text;
+        });
+        return std::make_pair(call, answer);
+    };
+    const auto [before, beforeAnswer] = answering(300ms, "before");
+    EXPECT_EQ(ShellExitCode(QStringLiteral("exit 3")), 3);
+    const auto [after, afterAnswer] = answering(50ms, "after");
+    ASSERT_EQ(before->wait(10s), WatchedCall::Outcome::Done);
+    ASSERT_EQ(after->wait(10s), WatchedCall::Outcome::Done);
+    EXPECT_EQ(*beforeAnswer, "before");
+    EXPECT_EQ(*afterAnswer, "after");
 }
 
 }  // namespace
