@@ -1,9 +1,11 @@
 // Directory trees: showing a drive's first level (with placeholders) against a readdir+fstatat
 // walk of the same two levels, and "Display Directory Info" over 200,000 files against
-// `find DIR | wc -l`, on an even tree and on one whose first top directory holds most files.
+// `find DIR | wc -l`, on an even tree and on one whose first top directory holds most files, and
+// on the even tree with search attributes that find hidden and system files (no DOS-bits read).
 #include "core/WorkerPool.h"
 #include "drives/TreeReader.h"
 #include "files/Sorting.h"
+#include "platform/FileAttributes.h"
 #include "core/WindowRecord.h"
 #include "ui/Container.h"
 
@@ -130,7 +132,7 @@ size_t ReferenceTwoLevels(const std::string& root)
 double lastReadSeconds = 0;  // the read alone, of the last ShowTree
 
 // Reads the tree and shows it the way the window does: under a root node, sorted, expanded.
-size_t ShowTree(const std::string& root, bool directoryInfo)
+size_t ShowTree(const std::string& root, bool directoryInfo, uint32_t searchAttributes = 0)
 {
     ui::Container tree(1051);
     tree.setView(ui::Container::View::Tree);
@@ -144,6 +146,7 @@ size_t ShowTree(const std::string& root, bool directoryInfo)
     static core::WorkerPool pool;
     drives::TreeReadOptions options;
     options.directoryInfo = directoryInfo;
+    options.searchAttributes = searchAttributes;
     options.pool = &pool;
     const auto readStart = Clock::now();
     drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
@@ -203,6 +206,16 @@ void BM_DisplayDirectoryInfo(benchmark::State& state)
     Compare(state, [&] { return ShowTree(root, true); }, [&] { return FindCount(root); }, "find");
 }
 BENCHMARK(BM_DisplayDirectoryInfo)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Files are refused for their hidden or system bit only when the search attributes lack it:
+// with both, no file's DOS bits are read.
+void BM_DisplayDirectoryInfoHiddenAndSystemFound(benchmark::State& state)
+{
+    const std::string& root = DeepTree();
+    Compare(state, [&] { return ShowTree(root, true, platform::FILE_HIDDEN | platform::FILE_SYSTEM); },
+            [&] { return FindCount(root); }, "find");
+}
+BENCHMARK(BM_DisplayDirectoryInfoHiddenAndSystemFound)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayDirectoryInfoOneBigSubtree(benchmark::State& state)
 {

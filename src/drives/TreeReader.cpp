@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -28,21 +30,53 @@ std::atomic<uint64_t> directoryReads{0};
 // Deeper than this the full scan stops descending; such nodes are read when expanded.
 constexpr int kMaxScanDepth = 256;
 
-struct Dir {
-    DIR* d = nullptr;
-    explicit Dir(int fd)
+// A directory read straight with getdents64 (readdir's stream would add an fstat and an fcntl
+// per directory), closed at the end of the scope. Each thread keeps one buffer per nesting
+// level: a read and the probe of a subdirectory inside it.
+class DirectoryEntries {
+public:
+    DirectoryEntries(int fd, bool nested) : fd_(fd)
     {
-        if (fd < 0) return;
-        d = fdopendir(fd);
-        if (!d) close(fd);
-        else directoryReads.fetch_add(1, std::memory_order_relaxed);
+        if (fd_ < 0) return;
+        thread_local std::unique_ptr<char[]> buffers[2];
+        std::unique_ptr<char[]>& buffer = buffers[nested ? 1 : 0];
+        if (!buffer) buffer.reset(new char[kBufferBytes]);
+        buffer_ = buffer.get();
+        directoryReads.fetch_add(1, std::memory_order_relaxed);
     }
-    ~Dir()
+    ~DirectoryEntries()
     {
-        if (d) closedir(d);
+        if (fd_ >= 0) close(fd_);
     }
-    Dir(const Dir&) = delete;
-    Dir& operator=(const Dir&) = delete;
+    DirectoryEntries(const DirectoryEntries&) = delete;
+    DirectoryEntries& operator=(const DirectoryEntries&) = delete;
+
+    int fd() const { return fd_; }
+
+    // The next entry; null at the end (errno 0) or on failure (errno set).
+    const dirent64* next()
+    {
+        while (offset_ >= filled_) {
+            const ssize_t got = getdents64(fd_, buffer_, kBufferBytes);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0) errno = 0;
+                return nullptr;
+            }
+            filled_ = size_t(got);
+            offset_ = 0;
+        }
+        const auto* e = reinterpret_cast<const dirent64*>(buffer_ + offset_);
+        offset_ += e->d_reclen;
+        return e;
+    }
+
+private:
+    static constexpr size_t kBufferBytes = 32 * 1024;
+    int fd_;
+    char* buffer_ = nullptr;
+    size_t filled_ = 0;
+    size_t offset_ = 0;
 };
 
 // A directory that went away meanwhile or that may not be searched simply has no children;
@@ -56,15 +90,15 @@ struct Level {
     uint64_t& fileBytes;
 };
 
-// The full scan reads a directory to its end and closes it before it enters any subdirectory,
-// so a walk holds at most two directories open per thread (one being read and the one probed
-// for a placeholder) however deep the tree is. Each directory read is one task; a task fills
-// only its own node.
+// The full scan never enters a subdirectory while its parent is open on the same thread: the
+// subdirectory is read by a pool task or after its parent is closed. So a walk holds at most
+// two directories open per thread (one being read and the one probed for a placeholder)
+// however deep the tree is. Each directory's read fills only its own node.
 class Reader {
 public:
-    Reader(const TreeReadOptions& options, uint16_t driveKind, dev_t device)
+    Reader(const TreeReadOptions& options, uint16_t driveKind, dev_t device, platform::DosBitsSource source)
         : options_(options), kind_(driveKind), device_(device),
-          refused_((platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options.searchAttributes),
+          refused_((platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~options.searchAttributes), scannedSource_(source),
           progress_(platform::ThreadProgress())
     {
     }
@@ -73,22 +107,24 @@ public:
     // directory below it that the scan enters.
     void readTree(int fd, const std::string& path, TreeRead& out)
     {
+        std::optional<core::WorkerPool::Group> group;
+        if (options_.pool && options_.directoryInfo) {
+            group.emplace(*options_.pool);
+            group_ = &*group;
+            feedAtOnce_ = 2 * options_.pool->threadCount() + 1;
+        }
         std::vector<Descent> descents;
-        read(fd, path, false, 0, {out.children, out.fileCount, out.fileBytes}, &descents);
-        if (!descents.empty()) {
-            if (options_.pool) {
-                core::WorkerPool::Group group(*options_.pool);
-                group_ = &group;
-                schedule(std::move(descents));
-                if (!group.wait()) interrupted_ = true;
-                group_ = nullptr;
-            } else {
-                schedule(std::move(descents));
-                while (!stack_.empty()) {
-                    Descent d = std::move(stack_.back());
-                    stack_.pop_back();
-                    readBelow(d);
-                }
+        read(fd, path, false, 0, {out.children, out.fileCount, out.fileBytes}, &descents, true);
+        schedule(descents);
+        if (group_) {
+            if (!group->wait()) interrupted_ = true;
+            group_ = nullptr;
+        } else {
+            while (!stack_.empty()) {
+                Descent d = std::move(stack_.back());
+                stack_.pop_back();
+                readBelow(d, descents);
+                schedule(descents);
             }
         }
         if (interrupted_) out.rc = platform::ERROR_INTERRUPT;
@@ -131,18 +167,39 @@ private:
         failures_.push_back({path, platform::ReturnCodeFromErrno(err, platform::ErrnoContext::Path)});
     }
 
-    void schedule(std::vector<Descent>&& descents)
+    // Hands the directories found on and empties `descents`. One thread keeps them on its
+    // stack. With the pool, each task reads a few: one while the pool has little queued, so that
+    // every thread has work at once, up to kBatch when it has plenty, so that small directories
+    // do not each pay a hand-over through the pool's lock.
+    void schedule(std::vector<Descent>& descents)
     {
-        for (Descent& d : descents) {
-            if (!group_) {
-                stack_.push_back(std::move(d));
-            } else if (!group_->submit([this, d = std::move(d)] { readBelow(d); })) {
-                interrupted_ = true;  // the pool stops: the node stays unread
-            }
+        if (!group_) {
+            std::move(descents.begin(), descents.end(), std::back_inserter(stack_));
+            descents.clear();
+            return;
         }
+        for (size_t i = 0; i < descents.size();) {
+            const size_t take =
+                queuedTasks_.load(std::memory_order_relaxed) < feedAtOnce_ ? 1 : std::min(kBatch, descents.size() - i);
+            std::vector<Descent> batch(std::make_move_iterator(descents.begin() + ptrdiff_t(i)),
+                                       std::make_move_iterator(descents.begin() + ptrdiff_t(i + take)));
+            i += take;
+            queuedTasks_.fetch_add(1, std::memory_order_relaxed);
+            const bool queued = group_->submit([this, batch = std::move(batch)] {
+                queuedTasks_.fetch_sub(1, std::memory_order_relaxed);
+                std::vector<Descent> found;
+                for (const Descent& d : batch) {
+                    readBelow(d, found);
+                    schedule(found);
+                }
+            });
+            if (!queued) interrupted_ = true;  // the pool stops: the nodes stay unread
+        }
+        descents.clear();
     }
 
-    void readBelow(const Descent& d)
+    // Reads the directory of `d` into its node; the subdirectories to enter land in `descents`.
+    void readBelow(const Descent& d, std::vector<Descent>& descents)
     {
         const int fd = platform::OpenDirectory(d.path);
         mark();
@@ -158,28 +215,32 @@ private:
             return;
         }
         ui::ItemRecordExtra& x = d.node->extra();
-        std::vector<Descent> descents;
-        x.ChildrenRead = read(fd, d.path, false, d.depth, {x.Children, x.FileCount, x.FileBytes}, &descents);
-        schedule(std::move(descents));
+        x.ChildrenRead = read(fd, d.path, false, d.depth, {x.Children, x.FileCount, x.FileBytes}, &descents, true);
     }
 
     // Reads the directory open as `fd` (taken over) at `depth`. `probe`: stop at the first shown
     // subdirectory. Subdirectories the full scan enters land in `descents`, to be read after
-    // this one is closed. False when the read failed (the failure is recorded).
-    bool read(int fd, const std::string& path, bool probe, int depth, Level into, std::vector<Descent>* descents)
+    // this one is closed. `scannedDevice`: the directory is on the scanned file system, whose
+    // source of DOS bits is known. False when the read failed (the failure is recorded).
+    bool read(int fd, const std::string& path, bool probe, int depth, Level into, std::vector<Descent>* descents,
+              bool scannedDevice)
     {
-        Dir dir(fd);
-        if (!dir.d) {
-            fail(path, errno);
-            return false;
-        }
-        const int dirfd = ::dirfd(dir.d);
-        bool sourceKnown = false;
-        platform::DosBitsSource source = platform::DosBitsSource::None;
+        DirectoryEntries dir(fd, probe);
+        const int dirfd = dir.fd();
+        bool sourceKnown = scannedDevice;
+        platform::DosBitsSource source = scannedDevice ? scannedSource_ : platform::DosBitsSource::None;
         const bool counting = options_.directoryInfo && !probe;
+        const auto attributes = [&](const char* name, const struct stat& st, bool dangling) {
+            if (dangling) return platform::ReadAttributes(dirfd, name, st, platform::DosBitsSource::None);
+            if (!sourceKnown) {
+                source = platform::ProbeDosBitsSource(dirfd);
+                sourceKnown = true;
+            }
+            return platform::ReadAttributes(dirfd, name, st, source);
+        };
         for (;;) {
             errno = 0;
-            const dirent* e = readdir(dir.d);
+            const dirent64* e = dir.next();
             mark();
             if (!e) {
                 if (errno == 0) return true;
@@ -200,6 +261,27 @@ private:
                 continue;
             }
 
+            if (counting && type == DT_REG) {
+                // A file by its entry: its DOS bits only where they can keep it out, then its size
+                // alone. Only the hidden and system bits are asked for, which the mode does not give.
+                struct stat regular {};
+                regular.st_mode = S_IFREG | S_IWUSR;
+                if (refused_ && (attributes(name, regular, false) & refused_)) continue;
+                struct statx sx {};
+                if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &sx) != 0) {
+                    if (NoChildrenError(errno)) continue;  // gone meanwhile
+                    fail(path, errno);
+                    return false;
+                }
+                mark();
+                if (S_ISREG(sx.stx_mode)) {
+                    if (!dotName) ++into.fileCount;
+                    into.fileBytes += sx.stx_size;
+                    continue;
+                }
+                // Replaced meanwhile: examined below as what it is now.
+            }
+
             struct stat st {};
             if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (NoChildrenError(errno)) continue;  // gone meanwhile, or not searchable
@@ -207,31 +289,28 @@ private:
                 return false;
             }
             mark();
-            bool linked = false;
+            // A link stands for its target, as in a listing; one whose target is missing or
+            // loops is a file with the link's own data.
+            bool linked = false, dangling = false;
             if (S_ISLNK(st.st_mode)) {
                 struct stat target {};
                 const bool found = fstatat(dirfd, name, &target, 0) == 0;
                 mark();
-                if (found && S_ISDIR(target.st_mode)) {
-                    linked = true;
+                if (found) {
+                    linked = S_ISDIR(target.st_mode);
                     st = target;
+                } else {
+                    dangling = true;
                 }
             }
-            const auto attributes = [&] {
-                if (!sourceKnown) {
-                    source = platform::ProbeDosBitsSource(dirfd);
-                    sourceKnown = true;
-                }
-                return platform::ReadAttributes(dirfd, name, st, source);
-            };
             if (!S_ISDIR(st.st_mode) || dotName) {
                 // Only what a listing with the same search attributes finds counts.
-                if (!counting || (refused_ && (attributes() & refused_))) continue;
+                if (!counting || (refused_ && (attributes(name, st, dangling) & refused_))) continue;
                 if (!dotName) ++into.fileCount;
                 if (!S_ISDIR(st.st_mode)) into.fileBytes += uint64_t(st.st_size);
                 continue;
             }
-            const uint32_t attrs = attributes();
+            const uint32_t attrs = attributes(name, st, false);
             if (attrs & refused_) continue;
 
             auto node = MakeTreeNode(path, name, kind_);
@@ -243,17 +322,22 @@ private:
             ui::ItemRecord* child = node.get();
             into.children.push_back(std::move(node));
             if (probe) return true;
-            const bool descend = options_.directoryInfo && !linked && st.st_dev == device_ && depth < kMaxScanDepth;
+            const bool onDevice = st.st_dev == device_;
+            const bool descend = options_.directoryInfo && !linked && onDevice && depth < kMaxScanDepth;
             if (descend) {
                 descents->push_back({child, child->fullPath(), depth + 1, st.st_dev, st.st_ino});
+                // Handed on at once (this thread no longer touches the node), so that the
+                // pool reads below a large directory while it is still being read.
+                if (group_ && (descents->size() >= kBatch || queuedTasks_.load(std::memory_order_relaxed) < feedAtOnce_))
+                    schedule(*descents);
             } else {
-                probeBelow(dirfd, name, *child);
+                probeBelow(dirfd, name, *child, onDevice);
             }
         }
     }
 
     // Gives `node` its first shown subdirectory, which makes it expandable.
-    void probeBelow(int dirfd, const char* name, ui::ItemRecord& node)
+    void probeBelow(int dirfd, const char* name, ui::ItemRecord& node, bool scannedDevice)
     {
         const int sub = platform::OpenSubdirectory(dirfd, name, node.fullPath());
         mark();
@@ -262,15 +346,19 @@ private:
             return;
         }
         ui::ItemRecordExtra& x = node.extra();
-        read(sub, node.fullPath(), true, 0, {x.Children, x.FileCount, x.FileBytes}, nullptr);
+        read(sub, node.fullPath(), true, 0, {x.Children, x.FileCount, x.FileBytes}, nullptr, scannedDevice);
     }
 
     const TreeReadOptions& options_;
     uint16_t kind_;
     dev_t device_;
     uint32_t refused_;  // entries with these bits are not found
+    platform::DosBitsSource scannedSource_;  // of the file system the scan stays on
     core::WorkerPool::Group* group_ = nullptr;  // the full scan's tasks, with a pool
     std::vector<Descent> stack_;                // the full scan's directories still to read, without
+    static constexpr size_t kBatch = 16;        // directories per task at most
+    size_t feedAtOnce_ = 0;                     // below this many queued tasks, one directory per task
+    std::atomic<size_t> queuedTasks_{0};
     std::atomic<bool> interrupted_{false};
     std::mutex failuresMutex_;
     std::vector<TreeReadFailure> failures_;
@@ -319,7 +407,8 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
         if (fd >= 0) close(fd);
         return out;
     }
-    Reader reader(options, driveKind, st.st_dev);
+    // One file system has one source of DOS bits: asked once for all the directories scanned.
+    Reader reader(options, driveKind, st.st_dev, platform::ProbeDosBitsSource(fd));
     reader.readTree(fd, path, out);
     return out;
 }

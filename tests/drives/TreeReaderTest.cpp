@@ -1,9 +1,11 @@
 // The full tree scan ("Display Directory Info") on real trees: spread over the worker pool it
 // finds exactly what one thread finds, whatever the tree's shape; it holds few directories
-// open however deep it goes; and a directory it fails to read is reported, not counted short.
+// open however deep it goes; a directory it fails to read is reported, not counted short; and
+// its counts are those of a listing of each directory with the same search attributes.
 #include "core/WorkerPool.h"
 #include "drives/TreeReader.h"
 #include "fixtures/RemoveTree.h"
+#include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
 
@@ -322,6 +324,81 @@ TEST_F(TreeReaderTest, ADirectoryThatCannotBeReadIsReportedNotCountedShort)
             const ItemRecord& sub = *x.Children.front();
             if (sub.extraOrEmpty().ChildrenRead) EXPECT_EQ(sub.extraOrEmpty().FileCount, 1u) << sub.fullPath();
             else EXPECT_TRUE(failed.count(sub.fullPath())) << sub.fullPath();
+        }
+    }
+}
+
+TEST_F(TreeReaderTest, CountsAreWhatAListingOfEachDirectoryFinds)
+{
+    using platform::FILE_HIDDEN;
+    using platform::FILE_SYSTEM;
+    // Every kind of entry a directory can hold, in the root and one level down, with sizes that
+    // tell them apart: the DOS bits on files, directories and behind links, dot names, links
+    // to files (whose target is larger than the link), to directories, dangling and looping.
+    const auto fill = [&](const std::string& d) {
+        MakeFile(d + "/plain", 1);
+        MakeFile(d + "/.dot", 2);
+        MakeFile(d + "/hidden", 4);
+        MakeFile(d + "/system", 8);
+        MakeFile(d + "/both", 16);
+        MakeFile(d + "/.dotsystem", 32);
+        MakeFile(d + "/target", 1000);
+        MakeDir(d + "/.dotdir");
+        MakeFile(d + "/.dotdir/f", 64);
+        MakeDir(d + "/hiddendir");
+        MakeFile(d + "/hiddendir/f", 128);
+        MakeDir(d + "/systemdir");
+        MakeFile(d + "/systemdir/f", 256);
+        EXPECT_EQ(symlink("target", (d + "/tofile").c_str()), 0);
+        EXPECT_EQ(symlink("hidden", (d + "/tohidden").c_str()), 0);
+        EXPECT_EQ(symlink("systemdir", (d + "/todir").c_str()), 0);
+        EXPECT_EQ(symlink("nowhere", (d + "/dangling").c_str()), 0);
+        EXPECT_EQ(symlink("loop", (d + "/loop").c_str()), 0);
+        bool bits = true;
+        for (const auto& [name, attrs] : {std::pair{"hidden", FILE_HIDDEN}, {"system", FILE_SYSTEM},
+                                          {"both", FILE_HIDDEN | FILE_SYSTEM}, {".dotsystem", FILE_SYSTEM},
+                                          {"hiddendir", FILE_HIDDEN}, {"systemdir", FILE_SYSTEM}})
+            bits = bits && platform::WriteAttributes(d + "/" + name, attrs) == platform::NO_ERROR;
+        return bits;
+    };
+    if (!fill(root)) GTEST_SKIP() << "the file system keeps no DOS attributes";
+    MakeDir(root + "/sub");
+    ASSERT_TRUE(fill(root + "/sub"));
+
+    // What a listing of `path` with the attributes finds: its files (not dot names) and the
+    // bytes of every entry that is no directory.
+    const auto listed = [](const std::string& path, uint32_t attributes) {
+        std::pair<uint32_t, uint64_t> counts{0, 0};
+        platform::SearchDirectory(path + "/*", attributes | platform::FILE_DIRECTORY, [&](std::vector<platform::DirEntry>&& batch) {
+            for (const platform::DirEntry& e : batch) {
+                if (e.attributes & platform::FILE_DIRECTORY) continue;
+                if (e.name[0] != '.') ++counts.first;
+                counts.second += e.size;
+            }
+        });
+        return counts;
+    };
+    core::WorkerPool pool(4);
+    for (const uint32_t attributes : {0u, FILE_HIDDEN, FILE_SYSTEM, FILE_HIDDEN | FILE_SYSTEM}) {
+        for (core::WorkerPool* p : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+            SCOPED_TRACE(std::to_string(attributes) + (p ? " pool" : " one thread"));
+            const drives::TreeRead read = ScanTree(root, attributes, p).read;
+            ASSERT_EQ(read.rc, 0);
+            EXPECT_EQ(std::pair(read.fileCount, read.fileBytes), listed(root, attributes)) << root;
+            size_t compared = 0;
+            const std::function<void(const std::vector<std::unique_ptr<ItemRecord>>&)> visit = [&](const auto& level) {
+                for (const auto& r : level) {
+                    const ui::ItemRecordExtra& x = r->extraOrEmpty();
+                    if (!x.ChildrenRead) continue;  // linked directories are not entered
+                    EXPECT_EQ(std::pair(x.FileCount, uint64_t(x.FileBytes)), listed(r->fullPath(), attributes)) << r->fullPath();
+                    ++compared;
+                    visit(x.Children);
+                }
+            };
+            visit(read.children);
+            // sub, and the directories below both levels that these attributes show.
+            const size_t shown = 1 + (attributes & FILE_HIDDEN ? 2 : 0) + (attributes & FILE_SYSTEM ? 2 : 0);
+            EXPECT_EQ(compared, shown);
         }
     }
 }
