@@ -59,6 +59,11 @@ public:
         while (offset_ >= filled_) {
             const ssize_t got = getdents64(fd_, buffer_, kBufferBytes);
             if (got < 0 && errno == EINTR) continue;
+            // A directory removed while it is read answers ENOENT: it ended, as readdir says.
+            if (got < 0 && errno == ENOENT) {
+                errno = 0;
+                return nullptr;
+            }
             if (got <= 0) {
                 if (got == 0) errno = 0;
                 return nullptr;
