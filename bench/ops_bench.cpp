@@ -223,28 +223,39 @@ long VmRssKb()
     return kb;
 }
 
-void BM_CopyBigFilePeakMemory(benchmark::State& state)
+// The peak resident size above idle while `source` is copied into a fresh `out` (VmHWM, reset
+// first): the big file streams through a bounded buffer; the tree's walk holds no list of all
+// its files.
+void PeakMemoryOfCopy(benchmark::State& state, const std::string& source, bool directory, const std::string& out,
+                      const char* name)
 {
-    const std::string source = BigFile();
-    const std::string out = Root() + "/bigout";
-    mkdir(out.c_str(), 0755);
     long peakAboveIdle = 0;
     for (auto _ : state) {
-        unlink((out + "/big.bin").c_str());
+        RemoveAll(out);
+        mkdir(out.c_str(), 0755);
         if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", clear);  // resets VmHWM to the current size
             std::fclose(clear);
         }
         const long idle = VmRssKb();
         QuietHost host;
-        Walk(ops::Operation::Copy, source, false, out + "/", false, host);
+        Walk(ops::Operation::Copy, source, directory, out + "/", false, host);
         peakAboveIdle = std::max(peakAboveIdle, VmHwmKb() - idle);
     }
-    unlink((out + "/big.bin").c_str());
+    RemoveAll(out);
     state.counters["peak_above_idle_MB"] = double(peakAboveIdle) / 1024;
-    std::printf("%-28s peak above idle %.1f MB\n", "copy big file", double(peakAboveIdle) / 1024);
+    std::printf("%-28s peak above idle %.1f MB\n", name, double(peakAboveIdle) / 1024);
+}
+void BM_CopyBigFilePeakMemory(benchmark::State& state)
+{
+    PeakMemoryOfCopy(state, BigFile(), false, Root() + "/bigout", "copy big file");
 }
 BENCHMARK(BM_CopyBigFilePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_CopyTreePeakMemory(benchmark::State& state)
+{
+    PeakMemoryOfCopy(state, SourceTree(), true, Root() + "/out", "copy tree");
+}
+BENCHMARK(BM_CopyTreePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ForcedDeleteTree(benchmark::State& state)
 {
