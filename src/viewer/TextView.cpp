@@ -34,6 +34,8 @@ constexpr std::uint64_t kIndexStep = 4u << 20;
 constexpr auto kReportEvery = std::chrono::milliseconds(50);
 // The scroll bar counts rows while they fit in an int with room to spare, else bytes scaled.
 constexpr std::uint64_t kBarUnits = std::uint64_t(1) << 30;
+// The text starts this far right of the viewport's edge, so that it does not touch the frame.
+constexpr double kLeftMargin = 3;
 // A selection copied out is cut at this size (a mouse drag can span a whole file).
 constexpr std::uint64_t kLongestCopy = std::uint64_t(64) << 20;
 
@@ -117,7 +119,7 @@ struct TextView::State {
     int visibleRows() const { return std::max(1, int(view->viewport()->height() / lineHeight())); }
     std::uint64_t visibleColumns() const
     {
-        return std::uint64_t(std::max(1.0, std::floor(view->viewport()->width() / cellWidth())));
+        return std::uint64_t(std::max(1.0, std::floor((view->viewport()->width() - kLeftMargin) / cellWidth())));
     }
 
     // The row rules read the map: a file cut shorter meanwhile ends the text there.
@@ -365,7 +367,7 @@ struct TextView::State {
         const std::uint64_t end = next(start);
         const std::string_view row = rowBytes(start, end);
         const double cell = cellWidth();
-        const std::uint64_t wanted = column + std::uint64_t(std::max(0.0, (point.x() + cell / 2) / cell));
+        const std::uint64_t wanted = column + std::uint64_t(std::max(0.0, (point.x() - kLeftMargin + cell / 2) / cell));
         return start + ByteAtColumn(row, wanted);
     }
 
@@ -546,7 +548,7 @@ struct TextView::State {
             for (const Cell& c : cells) {
                 const std::uint64_t byte = start + c.byte;
                 const bool selected = byte >= selectedFrom && byte < selectedTo;
-                const double x = (double(c.column) - double(column)) * cell;
+                const double x = kLeftMargin + (double(c.column) - double(column)) * cell;
                 if (selected) painter.fillRect(QRectF(x, y, c.width * cell, height), highlight);
                 const bool alone = !fixed || c.ch >= 0x7F || (c.ch < 0x20 && c.ch != '\t');
                 if (selected != runSelected || alone || runAlone) flush();
