@@ -4,7 +4,7 @@
 // file and memory stays small. Each byte that is not part of a valid UTF-8 sequence shows as
 // one U+FFFD, other control characters than the tab as their visible symbols (copied as they
 // are), tabs expand to the next multiple of eight columns; a line longer than 16 KiB
-// continues on the next row. Searching runs on a worker from the cursor on.
+// continues on the next row. Searching runs on a worker, from the cursor or from the top.
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QColor>
