@@ -14,6 +14,15 @@ inline std::atomic<bool> OperationBusy{false};
 // flag clears with the last holder's `false`; a `false` without a holder leaves it clear.
 void SetOperationBusy(bool busy);
 
+// One holder of OperationBusy for its lifetime (any thread may end it).
+class HoldOperationBusy {
+public:
+    HoldOperationBusy() { SetOperationBusy(true); }
+    ~HoldOperationBusy() { SetOperationBusy(false); }
+    HoldOperationBusy(const HoldOperationBusy&) = delete;
+    HoldOperationBusy& operator=(const HoldOperationBusy&) = delete;
+};
+
 // The wait pointer of the ui layer: called on the GUI thread whenever the flag may have
 // changed. One listener; nullptr removes it. Set it on the GUI thread.
 void SetOperationBusyListener(void (*listener)());

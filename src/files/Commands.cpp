@@ -94,7 +94,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     // Refresh: the main window's Refresh reaches the window as 3212.
     registry.add({CMD_REFRESH, 0, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS}, Own, 0, CMD_REFRESH_FILES});
     add(CMD_REFRESH_FILES, 0, {WK_FILE}, W, OnWindow([](FileWindow& w, auto&) { PostListDirectory(&w, w.spec()); }));
-    add.later(CMD_REFRESH_FILES, 0, {WK_FIND, WK_ARCHIVE, WK_EAS}, W, "Refresh");
+    add.later(CMD_REFRESH_FILES, 0, {WK_ARCHIVE, WK_EAS}, W, "Refresh");  // find results: src/viewer
     add.later(CMD_CREATE_DIRECTORY, 0, {WK_FIND}, W, "Create Directory");  // file windows: src/ops
     add(CMD_GO_TO_DIRECTORY, 0, kListing, W, OnWindow([](FileWindow& w, core::CommandTarget& t) { w.goToDirectory(t.chain); }));
 

@@ -96,14 +96,6 @@ DestinationChooser& Chooser()
     return chooser;
 }
 
-// OperationBusy for as long as the request and the updates of its windows last.
-struct BusyWhileAlive {
-    BusyWhileAlive() { core::SetOperationBusy(true); }
-    ~BusyWhileAlive() { core::SetOperationBusy(false); }
-    BusyWhileAlive(const BusyWhileAlive&) = delete;
-    BusyWhileAlive& operator=(const BusyWhileAlive&) = delete;
-};
-
 // What the GUI thread keeps of the request; touched on the GUI thread only (the worker only
 // passes the pointer on to the closures it hands over).
 struct GuiSide {
@@ -531,14 +523,14 @@ bool StartRequest(RequestSpec spec)
     gui->items = items;
     gui->arrived = std::move(spec.arrived);
     auto code = std::make_shared<std::atomic<int>>(operationCode);
-    auto busy = std::make_shared<BusyWhileAlive>();
+    auto busy = std::make_shared<core::HoldOperationBusy>();
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     const QPointer<QWidget> owner = spec.owner;
 
     core::JobList::Body body = [=, items = std::move(items), busy = std::move(busy)](
                                    core::JobContext& context) mutable -> std::function<void()> {
         // From here on only the end of the request keeps the program busy.
-        std::shared_ptr<BusyWhileAlive> busyUntilEnd = std::move(busy);
+        std::shared_ptr<core::HoldOperationBusy> busyUntilEnd = std::move(busy);
         WalkState state(code.get());
         Totals totals;
         JobHost host(context, owner, state, totals);

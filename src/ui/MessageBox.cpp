@@ -4,6 +4,8 @@
 #include "resources/VDL.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
@@ -12,6 +14,9 @@
 
 namespace ui {
 namespace {
+
+// Room a window manager's title bar takes besides the title: icon, buttons and margins.
+constexpr int kTitleBarExtras = 120;
 
 std::mutex& ResponderMutex()
 {
@@ -78,6 +83,14 @@ int RunBox(QWidget* owner, const MessageBoxRequest& request)
     QMessageBox box(QtIcon(request.icon), request.title, request.text, QtButtons(request.buttons),
                     owner);
     box.setWindowModality(Qt::ApplicationModal);
+    // A short text would make a box too narrow for its title, which the title bar then cuts.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int wide = QFontMetrics(bold).horizontalAdvance(request.title) + kTitleBarExtras;
+        grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     // F1 inside the box finds its panel through this property.
     if (request.helpId != 0) box.setProperty("helpPanel", request.helpId);
     return ButtonId(box.exec(), request.buttons);

@@ -4,6 +4,7 @@
 #include "core/Program.h"
 #include "core/WindowRecord.h"
 #include "drives/DirsWindow.h"
+#include "files/FileWindow.h"
 #include "ops/FileOperation.h"
 #include "ops/Walker.h"
 #include "resources/ContextMenus.h"
@@ -68,6 +69,9 @@ void RegisterFindCommands(core::CommandRegistry& registry)
         "Find Duplicate", ID_FILEBOX);
     add(CMD_FIND_DUPLICATE, 0, {WK_FILE}, CommandVia::Window, [](core::CommandTarget& t) { FindDuplicate(t.chain); },
         "Find Duplicate");
+    add(CMD_REFRESH_FILES, 0, {WK_FIND}, CommandVia::Window,
+        core::OnClient<files::FileWindow>([](files::FileWindow& window, core::CommandTarget&) { RefreshFindWindow(window); }),
+        "Refresh");
     // Registered after the operation engine's, so these take its place for the same kinds.
     add(CMD_ABORT, 0, {WK_FIND}, CommandVia::Window, AbortInWindow);
     add(CMD_ABORT, 0, {core::WK_MAIN}, CommandVia::Main, Abort);

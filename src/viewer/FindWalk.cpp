@@ -126,6 +126,11 @@ public:
         std::vector<std::thread> readers;
         for (unsigned i = 0, n = ReaderCount(request_.readers); i < n; ++i) readers.emplace_back([this] { read(); });
         const bool completed = deliver(top.get());
+        // However recent the last report, the walk ends on the last directory it searched.
+        if (completed) {
+            lastSearched_ = {};
+            reportSearched();
+        }
         {
             std::lock_guard lock(mutex_);
             finished_ = true;

@@ -39,7 +39,8 @@ std::vector<std::unique_ptr<ui::ItemRecord>> MakeFoundRecords(const std::string&
 struct FindCallbacks {
     // Each directory with matches, in the walk's order, on the thread that runs FindFiles.
     std::function<void(FoundFiles&&)> found;
-    // A directory being searched, at most once per `searchedEvery` (same thread).
+    // A directory being searched, at most once per `searchedEvery` (same thread), and at the
+    // end of a root's walk the last directory searched.
     std::function<void(const std::string& directory)> searched;
     std::chrono::milliseconds searchedEvery{250};
     // Polled between directories and while waiting for them; true ends the walk.

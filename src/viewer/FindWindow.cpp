@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <optional>
 
 namespace viewer {
@@ -44,13 +45,12 @@ std::optional<Running>& Current()
     return running;
 }
 
-// OperationBusy from OpenFindWindow to the end of the search, also when its result is dropped.
-struct BusyHold {
-    BusyHold() { core::SetOperationBusy(true); }
-    ~BusyHold() { core::SetOperationBusy(false); }
-    BusyHold(const BusyHold&) = delete;
-    BusyHold& operator=(const BusyHold&) = delete;
-};
+// What each open result window searched for, so that Refresh can search again; GUI thread.
+std::map<const files::FileWindow*, FindRequest>& Searches()
+{
+    static std::map<const files::FileWindow*, FindRequest> searches;
+    return searches;
+}
 
 std::string FindTitle(const std::string& mask) { return "Find - " + mask; }
 
@@ -63,6 +63,8 @@ files::FileWindow* NewFindWindow(shell::MainWindow& main, const std::string& tit
     // The root marker: no one directory is shown (assign from a literal trips a false
     // -Wrestrict in GCC 12).
     record.WindowPath.assign(1, '/');
+    window->setProperty("helpPanel", vdl::DLG_FIND);
+    QObject::connect(window, &QObject::destroyed, [window] { Searches().erase(window); });
     QMdiSubWindow* frame = main.addChildWindow(window, title);
     files::BuildDetailColumns(window->container());
     window->setTitleText(title);
@@ -91,6 +93,9 @@ void FinishSearch(files::FileWindow* window)
     if (ui::ItemRecord* first = container->firstRecord()) container->setEmphasis(first, ui::Emphasis::Selected, false);
 }
 
+// Empties `window` and fills it with what `request` finds; `busy` lasts to the search's end.
+void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr<core::HoldOperationBusy> busy);
+
 }  // namespace
 
 ui::PmRect FindWindowRect(const core::Swp& remembered, const ui::PmRect* dirsFrame, int clientWidth, int clientHeight,
@@ -113,28 +118,46 @@ files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>
 {
     shell::MainWindow* main = shell::MainWindow::instance();
     if (!main || Current()) return nullptr;
-    auto busy = std::make_shared<BusyHold>();
+    auto busy = std::make_shared<core::HoldOperationBusy>();
     if (roots.empty()) {
         shell::ShowDirectMessage(owner, shell::msg::NoDriveSelected);
         return nullptr;
     }
     const core::SetupRecord& setup = core::TheProgram().setup;
     files::FileWindow* window = NewFindWindow(*main, FindTitle(setup.FindSpec));
-    files::ClearContainer(window->container());
-    window->setSearching(true);
-
     FindRequest request;
     request.roots = roots;
     request.mask = setup.FindSpec;
     request.attributes = setup.FindAttributes & (platform::FILE_HIDDEN | platform::FILE_SYSTEM);
     request.makeRecords = true;
+    Searches()[window] = request;
+    StartSearch(window, std::move(request), std::move(busy));
+    return window;
+}
+
+bool RefreshFindWindow(files::FileWindow& window)
+{
+    const auto known = Searches().find(&window);
+    if (Current() || known == Searches().end()) return false;
+    StartSearch(&window, known->second, std::make_shared<core::HoldOperationBusy>());
+    return true;
+}
+
+namespace {
+
+void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr<core::HoldOperationBusy> busy)
+{
+    files::ClearContainer(window->container());
+    window->setSearching(true);
+    window->record().OperationCode = 0;  // an Esc of the last search stops no new one
     const bool icons = files::WantsIcons(window->record());
     auto abort = std::make_shared<std::atomic<bool>>(false);
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     const QPointer<files::FileWindow> guard(window);
 
-    core::JobList::Body body = [=, busy = std::move(busy)](core::JobContext& context) mutable -> std::function<void()> {
-        std::shared_ptr<BusyHold> busyUntilEnd = std::move(busy);
+    core::JobList::Body body = [=, request = std::move(request),
+                                busy = std::move(busy)](core::JobContext& context) mutable -> std::function<void()> {
+        std::shared_ptr<core::HoldOperationBusy> busyUntilEnd = std::move(busy);
         files::ListingBatch pending;
         auto lastDelivery = std::chrono::steady_clock::now();
         const auto deliver = [&] {
@@ -181,12 +204,13 @@ files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>
     std::shared_ptr<core::Job> job = core::JobList::program().start(nullptr, std::move(body));
     if (!job) {
         window->setSearching(false);
-        return window;
+        return;
     }
     Current() = Running{abort, job};
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
-    return window;
 }
+
+}  // namespace
 
 bool AbortFind()
 {

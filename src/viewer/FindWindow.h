@@ -27,6 +27,10 @@ files::FileWindow* OpenFindWindow(drives::DirsWindow& dirs);
 // `owner` owns the messages.
 files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>& roots);
 
+// Searches again into the result window `window` with the roots, mask and switches it was
+// opened with. False (nothing done) while a search runs or for another window.
+bool RefreshFindWindow(files::FileWindow& window);
+
 // GUI thread. Stops the running search at its next directory or entry; what it found stays
 // in the window. False when no search runs.
 bool AbortFind();

@@ -38,7 +38,7 @@ bool RunSearchDialog(QWidget* owner, TextView* view)
         last.text = form.text_5402->text().toStdString();
         last.caseSensitive = form.case_2049->isChecked();
         form.ok_1->setEnabled(false);
-        view->startSearch(QByteArray::fromStdString(last.text), last.caseSensitive);
+        view->startSearchFromTop(QByteArray::fromStdString(last.text), last.caseSensitive);
     });
     QObject::connect(view, &TextView::searchFinished, &dialog, [&](bool found) {
         form.ok_1->setEnabled(true);

@@ -16,7 +16,7 @@ struct SearchState {
 // The last search text and flags of the program (GUI thread).
 SearchState& LastSearch();
 
-// Asks for the text and searches `view` from its cursor. A match closes the dialog and
+// Asks for the text and searches the whole text of `view` from its beginning. A match closes the dialog and
 // returns true; without one the dialog stays open with its text selected for another try
 // ("Search item not found" is the viewer's to show). Cancel returns false.
 bool RunSearchDialog(QWidget* owner, TextView* view);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,8 @@ constexpr std::uint64_t kIndexStep = 4u << 20;
 constexpr auto kReportEvery = std::chrono::milliseconds(50);
 // The scroll bar counts rows while they fit in an int with room to spare, else bytes scaled.
 constexpr std::uint64_t kBarUnits = std::uint64_t(1) << 30;
+// The text starts this far right of the viewport's edge, so that it does not touch the frame.
+constexpr double kLeftMargin = 3;
 // A selection copied out is cut at this size (a mouse drag can span a whole file).
 constexpr std::uint64_t kLongestCopy = std::uint64_t(64) << 20;
 
@@ -74,6 +77,7 @@ struct TextView::State {
     std::uint64_t cursor = 0;    // where a search starts
     std::uint64_t anchor = 0, caret = 0;  // the selection, in bytes
     bool dragging = false;
+    std::optional<std::uint64_t> wantedColumn;  // kept through moves up and down
     int wheelRows = 0, wheelColumns = 0;  // wheel turns short of a row
     bool settingBars = false;
 
@@ -115,7 +119,7 @@ struct TextView::State {
     int visibleRows() const { return std::max(1, int(view->viewport()->height() / lineHeight())); }
     std::uint64_t visibleColumns() const
     {
-        return std::uint64_t(std::max(1.0, std::floor(view->viewport()->width() / cellWidth())));
+        return std::uint64_t(std::max(1.0, std::floor((view->viewport()->width() - kLeftMargin) / cellWidth())));
     }
 
     // The row rules read the map: a file cut shorter meanwhile ends the text there.
@@ -174,6 +178,7 @@ struct TextView::State {
         index.clear();
         top = column = widest = cursor = anchor = caret = 0;
         dragging = false;
+        wantedColumn.reset();
     }
 
     void stopWorkers()
@@ -362,8 +367,106 @@ struct TextView::State {
         const std::uint64_t end = next(start);
         const std::string_view row = rowBytes(start, end);
         const double cell = cellWidth();
-        const std::uint64_t wanted = column + std::uint64_t(std::max(0.0, (point.x() + cell / 2) / cell));
+        const std::uint64_t wanted = column + std::uint64_t(std::max(0.0, (point.x() - kLeftMargin + cell / 2) / cell));
         return start + ByteAtColumn(row, wanted);
+    }
+
+    // The row that holds the position `at` between characters (the last row at the end).
+    std::uint64_t rowOfPosition(std::uint64_t at) const { return size() ? rowStartAt(std::min(at, size() - 1)) : 0; }
+    std::string_view shownRow(std::uint64_t start) const { return rowBytes(start, next(start)); }
+    std::uint64_t columnOf(std::uint64_t at) const
+    {
+        const std::uint64_t start = rowOfPosition(at);
+        const std::string_view row = shownRow(start);
+        return RowCells(row.substr(0, std::min<std::uint64_t>(row.size(), at - start)), 0, 0, nullptr);
+    }
+
+    enum class Move { Left, Right, Up, Down, PageUp, PageDown, RowStart, RowEnd, TextStart, TextEnd };
+
+    // Where the caret goes from `at`; up and down keep to `wanted` columns.
+    std::uint64_t caretAfter(std::uint64_t at, Move move, std::uint64_t wanted) const
+    {
+        const std::uint64_t start = rowOfPosition(at);
+        switch (move) {
+        case Move::Left: {
+            if (at == start) return start ? previous(start) + shownRow(previous(start)).size() : 0;
+            const std::string_view row = shownRow(start);
+            const std::size_t limit = std::min<std::uint64_t>(row.size(), at - start);
+            if (limit < at - start) return start + limit;
+            std::size_t offset = 0, last = 0;
+            while (offset < limit) {
+                std::size_t length = 1;
+                DecodeOne(row.substr(offset), &length);
+                last = offset;
+                offset += length;
+            }
+            return start + last;
+        }
+        case Move::Right: {
+            const std::string_view row = shownRow(start);
+            if (at - start < row.size()) {
+                std::size_t length = 1;
+                DecodeOne(row.substr(at - start), &length);
+                return at + length;
+            }
+            return next(start);
+        }
+        case Move::Down: {
+            const std::uint64_t below = next(start);
+            return below >= size() ? size() : below + ByteAtColumn(shownRow(below), wanted);
+        }
+        case Move::Up: {
+            if (start == 0) return 0;
+            const std::uint64_t above = previous(start);
+            return above + ByteAtColumn(shownRow(above), wanted);
+        }
+        case Move::PageDown:
+        case Move::PageUp: {
+            std::uint64_t to = at;
+            for (int i = 1; i < visibleRows(); ++i) to = caretAfter(to, move == Move::PageDown ? Move::Down : Move::Up, wanted);
+            return to;
+        }
+        case Move::RowStart: return start;
+        case Move::RowEnd: return start + shownRow(start).size();
+        case Move::TextStart: return 0;
+        case Move::TextEnd: return size();
+        }
+        return at;
+    }
+
+    // Moves the selection's free end; the selection starts at the cursor when it is on screen.
+    void extendSelection(Move move)
+    {
+        if (!source) return;
+        if (!hasSelection()) {
+            anchor = caret = cursor >= top && cursor <= bottom() ? cursor : top;
+            wantedColumn.reset();
+        }
+        const bool vertical = move == Move::Up || move == Move::Down || move == Move::PageUp || move == Move::PageDown;
+        if (!vertical || !wantedColumn) wantedColumn = columnOf(caret);
+        caret = caretAfter(caret, move, *wantedColumn);
+        if (!vertical) wantedColumn.reset();
+        cursor = selectionStart();
+        showCaret();
+    }
+
+    // Scrolls as little as shows the caret's row and column.
+    void showCaret()
+    {
+        const std::uint64_t start = rowOfPosition(caret);
+        if (start < top) {
+            top = start;
+        } else if (start >= bottom()) {
+            top = start;
+            for (int i = 1; i < visibleRows() && top > 0; ++i) top = previous(top);
+            top = std::min(top, endTop());
+        }
+        const std::uint64_t at = columnOf(caret), columns = visibleColumns();
+        widest = std::max(widest, at + 1);
+        updateBars();
+        if (at < column) column = at;
+        else if (at >= column + columns) column = at - columns + 1;
+        moved();
     }
 
     std::uint64_t searchStart() const
@@ -445,7 +548,7 @@ struct TextView::State {
             for (const Cell& c : cells) {
                 const std::uint64_t byte = start + c.byte;
                 const bool selected = byte >= selectedFrom && byte < selectedTo;
-                const double x = (double(c.column) - double(column)) * cell;
+                const double x = kLeftMargin + (double(c.column) - double(column)) * cell;
                 if (selected) painter.fillRect(QRectF(x, y, c.width * cell, height), highlight);
                 const bool alone = !fixed || c.ch >= 0x7F || (c.ch < 0x20 && c.ch != '\t');
                 if (selected != runSelected || alone || runAlone) flush();
@@ -517,6 +620,13 @@ void TextView::setColors(const QColor& foreground, const QColor& background)
 
 void TextView::startSearch(const QByteArray& text, bool caseSensitive)
 {
+    searchFromOffset(state_->searchStart(), text, caseSensitive);
+}
+
+void TextView::startSearchFromTop(const QByteArray& text, bool caseSensitive) { searchFromOffset(0, text, caseSensitive); }
+
+void TextView::searchFromOffset(std::uint64_t from, const QByteArray& text, bool caseSensitive)
+{
     State& s = *state_;
     s.stopSearching();
     if (!s.source || text.isEmpty()) {
@@ -525,7 +635,7 @@ void TextView::startSearch(const QByteArray& text, bool caseSensitive)
         return;
     }
     s.searching = true;
-    s.searchFrom = s.searchedTo = s.searchStart();
+    s.searchFrom = s.searchedTo = std::min(from, s.size());
     s.searchStop = std::make_shared<std::atomic<bool>>(false);
     const std::uint64_t search = s.searchGeneration;
     auto deliver = s.handOver(s.generation);
@@ -574,6 +684,15 @@ void TextView::copySelection() const
     if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
+void TextView::selectAll()
+{
+    State& s = *state_;
+    s.anchor = s.cursor = 0;
+    s.caret = s.size();
+    s.wantedColumn.reset();
+    viewport()->update();
+}
+
 }  // namespace viewer
 
 namespace viewer {
@@ -591,6 +710,29 @@ void TextView::keyPressEvent(QKeyEvent* event)
     if (event->matches(QKeySequence::Copy) || (control && event->key() == Qt::Key_Insert)) {
         copySelection();
         return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        using Move = State::Move;
+        std::optional<Move> move;
+        switch (event->key()) {
+        case Qt::Key_Left: move = Move::Left; break;
+        case Qt::Key_Right: move = Move::Right; break;
+        case Qt::Key_Up: move = Move::Up; break;
+        case Qt::Key_Down: move = Move::Down; break;
+        case Qt::Key_PageUp: move = Move::PageUp; break;
+        case Qt::Key_PageDown: move = Move::PageDown; break;
+        case Qt::Key_Home: move = control ? Move::TextStart : Move::RowStart; break;
+        case Qt::Key_End: move = control ? Move::TextEnd : Move::RowEnd; break;
+        default: break;
+        }
+        if (move) {
+            s.extendSelection(*move);
+            return;
+        }
     }
     switch (event->key()) {
     case Qt::Key_Up: s.scrollRows(-1); return;
@@ -640,6 +782,7 @@ void TextView::mousePressEvent(QMouseEvent* event)
     s.caret = at;
     if (!(event->modifiers() & Qt::ShiftModifier)) s.anchor = at;
     s.cursor = s.selectionStart();
+    s.wantedColumn.reset();
     s.dragging = true;
     viewport()->update();
 }

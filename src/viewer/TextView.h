@@ -4,7 +4,7 @@
 // file and memory stays small. Each byte that is not part of a valid UTF-8 sequence shows as
 // one U+FFFD, other control characters than the tab as their visible symbols (copied as they
 // are), tabs expand to the next multiple of eight columns; a line longer than 16 KiB
-// continues on the next row. Searching runs on a worker from the cursor on.
+// continues on the next row. Searching runs on a worker, from the cursor or from the top.
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QColor>
@@ -37,12 +37,17 @@ public:
     // the file; case-blind compares ASCII letters and UTF-8 letters without case. Runs on a
     // worker; searchFinished reports the outcome, the match is then selected and shown.
     void startSearch(const QByteArray& text, bool caseSensitive);
+    // The same over the whole text, from its first byte (the Search dialog's OK).
+    void startSearchFromTop(const QByteArray& text, bool caseSensitive);
     // Esc while searching does the same; a stopped search reports no searchFinished.
     void stopSearch();
     bool isSearching() const;
 
+    // Shift with the arrows, Page Up/Down and Home/End (Ctrl for the whole text) extends the
+    // selection from the cursor, as a drag with the mouse does; Ctrl+A selects everything.
     QString selectedText() const;
     void copySelection() const;  // Ctrl+C, Ctrl+Insert
+    void selectAll();
 
 signals:
     void searchFinished(bool found);
@@ -59,6 +64,8 @@ private:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+
+    void searchFromOffset(std::uint64_t from, const QByteArray& text, bool caseSensitive);
 
     struct State;
     std::unique_ptr<State> state_;

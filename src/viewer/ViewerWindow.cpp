@@ -62,6 +62,7 @@ ViewerWindow::ViewerWindow(std::vector<std::string> paths, QWidget* parent)
 {
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("helpPanel", vdl::MENU_VIEWER);  // F1 anywhere in the viewer
     record_.ColumnLayout = core::TheProgram().setup.ColumnLayout;
     record_.WindowPath = paths_.front();
     auto* layout = new QVBoxLayout(this);

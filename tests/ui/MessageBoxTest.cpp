@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
@@ -108,6 +109,30 @@ TEST(MessageBoxTest, RealBoxReturnsTheSystemButtonIds)
                   c.expected);
         ASSERT_NE(seen, nullptr);
     }
+}
+
+// A short text does not make the box narrower than its title in a bold title-bar font with an
+// icon and three buttons beside it (about 100 pixels), which a window manager would cut.
+TEST(MessageBoxTest, TheBoxIsWideEnoughForItsTitle)
+{
+    const QString title = "Vandrel - A Rather Long Title For A Search Error";
+    int width = 0, titleWidth = 0;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        width = box->width();
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(title) + 100;
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start(5);
+    EXPECT_EQ(MessageBox::show(nullptr, "Not found", title, MessageBox::Buttons::Ok, MessageBox::Icon::None), vdl::MBID_OK);
+    EXPECT_GT(titleWidth, 0);
+    EXPECT_GE(width, titleWidth);
 }
 
 TEST(MessageBoxTest, WorkerThreadBlocksUntilTheBoxOnTheGuiThreadIsAnswered)

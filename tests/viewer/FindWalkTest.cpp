@@ -10,12 +10,14 @@
 #include "viewer/FindWalk.h"
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -225,6 +227,23 @@ TEST_F(FindWalkTest, NothingFoundAndStoppingEarly)
     callbacks.stop = [&] { return stopNow; };
     EXPECT_FALSE(viewer::FindFiles({{root}, "*.txt", 0, 2}, callbacks));
     EXPECT_EQ(handed, 1);
+}
+
+// Reports are rate-limited, but the last one of a walk names the directory searched last.
+TEST_F(FindWalkTest, TheLastSearchedReportIsTheLastDirectory)
+{
+    dir("x");
+    dir("x/y");
+    dir("x/y/z");
+    platform::SetDirectoryReadHook([](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    std::vector<std::string> reported;
+    viewer::FindCallbacks callbacks;
+    callbacks.searched = [&](const std::string& directory) { reported.push_back(directory); };
+    callbacks.searchedEvery = std::chrono::hours(1);
+    ASSERT_TRUE(viewer::FindFiles({{root}, "*", 0, 1}, callbacks));
+    ASSERT_FALSE(reported.empty());
+    EXPECT_LE(reported.size(), 2u);
+    EXPECT_EQ(reported.back(), root + "/x/y/z/");
 }
 
 TEST_F(FindWalkTest, OddNamesAndPathsLongerThanPathMaxAreFound)

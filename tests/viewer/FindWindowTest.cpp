@@ -6,6 +6,7 @@
 #include "files/Listing.h"
 #include "fixtures/FileContents.h"
 #include "ops/FileOperation.h"
+#include "ops/Walker.h"
 #include "ops/TreeProgramFixture.h"
 #include "platform/DirectorySearch.h"
 #include "resources/ContextMenus.h"
@@ -264,6 +265,39 @@ TEST_F(FindWindowTest, EscAndStopEndALongSearchAndKeepWhatItFound)
         window->frame()->close();
         settle();
     }
+}
+
+// F5 in a result window searches again with what the window was opened with, also after the
+// setup's mask changed, and an Esc of the last search does not stop the new one.
+TEST_F(FindWindowTest, RefreshSearchesAgainWithTheWindowsOwnMaskAndSwitches)
+{
+    file("alpha/a.txt");
+    file("alpha/.seen.txt");
+    file("beta/b.dat");
+    selectDrives({drive()});
+    core::TheProgram().setup.FindSpec = "*.txt";
+    core::TheProgram().setup.FindAttributes = viewer::kFindHidden;
+    files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitForFind());
+    window->record().OperationCode = ops::OP_ABORT;  // as Esc leaves it
+    core::TheProgram().setup.FindSpec = "*.dat";
+    core::TheProgram().setup.FindAttributes = 0;
+    file("beta/new.txt");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(drive() + "/alpha/a.txt")));
+
+    started.mainWindow->setCurrentWindow(&window->record());
+    started.mainWindow->command(vdl::CMD_REFRESH);
+    settle();  // the window gets its Refresh posted
+    ASSERT_TRUE(waitForFind());
+    settle();
+    std::vector<std::string> shown = shownTexts(window);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{drive() + "/alpha/.seen.txt", drive() + "/beta/new.txt"}));
+    EXPECT_EQ(window->frame()->windowTitle(), "Find - *.txt");
+    EXPECT_FALSE(core::OperationBusy.load());
+    EXPECT_TRUE(infoBarMessage().startsWith("SEARCHED ")) << infoBarMessage().toStdString();
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST_F(FindWindowTest, FindDuplicateSearchesTheFirstSelectedNameWithoutTheDialog)

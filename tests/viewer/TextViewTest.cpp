@@ -128,6 +128,75 @@ TEST_F(TextViewTest, SearchesFromTheCursorWithAndWithoutCase)
     EXPECT_EQ(search("xyz", false), 0);
 }
 
+// The Search dialog's search: the whole text from its first byte, wherever the cursor is.
+TEST_F(TextViewTest, SearchFromTheTopIgnoresTheCursor)
+{
+    openText("Abc x abc\n");
+    EXPECT_EQ(search("abc", false), 1);
+    EXPECT_EQ(search("abc", false), 1);
+    EXPECT_EQ(view->selectedText(), "abc");
+    EXPECT_EQ(search("abc", false), 0);  // none after the cursor
+    QSignalSpy finished(view.get(), &viewer::TextView::searchFinished);
+    view->startSearchFromTop("abc", false);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_TRUE(finished.takeFirst().at(0).toBool());
+    EXPECT_EQ(view->selectedText(), "Abc");
+}
+
+// Shift with the moving keys selects from the cursor (where a click put it, else the top row),
+// by characters of any length, keeping the column through rows and tabs; Ctrl+A takes all.
+TEST_F(TextViewTest, KeysExtendTheSelectionFromTheCursor)
+{
+    const std::string text = "abcdef\nghij\n\tklm\n\xc3\xbcx\n";
+    const QString all = QString::fromUtf8(text.c_str());
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers controlShift = Qt::ShiftModifier | Qt::ControlModifier;
+    const struct Case {
+        const char* name;
+        int column, row;  // the click; -1: none
+        Keys keys;
+        QString selected;
+    } cases[] = {
+        {"right twice", 1, 0, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}}, "bc"},
+        {"down", 1, 0, {{Qt::Key_Down, shift}}, "bcdef\ng"},
+        {"end of row", 1, 0, {{Qt::Key_End, shift}}, "bcdef"},
+        {"start of row", 3, 1, {{Qt::Key_Home, shift}}, "ghi"},
+        {"left over a row end", 0, 1, {{Qt::Key_Left, shift}}, "\n"},
+        {"a two-byte character right", 0, 3, {{Qt::Key_Right, shift}}, QString::fromUtf8("\xc3\xbc")},
+        {"a two-byte character left", 1, 3, {{Qt::Key_Left, shift}}, QString::fromUtf8("\xc3\xbc")},
+        {"the column through a tab", 2, 0, {{Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift}},
+         QString::fromUtf8("cdef\nghij\n\tklm\n\xc3\xbcx")},
+        {"down past the last row", 0, 3, {{Qt::Key_Down, shift}, {Qt::Key_Down, shift}}, QString::fromUtf8("\xc3\xbcx\n")},
+        {"up from the first row", 2, 0, {{Qt::Key_Up, shift}}, "ab"},
+        {"to the end of the text", 0, 1, {{Qt::Key_End, controlShift}}, all.mid(7)},
+        {"back to its start", 2, 1, {{Qt::Key_Home, controlShift}}, "abcdef\ngh"},
+        {"no click: from the top", -1, -1, {{Qt::Key_Right, shift}}, "a"},
+        {"select all", 2, 2, {{Qt::Key_A, Qt::ControlModifier}}, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openText(text);
+        if (c.row >= 0)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              QPoint(int(cell() * (c.column + 0.2)), int(line() * (c.row + 0.5))));
+        for (const auto& [key, modifiers] : c.keys) QTest::keyClick(view.get(), key, modifiers);
+        EXPECT_EQ(view->selectedText(), c.selected);
+    }
+
+    // Page by page beyond the screen: the view follows the free end.
+    std::string rows;
+    for (int i = 0; i < 1000; ++i) rows += "row " + std::to_string(i) + "\n";
+    openText(rows);
+    QSignalSpy status(view.get(), &viewer::TextView::statusChanged);
+    const int page = int(view->viewport()->height() / line()) - 1;
+    for (int i = 0; i < 3; ++i) QTest::keyClick(view.get(), Qt::Key_PageDown, shift);
+    EXPECT_EQ(view->selectedText().count(QLatin1Char('\n')), 3 * page);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_NE(status.last().at(0).toString(), "Line 1 of 1000");
+    EXPECT_TRUE(selectShown().contains(QString("row %1\n").arg(3 * page))) << status.last().at(0).toString().toStdString();
+}
+
 // A long file: a drag past the bottom edge selects beyond the first screen, and a match far
 // below it is scrolled into view.
 TEST_F(TextViewTest, SelectsAndFindsBeyondTheScreen)

@@ -7,6 +7,7 @@
 #include "fixtures/ProgramFixture.h"
 #include "core/Program.h"
 #include "resources/VDL.h"
+#include "shell/Help.h"
 #include "ui/Container.h"
 #include "ui/MenuBuilder.h"
 #include "ui/PmGeometry.h"
@@ -277,6 +278,10 @@ TEST_F(ViewerFixture, SearchIsCaseBlindOrNotAndFindNextFollowsASuccess)
     EXPECT_EQ(notFoundBoxes(), 1u);
     findNext(v);  // no third one
     EXPECT_EQ(notFoundBoxes(), 2u);
+    // OK searches the whole text from its beginning, wherever the cursor is.
+    EXPECT_TRUE(search(v, "abc", false));
+    EXPECT_EQ(v->textView()->selectedText(), "ABC");
+    EXPECT_EQ(notFoundBoxes(), 2u);
 
     // The last search is every viewer's: a second viewer's dialog offers it.
     ViewerWindow* second = view({"a"});
@@ -441,13 +446,26 @@ TEST_F(ViewerFixture, KeysInTheTextSearchAndClose)
     QString dialogId;
     QWidget* focus = focusText();
     ASSERT_NE(focus, nullptr);
+    // F1 shows the viewer's help, and in the Search dialog the dialog's.
+    shell::HelpInstance help({std::string(VDL_BUILD_DIR) + "/share/vandrel"});
+    ASSERT_TRUE(help.available());
+    help.install(main);
+    QTest::keyClick(focus, Qt::Key_F1);
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_EQ(help.window()->currentPanel(), vdl::MENU_VIEWER);
+    int dialogPanel = -1;
+    focus = focusText();
     fixtures::WhenShown([&](QDialog& d) {
         dialogId = d.objectName();
+        QTest::keyClick(fixtures::Control<QLineEdit>(d, "5402"), Qt::Key_F1);
+        dialogPanel = help.window()->currentPanel();
         d.reject();
     });
     QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
     settle();
     EXPECT_EQ(dialogId, "5980");
+    EXPECT_EQ(dialogPanel, vdl::DLG_VIEWER_SEARCH);
+    help.window()->close();
     focus = focusText();
     ASSERT_NE(focus, nullptr);
     QTest::keyClick(focus, Qt::Key_F3);
