@@ -31,6 +31,24 @@ bool WaitForStartUp(qint64 pid, int ms)
     return false;
 }
 
+// Starts the program binary offscreen with its home, configuration and data in `home` and
+// its help searched in `dataDirs`.
+void StartProgram(QProcess& program, const QString& home, const QString& dataDirs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_CONFIG_DIRS", home + "/etc");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_DATA_DIRS", dataDirs);
+    env.insert("XDG_RUNTIME_DIR", home);
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home + "/work");
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VDL_BUILD_DIR "/vandrel"), {});
+}
+
 }  // namespace
 
 // With save mode "Windows", SIGTERM and SIGHUP save VDL.VDL with the window blocks and end the
@@ -65,18 +83,7 @@ TEST(SessionEnd, TerminationSignalsSaveAsTheSaveModeSays)
         const std::vector<uint8_t> before = b.bytes();
 
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_CONFIG_DIRS", home.path() + "/etc");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        env.insert("XDG_DATA_DIRS", QStringLiteral(VDL_BUILD_DIR "/share"));
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(home.path() + "/work");
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(VDL_BUILD_DIR "/vandrel"), {});
+        StartProgram(program, home.path(), QStringLiteral(VDL_BUILD_DIR "/share"));
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(WaitForStartUp(program.processId(), 20000));
         ::kill(pid_t(program.processId()), c.signal);
@@ -107,18 +114,7 @@ TEST(SessionEnd, TerminationSignalEndsTheProgramWhileAStartUpBoxIsOpen)
     QDir().mkpath(home.path() + "/work");
     QDir().mkpath(home.path() + "/nothing");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_CONFIG_DIRS", home.path() + "/etc");
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
-    env.insert("XDG_DATA_DIRS", home.path() + "/nothing");
-    env.insert("XDG_RUNTIME_DIR", home.path());
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path() + "/work");
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VDL_BUILD_DIR "/vandrel"), {});
+    StartProgram(program, home.path(), home.path() + "/nothing");
     ASSERT_TRUE(program.waitForStarted(10000));
     ASSERT_TRUE(WaitForStartUp(program.processId(), 20000));
     QThread::msleep(500);  // the box is up by now on any machine this runs on
