@@ -186,6 +186,7 @@ public:
 
     int message(int code, const std::string& pathOrText, long returnCode) override
     {
+        reportBeforeQuestion();
         // An unanswerable question (shutdown) takes the answer that stops.
         const int stop = code == shell::MSG_DISK_FULL || code == shell::MSG_CONFIRM_DELETE_TREE ? vdl::MBID_NO
                                                                                              : vdl::MBID_CANCEL;
@@ -201,6 +202,7 @@ public:
 
     OverwriteAnswer overwrite(const std::string& existing, std::string& target) override
     {
+        reportBeforeQuestion();
         const QPointer<QWidget> owner = owner_;
         using Answer = std::pair<OverwriteAnswer, std::string>;
         const Answer answer = context_.ask<Answer>(
@@ -217,6 +219,7 @@ public:
 
     bool invalidName(const std::string& existing, std::string& target) override
     {
+        reportBeforeQuestion();
         const QPointer<QWidget> owner = owner_;
         const std::optional<std::string> answer = context_.ask<std::optional<std::string>>(
             [owner, existing, target]() -> std::optional<std::string> {
@@ -246,9 +249,13 @@ public:
 
     // The last text and figures always show.
     void finish() { report(true); }
+    // While a question waits, the info bar tells how far the request got, not its last
+    // rate-limited line.
+    void reportBeforeQuestion() { report(true); }
 
     bool deleteWithoutTrash(const std::string& path) override
     {
+        reportBeforeQuestion();
         const QPointer<QWidget> owner = owner_;
         const int answer = context_.ask<int>(
             [owner, path] {
