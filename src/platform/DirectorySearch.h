@@ -54,8 +54,8 @@ int OpenParentDirectory(const std::string& path, std::string& leaf);
 // does; `path` is its full path (for the read hook). -1 with errno on failure.
 int OpenSubdirectory(int dirfd, const char* name, const std::string& path);
 
-// A hook called before a directory is opened for reading, with its path, on the reading
-// thread (tests stand in a slow or dead file system with it). Empty removes it; unused, it
+// A hook called before a directory (or a file the viewer shows) is opened for reading, with
+// its path, on the reading thread (tests stand in a slow or dead file system with it). Empty removes it; unused, it
 // costs one atomic load per directory opened.
 using DirectoryReadHook = std::function<void(const std::string& path)>;
 void SetDirectoryReadHook(DirectoryReadHook hook);

@@ -1,5 +1,6 @@
 #include "viewer/TextSource.h"
 
+#include "platform/DirectorySearch.h"
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,7 @@ constexpr std::uint64_t kPiece = 256u << 10;
 
 std::shared_ptr<const TextSource> TextSource::OpenFile(const std::string& path, int* error, Reading reading)
 {
+    platform::RunDirectoryReadHook(path);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     auto fail = [&](int code) {
         if (error) *error = code;

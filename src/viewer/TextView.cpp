@@ -588,14 +588,20 @@ TextView::~TextView()
 
 bool TextView::open(const std::string& path, int* error)
 {
+    int code = 0;
+    std::shared_ptr<const TextSource> source = TextSource::OpenFile(path, &code);
+    if (error) *error = code;
+    openSource(path, std::move(source));
+    return state_->source != nullptr;
+}
+
+void TextView::openSource(const std::string& path, std::shared_ptr<const TextSource> source)
+{
     state_->reset();
     state_->path = path;
-    int code = 0;
-    state_->source = TextSource::OpenFile(path, &code);
-    if (error) *error = code;
+    state_->source = std::move(source);
     if (state_->source) state_->startIndexing();
     state_->moved();
-    return state_->source != nullptr;
 }
 
 void TextView::openBytes(QByteArray bytes)

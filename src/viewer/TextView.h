@@ -15,6 +15,8 @@
 
 namespace viewer {
 
+class TextSource;
+
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -24,6 +26,8 @@ public:
     // Opens the file (any size, also empty). False with the errno in *error when it cannot
     // be opened; the view then stays empty. Never blocks on more than the open and one map.
     bool open(const std::string& path, int* error);
+    // Shows a file opened elsewhere (off the GUI thread, which must not wait for a dead mount).
+    void openSource(const std::string& path, std::shared_ptr<const TextSource> source);
     // The bytes of an archive member read elsewhere (the seam for archive views).
     void openBytes(QByteArray bytes);
     const std::string& path() const;

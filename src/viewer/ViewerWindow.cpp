@@ -1,6 +1,8 @@
 #include "viewer/ViewerWindow.h"
 
+#include "viewer/OpenWatched.h"
 #include "viewer/SearchDialog.h"
+#include "viewer/TextSource.h"
 #include "viewer/TextView.h"
 #include "viewer/ViewerSettings.h"
 #include "shell/Commands.h"
@@ -87,8 +89,20 @@ ViewerWindow::~ViewerWindow()
 ViewerWindow* ViewerWindow::open(std::vector<std::string> paths)
 {
     if (paths.empty()) return nullptr;
+    auto shown = std::make_shared<ViewerWindow*>(nullptr);
+    QObject* context = shell::MainWindow::instance();
+    if (!context) context = QCoreApplication::instance();
+    const std::string first = paths.front();
+    OpenWatched(context, first, [shown, paths = std::move(paths)](std::shared_ptr<const TextSource> source, int error) {
+        *shown = create(paths, std::move(source), error);
+    });
+    return *shown;
+}
+
+ViewerWindow* ViewerWindow::create(std::vector<std::string> paths, std::shared_ptr<const TextSource> source, int error)
+{
     auto* viewer = new ViewerWindow(std::move(paths), shell::MainWindow::instance());
-    if (!viewer->load(0)) {
+    if (!viewer->display(0, std::move(source), error)) {
         delete viewer;
         return nullptr;
     }
@@ -136,9 +150,17 @@ void ViewerWindow::command(int id)
 
 QWidget* ViewerWindow::focusTarget() { return view_ ? static_cast<QWidget*>(view_) : this; }
 
-bool ViewerWindow::load(size_t n)
+bool ViewerWindow::display(size_t n, std::shared_ptr<const TextSource> source, int error)
 {
     const std::string& path = paths_[n];
+    // A file that is not there shows an empty viewer; one that cannot be read is reported and
+    // the file shown so far stays.
+    if (!source && error != ENOENT) {
+        platform::Trace("viewer cannot open %s errno %d\n", path.c_str(), error);
+        shell::ShowOperationMessage(isVisible() ? static_cast<QWidget*>(this) : shell::MainWindow::instance(), shell::MSG_IO_ERROR, path,
+                                    platform::ReturnCodeFromErrno(error));
+        return false;
+    }
     delete view_;
     view_ = new TextView(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, view_, 1);
@@ -146,15 +168,7 @@ bool ViewerWindow::load(size_t n)
     status_->clear();
     connect(view_, &TextView::statusChanged, status_, &QLabel::setText);
     applySetup();
-    int error = 0;
-    const bool opened = view_->open(path, &error);
-    // A file that is not there shows an empty viewer; one that cannot be read is reported.
-    if (!opened && error != ENOENT) {
-        platform::Trace("viewer cannot open %s errno %d\n", path.c_str(), error);
-        shell::ShowOperationMessage(isVisible() ? static_cast<QWidget*>(this) : shell::MainWindow::instance(), shell::MSG_IO_ERROR, path,
-                                    platform::ReturnCodeFromErrno(error));
-        return false;
-    }
+    view_->openSource(path, std::move(source));
     shown_ = n;
     for (size_t i = 0; i < entries_.size(); ++i) entries_[i]->setChecked(i == n);
     setWindowTitle(ui::DecodedName(ViewTitle(path)));
@@ -165,7 +179,10 @@ bool ViewerWindow::load(size_t n)
 
 void ViewerWindow::showEntry(size_t n)
 {
-    if (n < paths_.size() && n < kWindowEntries) load(n);
+    if (n >= paths_.size() || n >= kWindowEntries) return;
+    OpenWatched(this, paths_[n], [this, n](std::shared_ptr<const TextSource> source, int error) {
+        display(n, std::move(source), error);
+    });
 }
 
 void ViewerWindow::place()

@@ -6,7 +6,12 @@
 
 class QLabel;
 
+namespace viewer {
+class TextSource;
+}
+
 #include <QPointer>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +27,9 @@ class ViewerWindow : public shell::ChildWindow {
     Q_OBJECT
 public:
     // Opens a viewer on the first of `paths` and lists all of them. Returns nullptr, with
-    // message 6006 shown, when the first file cannot be opened; nullptr for no paths.
+    // message 6006 shown, when the first file cannot be opened; nullptr for no paths; nullptr
+    // when the file does not answer at once (a slow or dead mount): its window then opens when
+    // it answers, or "not ready" is shown after the drive time limit.
     static ViewerWindow* open(std::vector<std::string> paths);
     ~ViewerWindow() override;
 
@@ -56,8 +63,10 @@ protected:
 private:
     explicit ViewerWindow(std::vector<std::string> paths, QWidget* parent);
     void buildMenus();
-    // Shows the listed file in a new text view; false when it could not be opened (6006 shown).
-    bool load(size_t n);
+    static ViewerWindow* create(std::vector<std::string> paths, std::shared_ptr<const TextSource> source, int error);
+    // Shows the listed file, opened as `source` (null: `error`), in a new text view; false when
+    // it could not be opened (6006 shown).
+    bool display(size_t n, std::shared_ptr<const TextSource> source, int error);
     void place();
     void onSearchFinished(bool found);
     void setFindNextEnabled(bool enabled);

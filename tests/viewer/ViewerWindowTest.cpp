@@ -5,9 +5,11 @@
 #include "fixtures/FileContents.h"
 #include "fixtures/ModalDialog.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/SlowDirectories.h"
 #include "core/Program.h"
 #include "resources/VDL.h"
 #include "shell/Help.h"
+#include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/MenuBuilder.h"
 #include "ui/PmGeometry.h"
@@ -475,3 +477,35 @@ TEST_F(ViewerFixture, KeysInTheTextSearchAndClose)
 }
 
 }  // namespace
+
+// A file on a slow or dead mount never holds up the GUI thread: the viewer opens when the file
+// answers, and one that stands still for the drive time limit is reported as not ready.
+TEST_F(ViewerFixture, AFileOnADeadMountDoesNotHoldUpTheProgram)
+{
+    makeFiles({"slow", "stuck"});
+    const QString notReady = QString::fromStdString(shell::BuildOperationMessage(shell::MSG_NOT_READY, std::nullopt, 0)->text);
+    const auto notReadyBoxes = [&] {
+        return std::count_if(boxes.begin(), boxes.end(), [&](const ui::MessageBoxRequest& b) { return b.text == notReady; });
+    };
+    {
+        fixtures::SlowDirectories mounts(std::chrono::milliseconds(300));
+        mounts.slow(dir + "/slow", std::chrono::milliseconds(150));
+        mounts.stuck(dir + "/stuck");
+
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(ViewerWindow::open({dir + "/stuck"}), nullptr);
+        EXPECT_EQ(ViewerWindow::open({dir + "/slow", dir + "/stuck"}), nullptr);
+        EXPECT_LT(took.elapsed(), 120);  // two waits of a few milliseconds, not the files' time
+        ASSERT_TRUE(QTest::qWaitFor([] { return viewer::OpenViewers().size() == 1; }, 5000));
+        ViewerWindow* v = viewer::OpenViewers().front();
+        EXPECT_EQ(v->textView()->path(), dir + "/slow");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notReadyBoxes() == 1; }, 5000));
+        EXPECT_EQ(viewer::OpenViewers().size(), 1u);  // none for the stuck file
+
+        // Switching to the stuck file reports it and keeps the file shown.
+        v->showEntry(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notReadyBoxes() == 2; }, 5000));
+        EXPECT_EQ(v->textView()->path(), dir + "/slow");
+    }
+}
