@@ -7,7 +7,10 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 // The whole program started (not shown) on a profile and data directory under `home`, with
@@ -24,6 +27,34 @@ inline app::StartupResult StartBenchProgram(const QTemporaryDir& home)
     started.mainWindow->resize(1200, 800);
     return started;
 }
+
+// The longest time the GUI thread did not run between its creation and stop(): a timer due
+// every millisecond notes the gaps between its ticks.
+class GuiStallMeter
+{
+public:
+    GuiStallMeter()
+    {
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            longestMs = std::max(longestMs, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        tick.start();
+    }
+
+    double stop()
+    {
+        tick.stop();
+        return longestMs;
+    }
+
+private:
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    double longestMs = 0;
+};
 
 inline int RunGuiBenchmarks(int argc, char** argv)
 {

@@ -177,18 +177,9 @@ void BM_FileWindowList(benchmark::State& state)
 // its 1 ms timer meanwhile, or a negative value when the listing did not end.
 double ListThroughServiceThread(Program& program, const std::string& spec, size_t expected)
 {
-    double longestStall = 0;
     // Null texts would leave the last summary standing.
     program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
-    QElapsedTimer gap;
-    gap.start();
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, double(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
-    tick.start();
+    GuiStallMeter stalls;
     files::PostListDirectory(program.window, spec);
     // A listing queued before this one (the window's own) also writes a summary: wait for
     // this one's records, every entry and "..".
@@ -198,7 +189,7 @@ double ListThroughServiceThread(Program& program, const std::string& spec, size_
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         if (deadline.elapsed() > 300'000) return -1;
     }
-    tick.stop();
+    const double longestStall = stalls.stop();
     program.settle();
     return longestStall;
 }

@@ -12,6 +12,8 @@
 #include "viewer/FindWalk.h"
 #include "viewer/FindWindow.h"
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -141,22 +143,12 @@ size_t FindInWindow(const std::string& root)
 {
     if (!program) program = std::make_unique<Program>();
     core::TheProgram().setup.FindSpec = "*.txt";
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    double stall = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    tick.start();
+    GuiStallMeter stalls;
     files::FileWindow* window = viewer::OpenFindWindow(program->started.mainWindow.get(), {root});
     while (viewer::FindRunning()) QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
     window->container()->currentView()->viewport()->repaint();
-    tick.stop();
-    longestStallMs = std::max(longestStallMs, stall);
+    longestStallMs = std::max(longestStallMs, stalls.stop());
     return window->container()->recordCount();
 }
 

@@ -198,27 +198,16 @@ void BM_CopyBigFile(benchmark::State& state)
 }
 BENCHMARK(BM_CopyBigFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The peak resident size above idle while the large file is copied (VmHWM, reset first).
-long VmHwmKb()
+// A size field of /proc/self/status ("VmHWM", "VmRSS") in kB, 0 when it cannot be read.
+long StatusFieldKb(const char* field)
 {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
+    const std::string format = std::string(field) + ": %ld";
     char line[256];
     long kb = 0;
     while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
-    std::fclose(f);
-    return kb;
-}
-
-long VmRssKb()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) break;
+        if (std::sscanf(line, format.c_str(), &kb) == 1) break;
     std::fclose(f);
     return kb;
 }
@@ -237,10 +226,10 @@ void PeakMemoryOfCopy(benchmark::State& state, const std::string& source, bool d
             std::fputs("5", clear);  // resets VmHWM to the current size
             std::fclose(clear);
         }
-        const long idle = VmRssKb();
+        const long idle = StatusFieldKb("VmRSS");
         QuietHost host;
         Walk(ops::Operation::Copy, source, directory, out + "/", false, host);
-        peakAboveIdle = std::max(peakAboveIdle, VmHwmKb() - idle);
+        peakAboveIdle = std::max(peakAboveIdle, StatusFieldKb("VmHWM") - idle);
     }
     RemoveAll(out);
     state.counters["peak_above_idle_MB"] = double(peakAboveIdle) / 1024;

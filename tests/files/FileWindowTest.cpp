@@ -9,6 +9,7 @@
 #include "fixtures/DataFileBuilder.h"
 #include "platform/DesktopOpener.h"
 #include "fixtures/PopupMenuCloser.h"
+#include "fixtures/WaitUntil.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/Drives.h"
 #include "resources/ContextMenus.h"
@@ -71,16 +72,7 @@ std::vector<std::string> Names(const ui::Container* c)
     return out;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using fixtures::WaitUntil;
 
 // A shell script in place of the desktop's opener while it lives.
 class ScopedOpener {

@@ -4,6 +4,8 @@
 #include "fixtures/ProgramFixture.h"
 #include "fixtures/DialogAnswerer.h"
 #include "fixtures/FileContents.h"
+#include "fixtures/WaitUntil.h"
+#include "ops/TreeProgramFixture.h"
 #include "core/OperationState.h"
 #include "drives/DirsWindow.h"
 #include "ops/FileOperation.h"
@@ -49,16 +51,7 @@ std::set<std::string> Entries(const std::string& directory)
     return names;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000) { return fixtures::WaitUntil(done, ms); }
 
 std::set<std::string> Paths(const ui::Container* c)
 {
@@ -74,20 +67,8 @@ ui::ItemRecord* RecordOf(files::FileWindow* w, const std::string& path)
     return nullptr;
 }
 
-// The node of `path` anywhere in a tree container, or nullptr.
-ui::ItemRecord* NodeOf(const ui::Container* tree, const std::string& path)
-{
-    std::vector<ui::ItemRecord*> stack = tree->records();
-    while (!stack.empty()) {
-        ui::ItemRecord* r = stack.back();
-        stack.pop_back();
-        if (r->fullPath() == path) return r;
-        for (const auto& child : r->children()) stack.push_back(child.get());
-    }
-    return nullptr;
-}
-
 using fixtures::Click;
+using fixtures::RecordAt;
 using fixtures::DialogAnswerer;
 
 class FileOperationTest : public fixtures::ProgramFixture {
@@ -405,14 +386,14 @@ TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
     ASSERT_NE(dirs, nullptr);
     ui::Container* tree = dirs->treeContainer();
     for (const std::string& directory : {path(""), src}) {
-        ui::ItemRecord* node = NodeOf(tree, directory.back() == '/' ? directory.substr(0, directory.size() - 1) : directory);
+        ui::ItemRecord* node = RecordAt(tree, directory.back() == '/' ? directory.substr(0, directory.size() - 1) : directory);
         ASSERT_NE(node, nullptr) << directory;
         tree->expand(node);
         ASSERT_TRUE(WaitUntil([&] { return core::TheProgram().service->idle(); }));
         settle();
     }
     const auto runOnNode = [&](const std::string& nodePath, int command) {
-        ui::ItemRecord* node = NodeOf(tree, nodePath);
+        ui::ItemRecord* node = RecordAt(tree, nodePath);
         ASSERT_NE(node, nullptr) << nodePath;
         tree->deselectAll();
         tree->setEmphasis(node, ui::Emphasis::Selected, true);
@@ -424,20 +405,20 @@ TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
     runOnNode(src + "/photos", vdl::CMD_COPY);
     EXPECT_EQ(ReadFile(dst + "/photos/one"), "1");
     EXPECT_NE(RecordOf(target, dst + "/photos"), nullptr);
-    EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
+    EXPECT_NE(RecordAt(tree, src + "/photos"), nullptr);
 
     runOnNode(src + "/tree", vdl::CMD_DELETE);
     EXPECT_EQ(ReadFile(path("data/Trash/files/tree/inner")), "inner");
     EXPECT_FALSE(PathExists(src + "/tree"));
-    EXPECT_EQ(NodeOf(tree, src + "/tree"), nullptr);
+    EXPECT_EQ(RecordAt(tree, src + "/tree"), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !treeWindow || !treeWindow->isVisible(); }, 5000));
     // The tree goes on working after its node went: a later expansion and selection.
-    ui::ItemRecord* srcNode = NodeOf(tree, src);
+    ui::ItemRecord* srcNode = RecordAt(tree, src);
     ASSERT_NE(srcNode, nullptr);
     tree->collapse(srcNode);
     tree->expand(srcNode);
     settle();
-    EXPECT_NE(NodeOf(tree, src + "/photos"), nullptr);
+    EXPECT_NE(RecordAt(tree, src + "/photos"), nullptr);
 
     // A directory deleted from a file window leaves the tree too.
     select({"photos"});
@@ -446,7 +427,7 @@ TEST_F(FileOperationTest, TheDirectoryTreeCopiesAndDeletesItsNodes)
     finish();
     EXPECT_FALSE(PathExists(src + "/photos"));
     EXPECT_EQ(RecordOf(source, src + "/photos"), nullptr);
-    EXPECT_EQ(NodeOf(tree, src + "/photos"), nullptr);
+    EXPECT_EQ(RecordAt(tree, src + "/photos"), nullptr);
 }
 
 // `count` files of a little over 4 KiB in `directory`, named f0, f1, ...

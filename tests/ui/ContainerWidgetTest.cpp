@@ -52,6 +52,13 @@ protected:
         QApplication::processEvents();
     }
 
+    // The split bar narrower than the left pane's columns: that pane can scroll sideways.
+    void narrowLeftPane()
+    {
+        c.setSplitBarPosition(40);
+        QApplication::processEvents();
+    }
+
     QPoint pointOf(const ItemRecord* r) const
     {
         return c.currentView()->visualRect(c.model()->indexOf(r, c.view() == View::Details ? 2 : 0)).center();
@@ -358,8 +365,7 @@ TEST_F(ContainerWidgetTest, ClickInTheRightPaneLeavesTheLeftPaneScrolled)
 {
     fill(30);
     show();
-    c.setSplitBarPosition(40);  // narrower than the left pane's columns: it can scroll sideways
-    QApplication::processEvents();
+    narrowLeftPane();
     ui::DetailsPane* left = c.detailsLeft();
     ui::DetailsPane* right = c.detailsRight();
     ASSERT_GT(left->horizontalScrollBar()->maximum(), 0);
@@ -381,8 +387,7 @@ TEST_F(ContainerWidgetTest, DetailsPaneKeysMoveByRecords)
 {
     fill(200);
     show();
-    c.setSplitBarPosition(40);  // narrower than the left pane's columns: it can scroll sideways
-    QApplication::processEvents();
+    narrowLeftPane();
     ui::DetailsPane* left = c.detailsLeft();
     ui::DetailsPane* right = c.detailsRight();
     ASSERT_GT(left->horizontalScrollBar()->maximum(), 0);
