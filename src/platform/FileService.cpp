@@ -99,6 +99,16 @@ int RenameAt(const std::string& from, const std::string& to, unsigned flags = 0)
     });
 }
 
+// A hard link `to` naming the file `from`.
+int LinkAt(const PathAt& from, const PathAt& to)
+{
+    return Sys([&] {
+        return from([&](int fromDir, const char* fromName) {
+            return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
+        });
+    });
+}
+
 int OpenAt(const std::string& path, int flags, mode_t mode = 0)
 {
     const PathAt at(path);
@@ -260,12 +270,7 @@ int PlaceTemporary(const std::string& temp, const std::string& target, Replace r
     int rc = RenameAt(temp, target, RENAME_NOREPLACE);
     if (rc == 0 || (errno != EINVAL && errno != ENOSYS)) return rc;
     // File systems without RENAME_NOREPLACE: a hard link fails on an existing name as well.
-    const PathAt from(temp), to(target);
-    if (Sys([&] {
-            return from([&](int fromDir, const char* fromName) {
-                return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
-            });
-        }) == 0) {
+    if (LinkAt(PathAt(temp), PathAt(target)) == 0) {
         UnlinkQuietly(temp);
         return 0;
     }
@@ -662,13 +667,8 @@ int RenameEntry(const std::string& source, const std::string& target)
         if (LstatAt(target, st) == 0) return Rc(EEXIST, target);
         return RenameAt(source, target) == 0 ? NO_ERROR : failed(errno);
     }
-    const PathAt from(source), to(target);
-    const int linked = Sys([&] {
-        return from([&](int fromDir, const char* fromName) {
-            return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
-        });
-    });
-    if (linked != 0) {
+    const PathAt from(source);
+    if (LinkAt(from, PathAt(target)) != 0) {
         const int err = errno;
         if (err != EPERM && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) return failed(err);
         errno = EOPNOTSUPP;  // no hard links here either
