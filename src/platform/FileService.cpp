@@ -1,4 +1,5 @@
 #include "platform/FileService.h"
+#include "platform/DirEntry.h"
 #include "platform/PathText.h"
 #include "platform/PathAt.h"
 
@@ -311,15 +312,10 @@ int CopySpecial(const std::string& target, const struct stat& st, Replace replac
 
 int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
 {
-    std::vector<char> text(size_t(st.st_size) + 2 > 4096 ? size_t(st.st_size) + 2 : 4096);
-    const PathAt at(source);
-    const ssize_t length = Sys([&] {
-        return at([&](int dir, const char* name) { return ::readlinkat(dir, name, text.data(), text.size() - 1); });
-    });
-    if (length < 0) return Rc(errno, source);
-    text[size_t(length)] = '\0';
+    std::string text;
+    if (Sys([&] { return ReadLinkTarget(source, text) == NO_ERROR ? 0 : -1; }) != 0) return Rc(errno, source);
     return CopySpecial(target, st, replace, "link", [&](const std::string& temp) {
-        return PathAt(temp)([&](int dir, const char* name) { return ::symlinkat(text.data(), dir, name); });
+        return PathAt(temp)([&](int dir, const char* name) { return ::symlinkat(text.c_str(), dir, name); });
     });
 }
 
