@@ -556,7 +556,7 @@ bool StartRequest(RequestSpec spec)
         if (typesUnknown)
             for (OperationItem& item : items) {
                 struct stat st;
-                item.directory = ::lstat(item.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                item.directory = platform::StatAt(item.path, st) == 0 && S_ISDIR(st.st_mode);
             }
         // The totals are counted beside the walk: the work starts at once, the totals show
         // when they are known.

@@ -512,7 +512,7 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         // on the renamed copy of an invalid-name retry (below).
         const bool hasLongName = walk.options.saveLongNames && GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
         const std::string targetName =
-            hasLongName && walk.options.saveLongNames ? state.longNameBuffer : !newName.empty() ? newName : file.name;
+            hasLongName ? state.longNameBuffer : !newName.empty() ? newName : file.name;
         const std::string targetBase = targetDir + subPath;
         state.targetPath = targetBase + targetName;
 

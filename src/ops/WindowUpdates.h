@@ -29,11 +29,11 @@ files::ListingBatch ReadEntryRecord(const std::string& path, bool icons);
 // batch's path, then inserts the batch's record under `parent` (nullptr: the top level),
 // first or where the container's sort puts it, with `displayText` when given (then read-only for in-place editing). Returns the
 // record, nullptr when the batch is empty.
+ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent, files::ListingBatch&& batch,
+                                const std::string& displayText = {});
+
 // GUI thread: the same for many records at the top level in one insertion (a container that
 // keeps a sort takes a batch in one pass, a record at a time in one pass each).
 void InsertRefreshedAll(ui::Container* container, std::vector<std::unique_ptr<ui::ItemRecord>>&& records);
-
-ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent, files::ListingBatch&& batch,
-                                const std::string& displayText = {});
 
 }  // namespace ops

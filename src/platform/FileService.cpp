@@ -1,4 +1,5 @@
 #include "platform/FileService.h"
+#include "platform/DirEntry.h"
 #include "platform/PathText.h"
 #include "platform/PathAt.h"
 
@@ -95,6 +96,16 @@ int RenameAt(const std::string& from, const std::string& to, unsigned flags = 0)
     return Sys([&] {
         return a([&](int fromDir, const char* fromName) {
             return b([&](int toDir, const char* toName) { return ::renameat2(fromDir, fromName, toDir, toName, flags); });
+        });
+    });
+}
+
+// A hard link `to` naming the file `from`.
+int LinkAt(const PathAt& from, const PathAt& to)
+{
+    return Sys([&] {
+        return from([&](int fromDir, const char* fromName) {
+            return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
         });
     });
 }
@@ -260,12 +271,7 @@ int PlaceTemporary(const std::string& temp, const std::string& target, Replace r
     int rc = RenameAt(temp, target, RENAME_NOREPLACE);
     if (rc == 0 || (errno != EINVAL && errno != ENOSYS)) return rc;
     // File systems without RENAME_NOREPLACE: a hard link fails on an existing name as well.
-    const PathAt from(temp), to(target);
-    if (Sys([&] {
-            return from([&](int fromDir, const char* fromName) {
-                return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
-            });
-        }) == 0) {
+    if (LinkAt(PathAt(temp), PathAt(target)) == 0) {
         UnlinkQuietly(temp);
         return 0;
     }
@@ -306,15 +312,10 @@ int CopySpecial(const std::string& target, const struct stat& st, Replace replac
 
 int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
 {
-    std::vector<char> text(size_t(st.st_size) + 2 > 4096 ? size_t(st.st_size) + 2 : 4096);
-    const PathAt at(source);
-    const ssize_t length = Sys([&] {
-        return at([&](int dir, const char* name) { return ::readlinkat(dir, name, text.data(), text.size() - 1); });
-    });
-    if (length < 0) return Rc(errno, source);
-    text[size_t(length)] = '\0';
+    std::string text;
+    if (Sys([&] { return ReadLinkTarget(source, text) == NO_ERROR ? 0 : -1; }) != 0) return Rc(errno, source);
     return CopySpecial(target, st, replace, "link", [&](const std::string& temp) {
-        return PathAt(temp)([&](int dir, const char* name) { return ::symlinkat(text.data(), dir, name); });
+        return PathAt(temp)([&](int dir, const char* name) { return ::symlinkat(text.c_str(), dir, name); });
     });
 }
 
@@ -662,13 +663,8 @@ int RenameEntry(const std::string& source, const std::string& target)
         if (LstatAt(target, st) == 0) return Rc(EEXIST, target);
         return RenameAt(source, target) == 0 ? NO_ERROR : failed(errno);
     }
-    const PathAt from(source), to(target);
-    const int linked = Sys([&] {
-        return from([&](int fromDir, const char* fromName) {
-            return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
-        });
-    });
-    if (linked != 0) {
+    const PathAt from(source);
+    if (LinkAt(from, PathAt(target)) != 0) {
         const int err = errno;
         if (err != EPERM && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) return failed(err);
         errno = EOPNOTSUPP;  // no hard links here either
