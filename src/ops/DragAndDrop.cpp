@@ -44,7 +44,8 @@ Qt::DropAction AnswerFor(DropAnswer answer)
 Qt::DropAction DragOver(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* target,
                         const QMimeData& mime, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
 {
-    const std::vector<std::string> paths = ui::DroppedPaths(&mime);
+    // Asked on every pointer move: the first path is all the answer looks at.
+    const std::vector<std::string> paths = ui::DroppedPaths(&mime, 1);
     DragOverRequest request;
     request.targetKind = window.kind();
     request.overRecord = target != nullptr;
