@@ -41,6 +41,15 @@ constexpr int kDrivesSplitBar = 35;
 
 constexpr const char* kBuildingMessage = "BUILDING directory tree, please wait ...";
 
+// The node and every record below it, the node first.
+std::vector<ui::ItemRecord*> BranchOf(ui::ItemRecord* node)
+{
+    std::vector<ui::ItemRecord*> branch{node};
+    for (size_t i = 0; i < branch.size(); ++i)
+        for (const auto& child : branch[i]->children()) branch.push_back(child.get());
+    return branch;
+}
+
 const ui::ItemRecord* TopOf(const ui::ItemRecord* r)
 {
     while (r && r->ParentRecord) r = r->ParentRecord;
@@ -350,10 +359,7 @@ void DirsWindow::removeDirectoryNode(const std::string& path)
     for (const auto& [mount, root] : roots_) {
         ui::ItemRecord* node = findNode(mount, path);
         if (!node || node == root) continue;
-        std::vector<const ui::ItemRecord*> branch{node};
-        for (size_t i = 0; i < branch.size(); ++i)
-            for (const auto& child : branch[i]->children()) branch.push_back(child.get());
-        for (const ui::ItemRecord* r : branch) {
+        for (const ui::ItemRecord* r : BranchOf(node)) {
             pendingExpansions_.erase(r);
             if (root->extraOrEmpty().RememberedSelection == r) root->extra().RememberedSelection = nullptr;
         }
@@ -370,10 +376,7 @@ bool DirsWindow::renameDirectoryNode(const std::string& from, const std::string&
         node->FileName = platform::LastComponent(to);
         node->setDisplayText(ui::TreeNodeDisplayText(node->FileName));
         // Every path of the branch starts with `from`.
-        std::vector<ui::ItemRecord*> branch{node};
-        for (size_t i = 0; i < branch.size(); ++i)
-            for (const auto& child : branch[i]->children()) branch.push_back(child.get());
-        for (ui::ItemRecord* r : branch) r->setFullPath(to + r->fullPath().substr(from.size()));
+        for (ui::ItemRecord* r : BranchOf(node)) r->setFullPath(to + r->fullPath().substr(from.size()));
         files::ApplyTreeSort(tree_, record_);
         tree_->invalidate(node);
         return true;
@@ -732,17 +735,23 @@ void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
     showDirectoryTree(block->Text);
 }
 
+std::vector<platform::Drive> DirsWindow::listedDrives() const
+{
+    std::vector<platform::Drive> listed;
+    for (const ui::ItemRecord* r : drives_->records()) {
+        platform::Drive d;
+        d.number = int(listed.size()) + 1;
+        d.mountPoint = r->fullPath();
+        d.kind = r->extraOrEmpty().DriveKind;
+        listed.push_back(std::move(d));
+    }
+    return listed;
+}
+
 bool DirsWindow::showDirectoryTree(const std::string& directory)
 {
     const std::string path = files::LogicalDirectory(directory);
-    std::vector<platform::Drive> known;
-    for (ui::ItemRecord* r : drives_->records()) {
-        platform::Drive d;
-        d.number = int(known.size()) + 1;
-        d.mountPoint = r->fullPath();
-        known.push_back(d);
-    }
-    const int number = platform::DriveNumberOfPathText(known, path);
+    const int number = platform::DriveNumberOfPathText(listedDrives(), path);
     if (number <= 0) return false;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
     record_.SelectionChain = {drive};

@@ -3,6 +3,7 @@
 #pragma once
 #include "drives/TreeReader.h"
 #include "platform/DriveSpace.h"
+#include "platform/Drives.h"
 #include "shell/ChildWindow.h"
 
 #include <atomic>
@@ -46,6 +47,9 @@ public:
     void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
 
     ui::Container* drivesContainer() const { return drives_; }
+    // The drives as the drives pane lists them, numbered in its order, with their kinds (no
+    // file-system call).
+    std::vector<platform::Drive> listedDrives() const;
     ui::Container* treeContainer() const { return tree_; }
     QSplitter* splitter() const { return split_; }
 

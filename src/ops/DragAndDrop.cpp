@@ -23,22 +23,6 @@
 namespace ops {
 namespace {
 
-// The drives with their kinds as the drives pane lists them (no file-system call).
-std::vector<platform::Drive> ListedDrives()
-{
-    std::vector<platform::Drive> listed;
-    drives::DirsWindow* dirs = drives::TheDirsWindow();
-    if (!dirs) return listed;
-    for (const ui::ItemRecord* r : dirs->drivesContainer()->records()) {
-        platform::Drive d;
-        d.number = int(listed.size()) + 1;
-        d.mountPoint = r->fullPath();
-        d.kind = r->extraOrEmpty().DriveKind;
-        listed.push_back(std::move(d));
-    }
-    return listed;
-}
-
 // The directory a drop on `target` goes to: a directory record itself (tree nodes and drives
 // are directories), else the file window's directory; empty when there is none.
 std::string DropDirectory(shell::ChildWindow& window, const ui::ItemRecord* target)
@@ -60,7 +44,8 @@ Qt::DropAction AnswerFor(DropAnswer answer)
 Qt::DropAction DragOver(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* target,
                         const QMimeData& mime, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
 {
-    const std::vector<std::string> paths = ui::DroppedPaths(&mime);
+    // Asked on every pointer move: the first path is all the answer looks at.
+    const std::vector<std::string> paths = ui::DroppedPaths(&mime, 1);
     DragOverRequest request;
     request.targetKind = window.kind();
     request.overRecord = target != nullptr;
@@ -77,7 +62,8 @@ Qt::DropAction DragOver(shell::ChildWindow& window, ui::Container& container, ui
             request.overFirstItem = !paths.empty() && paths.front() == target->fullPath();
     }
     if (!paths.empty()) {
-        const std::vector<platform::Drive> listed = ListedDrives();
+        drives::DirsWindow* dirs = drives::TheDirsWindow();
+        const std::vector<platform::Drive> listed = dirs ? dirs->listedDrives() : std::vector<platform::Drive>{};
         request.sourceRemovable = OnRemovableDrive(listed, paths.front());
         request.targetRemovable = OnRemovableDrive(listed, DropDirectory(window, target));
     }

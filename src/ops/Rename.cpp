@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 #include "platform/PathText.h"
+#include "platform/Utf8Sequence.h"
 #include "shell/OperationMessages.h"
 #include "ui/WindowText.h"
 
@@ -11,34 +12,6 @@
 namespace ops {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at `i` (0: the byte there starts none), with the same
-// limits as the decoder: no overlong forms, no surrogates, nothing above U+10FFFF.
-size_t Utf8SequenceLength(const std::string& s, size_t i)
-{
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = at(i);
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    if (at(i + 1) < low || at(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-    return length;
-}
 
 struct Unit {
     std::string bytes;
@@ -52,7 +25,7 @@ std::vector<Unit> ShownUnits(const std::string& bytes)
     std::vector<Unit> units;
     QString joined;
     for (size_t i = 0; i < bytes.size();) {
-        const size_t n = std::max<size_t>(1, Utf8SequenceLength(bytes, i));
+        const size_t n = std::max<size_t>(1, platform::Utf8SequenceLength(bytes, i));
         Unit u{bytes.substr(i, n), ui::DecodedName(bytes.substr(i, n))};
         joined += u.text;
         units.push_back(std::move(u));

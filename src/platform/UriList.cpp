@@ -75,10 +75,10 @@ std::string EncodeUriList(const std::vector<std::string>& paths)
     return text;
 }
 
-std::vector<std::string> DecodeUriList(std::string_view text)
+std::vector<std::string> DecodeUriList(std::string_view text, size_t most)
 {
     std::vector<std::string> paths;
-    while (!text.empty()) {
+    while (!text.empty() && paths.size() < most) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);

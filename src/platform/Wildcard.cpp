@@ -1,5 +1,6 @@
 #include "platform/Wildcard.h"
 
+#include "platform/Utf8Sequence.h"
 #include <QChar>
 #include <algorithm>
 #include <vector>
@@ -16,39 +17,13 @@ constexpr char32_t kStrayByte = 0x80000000;
 size_t Decode(std::string_view s, size_t at, char32_t& out)
 {
     const auto lead = static_cast<unsigned char>(s[at]);
-    if (lead < 0x80) {
-        out = lead;
+    const size_t length = Utf8SequenceLength(s, at);
+    if (length <= 1) {
+        out = length == 1 ? char32_t(lead) : kStrayByte | lead;
         return 1;
     }
-    size_t length = 0;
-    char32_t code = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0 || at + length > s.size()) {
-        out = kStrayByte | lead;
-        return 1;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[at + i]);
-        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
-            out = kStrayByte | lead;
-            return 1;
-        }
-        code = code << 6 | (b & 0x3F);
-    }
+    char32_t code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (size_t i = 1; i < length; ++i) code = code << 6 | (static_cast<unsigned char>(s[at + i]) & 0x3F);
     out = code;
     return length;
 }

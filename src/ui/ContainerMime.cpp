@@ -17,10 +17,11 @@ std::string LocalPathFromUrl(const QUrl& url)
     return platform::PathOfFileUri(url.toEncoded().toStdString());
 }
 
-std::vector<std::string> DroppedPaths(const QMimeData* mime)
+std::vector<std::string> DroppedPaths(const QMimeData* mime, size_t most)
 {
     if (!mime || !mime->hasFormat(QLatin1String(UriListMimeType))) return {};
-    return platform::DecodeUriList(mime->data(QLatin1String(UriListMimeType)).toStdString());
+    const QByteArray list = mime->data(QLatin1String(UriListMimeType));
+    return platform::DecodeUriList(std::string_view(list.constData(), size_t(list.size())), most);
 }
 
 // Form: "<pid> <container id> <container>\n" then one record per line; numbers in hex.

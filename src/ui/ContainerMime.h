@@ -20,7 +20,8 @@ QUrl UrlFromLocalPath(const std::string& path);
 // The path bytes of a file:// URL (empty for other schemes).
 std::string LocalPathFromUrl(const QUrl& url);
 // The local paths a drag or the clipboard carries as text/uri-list, in their order.
-std::vector<std::string> DroppedPaths(const QMimeData* mime);
+// With `most`, the first paths only.
+std::vector<std::string> DroppedPaths(const QMimeData* mime, size_t most = SIZE_MAX);
 
 struct DragRecords {
     int containerId = 0;

@@ -56,6 +56,9 @@ TEST(UriListTest, ForeignFormsAreReadOrSkipped)
     const std::string list = "# dragged\nfile:///one\r\nhttp://example.org/x\n\nfile:///two%0Alines\nfile:///three";
     EXPECT_EQ(platform::DecodeUriList(list), (std::vector<std::string>{"/one", "/two\nlines", "/three"}));
     EXPECT_TRUE(platform::DecodeUriList("").empty());
+    // Cut short: the first local path, past the comment; the rest is not read.
+    EXPECT_EQ(platform::DecodeUriList(list, 1), (std::vector<std::string>{"/one"}));
+    EXPECT_EQ(platform::DecodeUriList(list, 2), (std::vector<std::string>{"/one", "/two\nlines"}));
 }
 
 }  // namespace
