@@ -361,7 +361,6 @@ struct TextView::State {
         const std::uint64_t at = RowCells(rowScratch, 0, 0, nullptr);
         const std::uint64_t columns = visibleColumns();
         widest = std::max(widest, at + 1);
-        updateBars();
         if (at < column || at >= column + columns) column = at > columns / 4 ? at - columns / 4 : 0;
         moved();
     }
@@ -473,7 +472,6 @@ struct TextView::State {
         }
         const std::uint64_t at = columnOf(caret), columns = visibleColumns();
         widest = std::max(widest, at + 1);
-        updateBars();
         if (at < column) column = at;
         else if (at >= column + columns) column = at - columns + 1;
         moved();
@@ -614,14 +612,7 @@ void TextView::openSource(const std::string& path, std::shared_ptr<const TextSou
     state_->moved();
 }
 
-void TextView::openBytes(QByteArray bytes)
-{
-    state_->reset();
-    state_->path.clear();
-    state_->source = TextSource::FromBytes(std::move(bytes));
-    state_->startIndexing();
-    state_->moved();
-}
+void TextView::openBytes(QByteArray bytes) { openSource({}, TextSource::FromBytes(std::move(bytes))); }
 
 const std::string& TextView::path() const { return state_->path; }
 
@@ -646,7 +637,6 @@ void TextView::searchFromOffset(std::uint64_t from, const QByteArray& text, bool
     State& s = *state_;
     s.stopSearching();
     if (!s.source || text.isEmpty()) {
-        s.searching = false;
         emit searchFinished(false);
         return;
     }
@@ -708,10 +698,6 @@ void TextView::selectAll()
     s.wantedColumn.reset();
     viewport()->update();
 }
-
-}  // namespace viewer
-
-namespace viewer {
 
 void TextView::paintEvent(QPaintEvent*)
 {
