@@ -9,7 +9,6 @@
 #include "ui_ViewerSearchDialog.h"
 
 #include <QDialog>
-#include <QPointer>
 
 namespace viewer {
 

@@ -16,6 +16,19 @@ namespace {
 
 constexpr std::uint64_t kPiece = 256u << 10;
 
+// Reads up to `length` bytes at `offset`; how many came (fewer when a read fails).
+std::uint64_t ReadAt(int fd, char* into, std::uint64_t length, std::uint64_t offset)
+{
+    std::uint64_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, into + done, length - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += std::uint64_t(got);
+    }
+    return done;
+}
+
 }  // namespace
 
 std::shared_ptr<const TextSource> TextSource::OpenFile(const std::string& path, int* error, Reading reading)
@@ -74,14 +87,7 @@ std::string_view TextSource::view(std::uint64_t offset, std::uint64_t length, Re
         const std::uint64_t wanted = std::min(std::max(length, kPiece), size_ - offset);
         buffer.bytes.resize(wanted);
         buffer.offset = offset;
-        std::uint64_t done = 0;
-        while (done < wanted) {
-            const ssize_t got = ::pread(fd_, buffer.bytes.data() + done, wanted - done, off_t(offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += std::uint64_t(got);
-        }
-        buffer.bytes.resize(done);
+        buffer.bytes.resize(ReadAt(fd_, buffer.bytes.data(), wanted, offset));
     }
     const std::uint64_t from = offset - buffer.offset;
     return std::string_view(buffer.bytes).substr(from, std::min(length, buffer.bytes.size() - from));
@@ -89,14 +95,13 @@ std::string_view TextSource::view(std::uint64_t offset, std::uint64_t length, Re
 
 bool TextSource::copy(std::uint64_t offset, std::uint64_t length, std::string& out) const
 {
-    if (!data_) {
-        ReadBuffer buffer;
-        out = std::string(view(offset, length, buffer));
-        return true;
-    }
     if (offset >= size_) length = 0;
     else if (length > size_ - offset) length = size_ - offset;
     out.resize(length);
+    if (!data_) {  // just these bytes: a row or a selection needs no piece read around it
+        out.resize(ReadAt(fd_, out.data(), length, offset));
+        return true;
+    }
     if (GuardedRead([&] { std::memcpy(out.data(), data_ + offset, length); })) return true;
     out.clear();
     return false;

@@ -92,8 +92,11 @@ struct TextView::State {
     std::uint64_t selectionEnd() const { return std::max(anchor, caret); }
 
     // Text stands in cells of one width, so a proportional font would show spaced out: it is
-    // replaced by the system's fixed-pitch font of the same size and weight.
+    // replaced by the system's fixed-pitch font of the same size and weight. The cell's size
+    // is measured once per font: the row walks ask for it at every step.
     mutable QFont cellFontFor, cellFontCached;
+    mutable double cellHeight = 1, cellAdvance = 1;
+    mutable bool cellFixed = true;
     const QFont& cellFont() const
     {
         if (cellFontFor != view->font() || cellFontCached == QFont()) {
@@ -106,15 +109,22 @@ struct TextView::State {
                 cellFontCached.setWeight(cellFontFor.weight());
                 cellFontCached.setItalic(cellFontFor.italic());
             }
+            const QFontMetricsF metrics(cellFontCached);
+            cellFixed = QFontInfo(cellFontCached).fixedPitch();
+            cellHeight = std::max(1.0, std::ceil(metrics.lineSpacing()));
+            cellAdvance = std::max(1.0, metrics.horizontalAdvance(cellFixed ? QLatin1Char('0') : QLatin1Char('W')));
         }
         return cellFontCached;
     }
-    double lineHeight() const { return std::max(1.0, std::ceil(QFontMetricsF(cellFont()).lineSpacing())); }
+    double lineHeight() const
+    {
+        cellFont();
+        return cellHeight;
+    }
     double cellWidth() const
     {
-        const QFontMetricsF metrics(cellFont());
-        const bool fixed = QFontInfo(cellFont()).fixedPitch();
-        return std::max(1.0, metrics.horizontalAdvance(fixed ? QLatin1Char('0') : QLatin1Char('W')));
+        cellFont();
+        return cellAdvance;
     }
     int visibleRows() const { return std::max(1, int(view->viewport()->height() / lineHeight())); }
     std::uint64_t visibleColumns() const
@@ -351,7 +361,6 @@ struct TextView::State {
         const std::uint64_t at = RowCells(rowScratch, 0, 0, nullptr);
         const std::uint64_t columns = visibleColumns();
         widest = std::max(widest, at + 1);
-        updateBars();
         if (at < column || at >= column + columns) column = at > columns / 4 ? at - columns / 4 : 0;
         moved();
     }
@@ -463,7 +472,6 @@ struct TextView::State {
         }
         const std::uint64_t at = columnOf(caret), columns = visibleColumns();
         widest = std::max(widest, at + 1);
-        updateBars();
         if (at < column) column = at;
         else if (at >= column + columns) column = at - columns + 1;
         moved();
@@ -518,7 +526,7 @@ struct TextView::State {
         if (!source || size() == 0) return;
         painter.setFont(cellFont());
         const QFontMetricsF metrics(cellFont());
-        const bool fixed = QFontInfo(cellFont()).fixedPitch();
+        const bool fixed = cellFixed;
         const double height = lineHeight(), cell = cellWidth();
         const std::uint64_t columns = visibleColumns() + 1;
         const QColor highlight = view->palette().color(QPalette::Highlight);
@@ -604,14 +612,7 @@ void TextView::openSource(const std::string& path, std::shared_ptr<const TextSou
     state_->moved();
 }
 
-void TextView::openBytes(QByteArray bytes)
-{
-    state_->reset();
-    state_->path.clear();
-    state_->source = TextSource::FromBytes(std::move(bytes));
-    state_->startIndexing();
-    state_->moved();
-}
+void TextView::openBytes(QByteArray bytes) { openSource({}, TextSource::FromBytes(std::move(bytes))); }
 
 const std::string& TextView::path() const { return state_->path; }
 
@@ -636,7 +637,6 @@ void TextView::searchFromOffset(std::uint64_t from, const QByteArray& text, bool
     State& s = *state_;
     s.stopSearching();
     if (!s.source || text.isEmpty()) {
-        s.searching = false;
         emit searchFinished(false);
         return;
     }
@@ -698,10 +698,6 @@ void TextView::selectAll()
     s.wantedColumn.reset();
     viewport()->update();
 }
-
-}  // namespace viewer
-
-namespace viewer {
 
 void TextView::paintEvent(QPaintEvent*)
 {
