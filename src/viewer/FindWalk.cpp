@@ -1,6 +1,7 @@
 #include "viewer/FindWalk.h"
 
 #include "platform/DirectorySearch.h"
+#include "platform/DirentBatch.h"
 #include "platform/FileAttributes.h"
 #include "platform/PathText.h"
 #include "platform/Wildcard.h"
@@ -60,17 +61,11 @@ void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const Fi
     Fd dir{platform::OpenDirectory(node.path)};
     if (dir.fd < 0) return;
     std::vector<std::string> subdirectories;
+    platform::DirentBatch batch(dir.fd, buffer.data(), buffer.size());
     for (;;) {
         if (stopping.load(std::memory_order_relaxed)) return;
-        const ssize_t got = ::getdents64(dir.fd, buffer.data(), buffer.size());
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
-            offset += d->d_reclen;
+        if (!batch.fill()) break;
+        while (const dirent64* d = batch.next()) {
             const char* name = d->d_name;
             if (DotOrDotDot(name)) continue;
             unsigned char type = d->d_type;
