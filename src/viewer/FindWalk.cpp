@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -249,10 +248,9 @@ bool FindFiles(const FindRequest& request, const FindCallbacks& callbacks)
 {
     for (const std::string& root : request.roots) {
         if (callbacks.stop && callbacks.stop()) return false;
-        struct stat st {};
-        if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         Fd top{platform::OpenDirectory(root)};
-        if (top.fd < 0) continue;
+        struct stat st {};
+        if (top.fd < 0 || ::fstat(top.fd, &st) != 0) continue;
         RootWalk walk(request, callbacks, st.st_dev, platform::ProbeDosBitsSource(top.fd));
         if (!walk.run(root)) return false;
     }
