@@ -98,8 +98,9 @@ std::vector<WindowListNode*> CompareCandidates(WindowList& list, const WindowRec
     constexpr size_t kCompareIds = vdl::CMD_WINDOW_COMMAND_LAST - vdl::CMD_COMPARE_FIRST + 1;
     std::vector<WindowListNode*> candidates;
     for (WindowListNode* node : list.newestFirst()) {
+        if (candidates.size() == kCompareIds) break;
         const WindowRecord* r = node->record;
-        if (!r || r == self || candidates.size() == kCompareIds) continue;
+        if (!r || r == self) continue;
         switch (r->WindowKind) {
         case vdl::WK_FILE:
         case vdl::WK_FIND:

@@ -3,6 +3,7 @@
 
 #include "core/WorkerPool.h"
 #include "platform/DirectorySearch.h"
+#include "platform/DirentBatch.h"
 #include "platform/DriveSpace.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
@@ -30,19 +31,13 @@ std::atomic<uint64_t> directoryReads{0};
 // Deeper than this the full scan stops descending; such nodes are read when expanded.
 constexpr int kMaxScanDepth = 256;
 
-// A directory read straight with getdents64 (readdir's stream would add an fstat and an fcntl
-// per directory), closed at the end of the scope. Each thread keeps one buffer per nesting
+// A directory read, closed at the end of the scope. Each thread keeps one buffer per nesting
 // level: a read and the probe of a subdirectory inside it.
 class DirectoryEntries {
 public:
-    DirectoryEntries(int fd, bool nested) : fd_(fd)
+    DirectoryEntries(int fd, bool nested) : fd_(fd), batch_(fd, Buffer(nested), kBufferBytes)
     {
-        if (fd_ < 0) return;
-        thread_local std::unique_ptr<char[]> buffers[2];
-        std::unique_ptr<char[]>& buffer = buffers[nested ? 1 : 0];
-        if (!buffer) buffer.reset(new char[kBufferBytes]);
-        buffer_ = buffer.get();
-        directoryReads.fetch_add(1, std::memory_order_relaxed);
+        if (fd_ >= 0) directoryReads.fetch_add(1, std::memory_order_relaxed);
     }
     ~DirectoryEntries()
     {
@@ -56,32 +51,28 @@ public:
     // The next entry; null at the end (errno 0) or on failure (errno set).
     const dirent64* next()
     {
-        while (offset_ >= filled_) {
-            const ssize_t got = getdents64(fd_, buffer_, kBufferBytes);
-            if (got < 0 && errno == EINTR) continue;
+        for (;;) {
+            if (const dirent64* e = batch_.next()) return e;
+            if (batch_.fill()) continue;
             // A directory removed while it is read answers ENOENT: it ended, as readdir says.
-            if (got < 0 && errno == ENOENT) {
-                errno = 0;
-                return nullptr;
-            }
-            if (got <= 0) {
-                if (got == 0) errno = 0;
-                return nullptr;
-            }
-            filled_ = size_t(got);
-            offset_ = 0;
+            if (errno == ENOENT) errno = 0;
+            return nullptr;
         }
-        const auto* e = reinterpret_cast<const dirent64*>(buffer_ + offset_);
-        offset_ += e->d_reclen;
-        return e;
     }
 
 private:
     static constexpr size_t kBufferBytes = 32 * 1024;
+
+    static char* Buffer(bool nested)
+    {
+        thread_local std::unique_ptr<char[]> buffers[2];
+        std::unique_ptr<char[]>& buffer = buffers[nested ? 1 : 0];
+        if (!buffer) buffer.reset(new char[kBufferBytes]);
+        return buffer.get();
+    }
+
     int fd_;
-    char* buffer_ = nullptr;
-    size_t filled_ = 0;
-    size_t offset_ = 0;
+    platform::DirentBatch batch_;
 };
 
 // A directory that went away meanwhile or that may not be searched simply has no children;

@@ -1,5 +1,6 @@
 #include "platform/DirectorySearch.h"
 
+#include "platform/DirentBatch.h"
 #include "platform/FileAttributes.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
@@ -242,19 +243,17 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
     entries.reserve(batchSize);
     size_t found = 0;
     int rc = NO_ERROR;
+    DirentBatch read(dir.fd, buffer.get(), kDentsBuffer);
     for (;;) {
-        const ssize_t got = getdents64(dir.fd, buffer.get(), kDentsBuffer);
+        const bool more = read.fill();
+        const int err = errno;
         MarkProgress();
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            rc = ReturnCodeFromErrno(errno, ErrnoContext::Path);
+        if (!more) {
+            if (err != 0) rc = ReturnCodeFromErrno(err, ErrnoContext::Path);
             break;
         }
         candidates.clear();
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
-            offset += d->d_reclen;
+        while (const dirent64* d = read.next()) {
             const char* name = d->d_name;
             if (root && name[0] == '.' && name[1] == '.' && name[2] == '\0') continue;
             const size_t length = std::strlen(name);

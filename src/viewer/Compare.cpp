@@ -80,7 +80,7 @@ bool CompareWindows(files::FileWindow& first, files::FileWindow& second)
         result->first.container = a;
         result->second.container = b;
         if (!context.call([result] {
-            TakeSnapshot(result->first);
+                TakeSnapshot(result->first);
                 TakeSnapshot(result->second);
             }))
             return CompareResult{};

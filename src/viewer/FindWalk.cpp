@@ -1,6 +1,7 @@
 #include "viewer/FindWalk.h"
 
 #include "platform/DirectorySearch.h"
+#include "platform/DirentBatch.h"
 #include "platform/FileAttributes.h"
 #include "platform/PathText.h"
 #include "platform/Wildcard.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -60,17 +60,11 @@ void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const Fi
     Fd dir{platform::OpenDirectory(node.path)};
     if (dir.fd < 0) return;
     std::vector<std::string> subdirectories;
+    platform::DirentBatch batch(dir.fd, buffer.data(), buffer.size());
     for (;;) {
         if (stopping.load(std::memory_order_relaxed)) return;
-        const ssize_t got = ::getdents64(dir.fd, buffer.data(), buffer.size());
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
-            offset += d->d_reclen;
+        if (!batch.fill()) break;
+        while (const dirent64* d = batch.next()) {
             const char* name = d->d_name;
             if (DotOrDotDot(name)) continue;
             unsigned char type = d->d_type;
@@ -254,10 +248,9 @@ bool FindFiles(const FindRequest& request, const FindCallbacks& callbacks)
 {
     for (const std::string& root : request.roots) {
         if (callbacks.stop && callbacks.stop()) return false;
-        struct stat st {};
-        if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         Fd top{platform::OpenDirectory(root)};
-        if (top.fd < 0) continue;
+        struct stat st {};
+        if (top.fd < 0 || ::fstat(top.fd, &st) != 0) continue;
         RootWalk walk(request, callbacks, st.st_dev, platform::ProbeDosBitsSource(top.fd));
         if (!walk.run(root)) return false;
     }
