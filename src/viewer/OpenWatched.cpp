@@ -46,11 +46,8 @@ void OpenWatched(QObject* context, const std::string& path,
         return;
     }
     core::AwaitWatchedCall(context, call, [deliver](platform::WatchedCall::Outcome outcome) {
-        if (outcome == platform::WatchedCall::Outcome::Stuck) {
-            shell::ShowOperationMessage(shell::MainWindow::instance(), shell::MSG_NOT_READY, std::nullopt, 0);
-            return;
-        }
-        deliver();
+        if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(shell::MainWindow::instance());
+        else deliver();
     });
 }
 
