@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -121,10 +122,7 @@ public:
         for (unsigned i = 0, n = ReaderCount(request_.readers); i < n; ++i) readers.emplace_back([this] { read(); });
         const bool completed = deliver(top.get());
         // However recent the last report, the walk ends on the last directory it searched.
-        if (completed) {
-            lastSearched_ = {};
-            reportSearched();
-        }
+        if (completed) reportSearched(/*force=*/true);
         {
             std::lock_guard lock(mutex_);
             finished_ = true;
@@ -172,11 +170,11 @@ private:
         }
     }
 
-    void reportSearched()
+    void reportSearched(bool force = false)
     {
         if (!callbacks_.searched) return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastSearched_ < callbacks_.searchedEvery) return;
+        if (!force && lastSearched_ && now - *lastSearched_ < callbacks_.searchedEvery) return;
         std::string directory;
         {
             std::lock_guard lock(mutex_);
@@ -225,7 +223,8 @@ private:
     bool finished_ = false;         // under mutex_
     std::string searching_;         // under mutex_: the directory a reader took last
     std::atomic<bool> stopping_{false};
-    std::chrono::steady_clock::time_point lastSearched_{};
+    // Empty until the first report: a clock value would stand for "long ago" only on a machine up long enough.
+    std::optional<std::chrono::steady_clock::time_point> lastSearched_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/RemoveTree.h"
 #include "fixtures/FileContents.h"
 
 namespace {
@@ -173,6 +174,7 @@ TEST(TextSourceTest, MapsWhatWasThereAndRefusesWhatIsNoFile)
     EXPECT_EQ(error, ENOENT);
     EXPECT_FALSE(viewer::TextSource::OpenFile(dir.path().toStdString(), &error));
     EXPECT_EQ(error, EISDIR);
+    EXPECT_TRUE(fixtures::RemoveTree(dir.path().toStdString()));  // QTemporaryDir leaves the non-UTF-8 name
 }
 
 }  // namespace
