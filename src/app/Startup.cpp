@@ -84,15 +84,16 @@ void ApplyListBlocks(Program& program, DataFileContents& contents)
 // The Drives and Directory window's width before it was ever placed, design pixels.
 constexpr int kDirsWindowWidth = 243;
 
-void CreateDirsWindow(Program& program, MainWindow& main, bool show, bool firstStart)
+void CreateDirsWindow(Program& program, MainWindow& main, bool show)
 {
     auto* dirs = new drives::DirsWindow;
     QMdiSubWindow* frame = main.addChildWindow(dirs, kDirectoryWindowName);
     dirs->record().TreeClient = dirs;
     frame->setWindowTitle(QStringLiteral("/"));
-    dirs->restoreFromStartupBlocks(program);
-    // On the first start the user sees where the home directory is, not an empty tree.
-    if (firstStart) dirs->showDirectoryTree(QFile::encodeName(QDir::homePath()).toStdString());
+    // Without a directory to go back to, the user sees where the home directory is, not an
+    // empty tree.
+    if (!dirs->restoreFromStartupBlocks(program))
+        dirs->showDirectoryTree(QFile::encodeName(QDir::homePath()).toStdString());
     // "Label", "Total Space", "Free Space" and "Used Space" read the current drive again.
     QObject::connect(main.infoBar(), &InfoBar::driveInfoRequested, dirs,
                      [dirs] { dirs->showDriveInfo(dirs->currentDrive()); });
@@ -174,7 +175,7 @@ StartupResult StartProgram(Program& program, bool show)
         main.show();
     }
     // The Drives and Directory window must be the oldest node of the window list.
-    CreateDirsWindow(program, main, true, !result.dataFileRead);
+    CreateDirsWindow(program, main, true);
     files::RestoreFileWindows(program, main);
     if (show && program.logoTime > 0) PostShowLogo(*program.service, program.logoTime, &main);
     return result;

@@ -265,8 +265,7 @@ std::vector<std::uint8_t> BuildDataFile(const DataFileSave& save, UnfittedFields
     }
     for (auto it = save.filters.rbegin(); it != save.filters.rend(); ++it)
         append(textBlock(vdl::FILTERRECORD, *it), "FILTERRECORD", *it);
-    if (save.setup.saveWindows())
-        for (const auto& block : save.windowBlocks) append(block, "window block", block.Text);
+    for (const auto& block : save.windowBlocks) append(block, "window block", block.Text);
     return out;
 }
 

@@ -100,7 +100,7 @@ struct DataFileSave {
 };
 
 // The file's bytes: the record with FormatMark 12, fastpaths last to first, macros first to
-// last, filters last to first, then the window blocks when a save-windows option is set.
+// last, filters last to first, then the window blocks given (the save mode chose them).
 // A setup field too long for its place is written empty; a block with a text too long for
 // its place is left out. Both are named in unfitted: a setup field by its name, a block's by
 // its kind and field and, after ": ", the entry ("FASTPATHRECORD.Text: /home/ann").

@@ -248,7 +248,8 @@ void DirsWindow::listDrives()
 {
     const std::string inUse = currentDrive_;
     FillDriveRecords(drives_, platform::ListDrives(platform::DriveFigures::Skip));
-    if (ui::ItemRecord* r = FindDriveRecord(drives_, inUse)) drives_->setEmphasis(r, ui::Emphasis::InUse, true);
+    ui::ItemRecord* current = FindDriveRecord(drives_, inUse);
+    if (current) makeCurrentDrive(current, /*alone=*/true);
     record_.SelectionChain.clear();
     if (drives_->view() != ui::Container::View::Details) return;
     // Figures may take long on a slow or dead medium: they are read on the service thread,
@@ -277,7 +278,8 @@ void DirsWindow::listDrives()
 void DirsWindow::showDriveInfo(const std::string& mountPoint)
 {
     core::Program& program = core::TheProgram();
-    if (!program.service) return;
+    // No drive shown yet: there is nothing to ask about, and nothing to report.
+    if (!program.service || mountPoint.empty()) return;
     QPointer<DirsWindow> self(this);
     program.service->post(
         vdl::SM_BUILDTREE, this,
@@ -331,9 +333,19 @@ void DirsWindow::onDriveEnter(ui::ItemRecord* drive)
 void DirsWindow::chooseDrive(ui::ItemRecord* drive)
 {
     if (!drive || drive->Container != drives_) return;
-    record_.SelectionChain = {drive};
-    for (ui::ItemRecord* r : drives_->records()) drives_->setEmphasis(r, ui::Emphasis::InUse, r == drive);
+    makeCurrentDrive(drive, /*alone=*/false);
     buildDriveTree();
+}
+
+void DirsWindow::makeCurrentDrive(ui::ItemRecord* drive, bool alone)
+{
+    record_.SelectionChain = {drive};
+    for (ui::ItemRecord* r : drives_->records()) {
+        drives_->setEmphasis(r, ui::Emphasis::InUse, r == drive);
+        if (alone && r != drive) drives_->setEmphasis(r, ui::Emphasis::Selected, false);
+    }
+    // The drive shown is the one that drive commands (Find, the disk utilities) act on.
+    drives_->setEmphasis(drive, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
 }
 
 // ---- tree ----
@@ -387,6 +399,7 @@ bool DirsWindow::renameDirectoryNode(const std::string& from, const std::string&
 void DirsWindow::forgetTree(const std::string& mountPoint)
 {
     roots_.erase(mountPoint);
+    selectWhenBuilt_.clear();
     ++generation_;
     std::erase_if(pendingExpansions_, [&](const auto& entry) { return entry.second.mountPoint == mountPoint; });
 }
@@ -458,6 +471,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     ui::ItemRecord* root = tree_->insertRecord(MakeDriveTreeRoot(mount, kind, ui::StockIcons::get().FolderIcon), nullptr,
                                                ui::Container::Position::First);
     roots_[mount] = root;
+    selectWhenBuilt_ = selectPath;
     postBuild(root, selectPath);
 }
 
@@ -499,6 +513,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             DirsWindow& w = *self;
             TreeBuilding = false;
             if (w.generation_ != generation || w.driveTreeRoot(mount) != root) return;
+            w.selectWhenBuilt_.clear();
             if (built.first.rc == platform::ERROR_NOT_READY) {
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
@@ -714,7 +729,7 @@ void DirsWindow::resizeEvent(QResizeEvent* event)
     layoutPanes();
 }
 
-void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
+bool DirsWindow::restoreFromStartupBlocks(const core::Program& program)
 {
     const uint32_t mask = ui::CnrMask::CMA_FLWINDOWATTR | ui::CnrMask::CMA_XVERTSPLITBAR | ui::CnrMask::CMA_LINESPACING;
     const auto settingsOf = [](const core::CnrInfo& info) {
@@ -729,10 +744,11 @@ void DirsWindow::restoreFromStartupBlocks(const core::Program& program)
         if (drives_->view() == ui::Container::View::Details) listDrives();
     }
     const auto& block = program.treeStartupBlock;
-    if (!block) return;
+    if (!block) return false;
     if (block->ContainerInfo.flWindowAttr() & ui::CnrAttr::CV_TREE) tree_->applySettings(settingsOf(block->ContainerInfo), mask);
-    if (!(program.setup.OptionFlags & core::OPT_SAVE_WINDOWS_CONTENTS) || block->Text.empty()) return;
-    showDirectoryTree(block->Text);
+    // The drive and directory the user left are part of the setup, whatever the save mode
+    // says about the file windows.
+    return !block->Text.empty() && showDirectoryTree(block->Text);
 }
 
 std::vector<platform::Drive> DirsWindow::listedDrives() const
@@ -754,8 +770,7 @@ bool DirsWindow::showDirectoryTree(const std::string& directory)
     const int number = platform::DriveNumberOfPathText(listedDrives(), path);
     if (number <= 0) return false;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
-    record_.SelectionChain = {drive};
-    for (ui::ItemRecord* r : drives_->records()) drives_->setEmphasis(r, ui::Emphasis::InUse, r == drive);
+    makeCurrentDrive(drive, /*alone=*/true);
     record_.OperationCode = kRefreshTreeOperation;
     buildDriveTree(path);
     record_.WindowPath = path;
@@ -778,9 +793,15 @@ void DirsWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) cons
     drives.ColumnLayout = record_.ColumnLayout;
     drives.ContainerInfo = infoOf(drives_);
     blocks.push_back(drives);
-    if (!record_.WindowPath.empty()) {
+    // The directory left selected in the tree is the one the next start selects again.
+    const ui::ItemRecord* selected = tree_->firstWith(ui::Emphasis::Selected);
+    const ui::ItemRecord* shown = driveTreeRoot(currentDrive_);
+    std::string directory = selected && shown && TopOf(selected) == shown ? selected->fullPath() : record_.WindowPath;
+    if (!selectWhenBuilt_.empty()) directory = selectWhenBuilt_;  // its tree is still being read
+    if (!directory.empty()) {
         core::DataFileBlock tree = drives;
         tree.BlockType = vdl::DIRBOXRECORD;
+        tree.Text = directory;
         tree.ContainerInfo = infoOf(tree_);
         blocks.push_back(tree);
     }

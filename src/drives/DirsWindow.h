@@ -60,9 +60,9 @@ public:
     void chooseDrive(ui::ItemRecord* drive);
     // The info bar's drive fields and the record's figures, read off the GUI thread.
     void showDriveInfo(const std::string& mountPoint);
-    // Applies the drives-pane and tree blocks read at start-up; with "Windows + Contents" the
-    // tree of the saved directory is built and that directory selected.
-    void restoreFromStartupBlocks(const core::Program& program);
+    // Applies the drives-pane and tree blocks read at start-up: the tree of the saved directory
+    // is built and that directory selected. False when no block named a directory on a drive.
+    bool restoreFromStartupBlocks(const core::Program& program);
     // Builds the tree of the drive that holds `directory` (through the service thread) with
     // that directory selected. False when no listed drive holds it.
     bool showDirectoryTree(const std::string& directory);
@@ -102,6 +102,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Gives the drive in-use and selection emphasis (alone: the only selected drive).
+    void makeCurrentDrive(ui::ItemRecord* drive, bool alone);
     void buildDriveTree(const std::string& selectPath = {});
     void postBuild(ui::ItemRecord* root, const std::string& selectPath);
     void onTreeExpanded(ui::ItemRecord* node);
@@ -125,6 +127,8 @@ private:
     // Each drive's tree stays loaded; the filter shows the current drive's.
     std::map<std::string, ui::ItemRecord*> roots_;
     std::string currentDrive_;
+    // The directory to select once the tree being read arrives (what a save keeps meanwhile).
+    std::string selectWhenBuilt_;
     // Changes whenever a drive's tree is removed, so a build result read for it is dropped.
     uint64_t generation_ = 0;
     // The latest expansion of each node still waiting for its read; only that one is applied.

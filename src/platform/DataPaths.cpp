@@ -1,5 +1,6 @@
 #include "platform/DataPaths.h"
 
+#include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "platform/Xdg.h"
 
@@ -58,7 +59,23 @@ std::vector<std::string> HelpSearchPath(const DataPaths& paths)
     };
     add(paths.dataDirectory);
     for (const std::string& dir : XdgDataDirs()) add((dir == "/" ? std::string() : dir) + "/vandrel/");
+    // Beside the program: its build directory holds share/vandrel/, an installed prefix
+    // (bin/vandrel) ../share/vandrel/.
+    if (const std::string program = ProgramPath(); !program.empty()) {
+        const std::string directory = ParentDirectory(program);
+        add(JoinPath(directory, "share/vandrel/"));
+        if (directory != "/") add(JoinPath(ParentDirectory(directory), "share/vandrel/"));
+    }
     return dirs;
+}
+
+std::string ProgramPath()
+{
+    std::string buffer(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || size_t(n) >= buffer.size()) return {};
+    buffer.resize(size_t(n));
+    return buffer;
 }
 
 bool EnsureDirectory(const std::string& path)

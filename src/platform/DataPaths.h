@@ -27,8 +27,12 @@ DataPaths ResolveDataPaths(const Profile& profile);
 std::string DefaultDataDirectory();
 
 // Directories searched for the help file: the data directory, then each $XDG_DATA_DIRS entry
-// + "/vandrel/"; each ends with '/', no duplicates.
+// + "/vandrel/", then "share/vandrel/" in the program's directory and in its parent; each ends
+// with '/', no duplicates.
 std::vector<std::string> HelpSearchPath(const DataPaths& paths);
+
+// The running program's executable (/proc/self/exe); empty when it cannot be read.
+std::string ProgramPath();
 
 // mkdir -p. True when the directory exists afterwards; on failure errno tells why.
 bool EnsureDirectory(const std::string& path);

@@ -321,8 +321,9 @@ void MainWindow::command(int id)
 
 void MainWindow::closeAllFileWindows()
 {
+    // Find results are file windows too; one whose search still runs refuses to close.
     for (core::WindowListNode* node : program_.windows.newestFirst())
-        if (node->record && node->record->WindowKind == vdl::WK_FILE)
+        if (node->record && (node->record->WindowKind == vdl::WK_FILE || node->record->WindowKind == vdl::WK_FIND))
             if (auto* client = qobject_cast<ChildWindow*>(node->record->Client.data()))
                 if (QMdiSubWindow* frame = client->frame())
                     QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
@@ -701,10 +702,10 @@ void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
         placeFromSetup(false, infoBarWidth);
 }
 
-void MainWindow::appendWindowBlocks(std::vector<core::DataFileBlock>& blocks)
+void MainWindow::appendWindowBlocks(std::vector<core::DataFileBlock>& blocks, bool fileWindows)
 {
     for (core::WindowListNode* node : program_.windows.oldestFirst()) {
-        if (!node->record) continue;
+        if (!node->record || (!fileWindows && node->record->WindowKind != vdl::WK_TREE)) continue;
         ChildWindow* client = OwnerOf(*node->record);
         if (!client) continue;
         std::vector<core::DataFileBlock> own;
@@ -731,7 +732,9 @@ bool MainWindow::saveApplication()
     save.fastpaths = program_.fastpaths.entries();
     save.macros = program_.macros;
     save.filters = program_.filters.entries();
-    if (saveWindows) appendWindowBlocks(save.windowBlocks);
+    // The drive and directory of the tree are kept by every save; the file windows only by
+    // the save modes that keep windows.
+    appendWindowBlocks(save.windowBlocks, saveWindows);
     save.setup = s;
     platform::Error error;
     core::UnfittedFields unfitted;

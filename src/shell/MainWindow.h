@@ -104,7 +104,8 @@ private:
     ChildWindow* ownClient() const;
     ChildWindow* treeClient() const;
     void recordMainFrame();
-    void appendWindowBlocks(std::vector<core::DataFileBlock>& blocks);
+    // The window blocks in window-list order; the file windows' only when `fileWindows`.
+    void appendWindowBlocks(std::vector<core::DataFileBlock>& blocks, bool fileWindows);
     void applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background);
 
     struct RestoredPlace {

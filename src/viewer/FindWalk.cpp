@@ -76,7 +76,7 @@ void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const Fi
             }
             const size_t length = std::strlen(name);
             if (type == DT_DIR) {
-                if (name[0] != '.') subdirectories.emplace_back(name, length);
+                subdirectories.emplace_back(name, length);
                 continue;
             }
             if (!platform::WildcardMatch(request.mask, std::string_view(name, length))) continue;
@@ -91,8 +91,10 @@ void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const Fi
         if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0 || !S_ISDIR(st.st_mode) ||
             st.st_dev != device)
             continue;
-        if (platform::ReadAttributes(dir.fd, name.c_str(), st, source) & (platform::FILE_HIDDEN | platform::FILE_SYSTEM))
-            continue;
+        // A hidden directory (a dot name or the DOS bit) or a system one is searched when
+        // such files are.
+        const uint32_t kept = (platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~request.attributes;
+        if (platform::ReadAttributes(dir.fd, name.c_str(), st, source) & kept) continue;
         auto child = std::make_unique<Node>();
         child->path = node.path + name + '/';
         node.children.push_back(std::move(child));

@@ -48,7 +48,8 @@ struct FindCallbacks {
 };
 
 // Not entered: directories on another file system than their root's (st_dev), symbolic links,
-// directories whose name begins with '.' or that carry the hidden or system bit. A directory
+// hidden directories (a name that begins with '.' or the hidden bit) and system ones unless the
+// request's attributes find such files too. A directory
 // that cannot be read is skipped without a word. False when `stop` ended the walk (what was
 // handed on stays handed on).
 bool FindFiles(const FindRequest& request, const FindCallbacks& callbacks);

@@ -3,6 +3,7 @@
 #include "core/Job.h"
 #include "core/OperationState.h"
 #include "core/Program.h"
+#include "core/TextHelpers.h"
 #include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
@@ -98,6 +99,12 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
 
 }  // namespace
 
+std::string SearchEndMessage(size_t found, bool stopped)
+{
+    return std::string(stopped ? "SEARCH STOPPED: " : "SEARCH ENDED: ") + core::FormatThousands(found) +
+           (found == 1 ? " file found" : " files found");
+}
+
 ui::PmRect FindWindowRect(const core::Swp& remembered, const ui::PmRect* dirsFrame, int clientWidth, int clientHeight,
                           int gap)
 {
@@ -192,13 +199,16 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
             });
         };
         callbacks.stop = [&] { return abort->load() || context.cancelled(); };
-        FindFiles(request, callbacks);
+        const bool completed = FindFiles(request, callbacks);
         deliver();
-        return [guard, frozen, busyUntilEnd = std::move(busyUntilEnd)]() mutable {
+        return [guard, frozen, completed, busyUntilEnd = std::move(busyUntilEnd)]() mutable {
             FinishSearch(guard.data());
             frozen.reset();
             busyUntilEnd.reset();
-            if (guard) files::ShowSelectionSummary(guard->container(), 1);
+            if (!guard) return;
+            files::ShowSelectionSummary(guard->container(), 1);
+            // The last "SEARCHED" line would read as if the search were still at that directory.
+            shell::SetInfoBarMessage(QString::fromStdString(SearchEndMessage(guard->container()->recordCount(), !completed)));
         };
     };
     std::shared_ptr<core::Job> job = core::JobList::program().start(nullptr, std::move(body));

@@ -37,6 +37,10 @@ bool AbortFind();
 // GUI thread. Whether a search runs (started and its end not yet applied).
 bool FindRunning();
 
+// The info bar's message at the end of a search: that it ended or was stopped, and how many
+// files it found.
+std::string SearchEndMessage(size_t found, bool stopped);
+
 // Where a result window opens: over the file-window position the setup remembers, else right
 // of the Drives and Directory frame, `gap` away, as high as the client area and filling its
 // width (system coordinates of the main window's client area).

@@ -2,6 +2,7 @@
 // service manager ends it.
 #include "core/DataFile.h"
 #include "fixtures/DataFileBuilder.h"
+#include "fixtures/ProgramProcess.h"
 #include "fixtures/RemoveTree.h"
 #include "resources/VDL.h"
 
@@ -35,14 +36,8 @@ bool WaitForStartUp(qint64 pid, int ms)
 // its help searched in `dataDirs`.
 void StartProgram(QProcess& program, const QString& home, const QString& dataDirs)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = fixtures::ProgramEnvironment(home, dataDirs);
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_CONFIG_DIRS", home + "/etc");
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_DATA_DIRS", dataDirs);
-    env.insert("XDG_RUNTIME_DIR", home);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(home + "/work");
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -105,16 +100,20 @@ TEST(SessionEnd, TerminationSignalsSaveAsTheSaveModeSays)
     }
 }
 
-// A signal while a start-up message box waits for an answer (here: the help file is missing)
-// still ends the program: the box's own loop must not keep it running.
+// A signal while a start-up message box waits for an answer (here: the help file in the data
+// directory is damaged) still ends the program: the box's own loop must not keep it running.
 TEST(SessionEnd, TerminationSignalEndsTheProgramWhileAStartUpBoxIsOpen)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QDir().mkpath(home.path() + "/work");
-    QDir().mkpath(home.path() + "/nothing");
+    QDir().mkpath(home.path() + "/data/vandrel");
+    QFile damaged(home.path() + "/data/vandrel/VDL.HLP");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a help file");
+    damaged.close();
     QProcess program;
-    StartProgram(program, home.path(), home.path() + "/nothing");
+    StartProgram(program, home.path(), QStringLiteral(VDL_BUILD_DIR "/share"));
     ASSERT_TRUE(program.waitForStarted(10000));
     ASSERT_TRUE(WaitForStartUp(program.processId(), 20000));
     QThread::msleep(500);  // the box is up by now on any machine this runs on

@@ -234,11 +234,19 @@ TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
     {
         StartupResult r = launch();
         settle();
-        r.mainWindow->command(vdl::CMD_SAVESETUP);
+        started.mainWindow = std::move(r.mainWindow);
+        openFileWindow(QFile::encodeName(home.path()).toStdString());
+        started.mainWindow->command(vdl::CMD_SAVESETUP);
         settle();
-        ASSERT_TRUE(QFile::exists(QString::fromStdString(file)));
-        EXPECT_EQ(QFileInfo(QString::fromStdString(file)).size(), 3660);  // no window blocks
+        // The tree's drive and directory, but no file window.
+        const DataFileContents saved = ReadDataFile(file);
+        ASSERT_TRUE(saved.fromFile);
+        ASSERT_EQ(saved.blocks.size(), 2u);
+        EXPECT_EQ(saved.blocks[0].BlockType, vdl::DRVBOXRECORD);
+        EXPECT_EQ(saved.blocks[1].BlockType, vdl::DIRBOXRECORD);
+        EXPECT_EQ(saved.blocks[1].Text, QFile::encodeName(QDir::homePath()).toStdString());
         EXPECT_EQ(platform::Profile::user().queryString("VDL", "Path").value_or(""), dataDir);
+        started.mainWindow.reset();
     }
     ResetProgram();
     {
@@ -254,7 +262,7 @@ TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
         settle();
         DataFileContents saved = ReadDataFile(file);
         ASSERT_TRUE(saved.fromFile);
-        ASSERT_EQ(saved.blocks.size(), 1u);  // the drives pane; the tree has no path yet
+        ASSERT_EQ(saved.blocks.size(), 2u);  // the drives pane and the tree, no file window open
         EXPECT_EQ(saved.blocks[0].BlockType, vdl::DRVBOXRECORD);
     }
     ResetProgram();

@@ -188,11 +188,11 @@ TEST(DataFileBuild, WritesTheBlocksInSaveOrder)
 {
     struct Case {
         std::uint16_t options;
-        bool windows;
+        bool windows;  // window blocks given: the save mode is the caller's to weigh
     };
-    const Case cases[] = {{0x0226, false}, {core::OPT_SAVE_WINDOWS_CONTENTS, true}, {core::OPT_SAVE_WINDOWS, true}};
+    const Case cases[] = {{0x0226, false}, {0x0226, true}, {core::OPT_SAVE_WINDOWS_CONTENTS, true}, {core::OPT_SAVE_WINDOWS, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
+        SCOPED_TRACE(testing::Message() << c.options << (c.windows ? " with" : " without") << " windows");
         const auto expected = SavedFile(c.options, c.windows).bytes();
         // The record as read (FormatMark 0 here), the lists in list order.
         auto setupBytes = SavedSetup(c.options);
@@ -202,8 +202,9 @@ TEST(DataFileBuild, WritesTheBlocksInSaveOrder)
         save.fastpaths = {"/data/\xe9t\xe9", "/home/ann", "/usr/src"};
         save.filters = {"*.TXT", "*.txt"};
         save.macros = {Macro("make -C /", "Build", 4, 1), Macro("ls -l &", "List", 2, 0)};
-        save.windowBlocks = {Window(vdl::DRVBOXRECORD, "/", 0), Window(vdl::DIRBOXRECORD, "/home", 0),
-                             Window(vdl::FLEBOXRECORD, "/home/ann", 40), Window(vdl::FLEBOXRECORD, "/tmp", 80)};
+        if (c.windows)
+            save.windowBlocks = {Window(vdl::DRVBOXRECORD, "/", 0), Window(vdl::DIRBOXRECORD, "/home", 0),
+                                 Window(vdl::FLEBOXRECORD, "/home/ann", 40), Window(vdl::FLEBOXRECORD, "/tmp", 80)};
         core::UnfittedFields unfitted;
         EXPECT_EQ(core::BuildDataFile(save, &unfitted), expected);
         EXPECT_TRUE(unfitted.empty());

@@ -776,31 +776,74 @@ TEST_F(DirsFixture, ContextMenusAndExpansionsWaitWhileAnOperationRuns)
     }
 }
 
-// Without a data file the tree of the drive that holds the home directory is built with the
-// home directory selected; a saved setup without a tree block leaves the tree as it was saved:
-// empty, nothing chosen.
+// Without a data file, and with one that names no directory, the tree of the drive that holds
+// the home directory is built with the home directory selected; the drive shown is the
+// selected one, which Find and the disk utilities act on.
 TEST_F(DirsFixture, FirstStartShowsTheHomeDirectoryInItsTree)
 {
     env.set("HOME", path("alpha/sub2").c_str());
-    start();
-    ItemRecord* selected = dirs->treeContainer()->firstWith(ui::Emphasis::Selected);
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->fullPath(), path("alpha/sub2"));
-    EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
-    for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord)
-        EXPECT_TRUE(dirs->treeContainer()->isExpanded(p)) << p->fullPath();
-    ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
-    ASSERT_NE(drive, nullptr);
-    EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+    for (const bool dataFile : {false, true}) {
+        SCOPED_TRACE(dataFile ? "a data file without tree blocks" : "no data file");
+        if (dataFile) {
+            started.mainWindow.reset();
+            ResetProgram();
+            fixtures::DataFileBuilder b;
+            b.setup().text(fixtures::setup_at::DefaultMask, "*").u32(fixtures::setup_at::MaxOpenWindows, 9);
+            QDir().mkpath(home.path() + "/data/vandrel");
+            b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+        }
+        start();
+        settle();
+        ItemRecord* selected = dirs->treeContainer()->firstWith(ui::Emphasis::Selected);
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->fullPath(), path("alpha/sub2"));
+        EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
+        for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord)
+            EXPECT_TRUE(dirs->treeContainer()->isExpanded(p)) << p->fullPath();
+        ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
+        ASSERT_NE(drive, nullptr);
+        EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+        EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
+    }
+}
 
-    started.mainWindow.reset();
-    ResetProgram();
-    fixtures::DataFileBuilder b;
-    b.setup().text(fixtures::setup_at::DefaultMask, "*").u32(fixtures::setup_at::MaxOpenWindows, 9);
-    QDir().mkpath(home.path() + "/data/vandrel");
-    b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
-    start();
-    settle();
-    EXPECT_EQ(dirs->treeContainer()->recordCount(), 0u);
-    EXPECT_TRUE(dirs->currentDrive().empty());
+// The tree block brings back the drive and the directory left selected in its tree with every
+// save mode (Save Setup with "None" writes it too); a save keeps the directory selected last.
+TEST_F(DirsFixture, TreeComesBackAtTheSelectedDirectoryWhateverTheSaveMode)
+{
+    namespace at = fixtures::setup_at;
+    namespace blk = fixtures::block_at;
+    for (const uint16_t mode : {uint16_t(0), uint16_t(OPT_SAVE_WINDOWS), uint16_t(OPT_SAVE_WINDOWS_CONTENTS)}) {
+        SCOPED_TRACE(mode);
+        started.mainWindow.reset();
+        ResetProgram();
+        fixtures::DataFileBuilder b;
+        b.setup().u16(at::OptionFlags, mode).text(at::DefaultMask, "*").u32(at::MaxOpenWindows, 9);
+        b.addBlock(vdl::DRVBOXRECORD).text(blk::Text, "/");
+        b.addBlock(vdl::DIRBOXRECORD).text(blk::Text, path("alpha/sub2/deep"));
+        QDir().mkpath(home.path() + "/data/vandrel");
+        b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+        start();
+        settle();
+        ui::Container* treeBox = dirs->treeContainer();
+        ItemRecord* selected = treeBox->firstWith(ui::Emphasis::Selected);
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->fullPath(), path("alpha/sub2/deep"));
+        EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
+        for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
+        ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
+        ASSERT_NE(drive, nullptr);
+        EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+        EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
+
+        // The user selects another directory: that one is saved.
+        ItemRecord* sub1 = Child(selected->ParentRecord->ParentRecord, "sub1");
+        ASSERT_NE(sub1, nullptr);
+        treeBox->setEmphasis(sub1, ui::Emphasis::Selected, true);
+        std::vector<DataFileBlock> blocks;
+        dirs->appendSaveBlocks(blocks);
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(blocks[1].BlockType, vdl::DIRBOXRECORD);
+        EXPECT_EQ(blocks[1].Text, path("alpha/sub1"));
+    }
 }

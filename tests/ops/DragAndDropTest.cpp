@@ -269,6 +269,27 @@ TEST_F(DragAndDropTest, ADropFromAnotherProgramCopiesItsFilesByPath)
     EXPECT_TRUE(boxTexts().empty());
 }
 
+// With no drive shown (the one shown went away), a drop copies and reports nothing about a
+// drive nobody asked about.
+TEST_F(DragAndDropTest, ADropWithNoDriveShownNamesNoDrive)
+{
+    const std::string beta = path("drive/beta");
+    WriteFile(path("outside.txt"), "outside");
+    files::FileWindow* target = window("drive/beta");
+    dirs->drivesContainer()->removeRecord(drives::FindDriveRecord(dirs->drivesContainer(), drive()));
+    dirs->refreshTree();
+    waitForService();
+    ASSERT_TRUE(dirs->currentDrive().empty());
+
+    QMimeData mime;
+    mime.setData("text/uri-list", "file://" + QByteArray::fromStdString(path("outside.txt")).toPercentEncoding("/") + "\r\n");
+    EXPECT_TRUE(DragOverAndDrop(target->container(), nullptr, &mime, Qt::ControlModifier).accepted);
+    finish();
+    waitForService();
+    EXPECT_EQ(ReadFile(beta + "/outside.txt"), "outside");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+}
+
 TEST_F(DragAndDropTest, DropsIntoTheirOwnSourceAreRefusedBeforeAnythingIsWritten)
 {
     const std::string alpha = path("drive/alpha");

@@ -77,11 +77,15 @@ TEST(PlatformDataPathsTest, HelpSearchPathStartsWithDataDirectory)
     ScopedEnv env;
     env.set("XDG_DATA_DIRS", "/usr/share/:relative:/opt/share:/usr/share");
     const platform::DataPaths paths = platform::DataPathsFromValue("/home/u/vdl/");
+    // Last, beside the program: this test runs from the build directory, as the program does.
+    EXPECT_EQ(platform::ProgramPath(), VDL_BUILD_DIR "/tests_platform");
+    const std::string build = VDL_BUILD_DIR "/share/vandrel/";
+    const std::string prefix = platform::ParentDirectory(VDL_BUILD_DIR) + "/share/vandrel/";
     EXPECT_EQ(platform::HelpSearchPath(paths),
-              (std::vector<std::string>{"/home/u/vdl/", "/usr/share/vandrel/", "/opt/share/vandrel/"}));
+              (std::vector<std::string>{"/home/u/vdl/", "/usr/share/vandrel/", "/opt/share/vandrel/", build, prefix}));
     env.set("XDG_DATA_DIRS", nullptr);
-    EXPECT_EQ(platform::HelpSearchPath(paths),
-              (std::vector<std::string>{"/home/u/vdl/", "/usr/local/share/vandrel/", "/usr/share/vandrel/"}));
+    EXPECT_EQ(platform::HelpSearchPath(paths), (std::vector<std::string>{"/home/u/vdl/", "/usr/local/share/vandrel/",
+                                                                         "/usr/share/vandrel/", build, prefix}));
 }
 
 TEST(PlatformDataPathsTest, EnsureDirectoryCreatesEveryLevel)

@@ -1,6 +1,8 @@
 #include "shell/Help.h"
 
 #include "fixtures/DataFileBuilder.h"
+#include "platform/DataPaths.h"
+#include "platform/ScopedEnv.h"
 #include "resources/VDL.h"
 #include "ui/MessageBox.h"
 
@@ -147,6 +149,20 @@ TEST(HelpInstanceTest, LooksInTheDataDirectoryThenTheSearchPath)
         EXPECT_TRUE(help.available());
         EXPECT_EQ(help.path(), data + "/VDL.HLP");
     }
+    EXPECT_EQ(responder.count(), 0u);
+}
+
+// Started straight from the build directory, with no data directory or $XDG_DATA_DIRS entry
+// holding the help file, the program still finds the one built beside it.
+TEST(HelpInstanceTest, FindsTheHelpFileBesideTheProgram)
+{
+    QTemporaryDir root;
+    ScopedEnv env;
+    env.set("XDG_DATA_DIRS", Dir(root, "nothing").c_str());
+    ui::ScopedMessageBoxResponder responder(vdl::MBID_OK);
+    HelpInstance help(platform::HelpSearchPath(platform::DataPathsFromValue(Dir(root, "data") + "/")));
+    EXPECT_TRUE(help.available());
+    EXPECT_EQ(help.path(), VDL_BUILD_DIR "/share/vandrel/VDL.HLP");
     EXPECT_EQ(responder.count(), 0u);
 }
 

@@ -352,8 +352,9 @@ TEST_F(MainWindowFixture, ClosingWindowsFollowsTheList)
 {
     RecordingWindow* a = addFileWindow("/a");
     addFileWindow("/trash", vdl::WK_DELETED);
+    addFileWindow("/", vdl::WK_FIND);
     addFileWindow("/b");
-    main->command(vdl::CMD_CLOSEALL);  // file windows only
+    main->command(vdl::CMD_CLOSEALL);  // file windows and Find results only
     settle();
     EXPECT_EQ(TheProgram().windows.size(), 2u);
     EXPECT_EQ(TheProgram().fileWindowCount, 0);

@@ -126,42 +126,57 @@ TEST_F(FindWalkTest, MatchesOfADirectoryComeAfterThoseOfItsSubdirectoriesWithOne
     }
 }
 
-TEST_F(FindWalkTest, HiddenAndSystemSwitchesChooseFilesButNeverOpenHiddenOrSystemDirectories)
+// A hidden directory (a dot name, or the hidden bit) is entered exactly when hidden files are
+// searched, a system directory when system files are; their files then follow the same switches.
+TEST_F(FindWalkTest, HiddenAndSystemSwitchesChooseFilesAndTheDirectoriesEntered)
 {
     file("plain.txt");
     file(".dot.txt");
-    file("hid.txt");
-    file("sys.txt");
     dir(".config");
     file(".config/inside.txt");
-    dir("sysdir");
-    file("sysdir/inside.txt");
+    dir(".config/.deeper");
+    file(".config/.deeper/nested.txt");
     dir("normal");
     file("normal/deep.txt");
-    const bool xattrs = platform::WriteAttributes(root + "/hid.txt", platform::FILE_HIDDEN) == platform::NO_ERROR &&
-                        platform::WriteAttributes(root + "/sys.txt", platform::FILE_SYSTEM) == platform::NO_ERROR &&
-                        platform::WriteAttributes(root + "/sysdir", platform::FILE_SYSTEM) == platform::NO_ERROR;
-    if (!xattrs) GTEST_SKIP() << "the temporary file system keeps no user xattrs";
     const uint32_t H = platform::FILE_HIDDEN, S = platform::FILE_SYSTEM;
+    using Names = std::vector<std::string>;
+    const auto check = [&](uint32_t attributes, const Names& names) {
+        SCOPED_TRACE(attributes);
+        std::vector<std::string> got = find("*.txt", attributes), want;
+        for (const std::string& n : names) want.push_back(root + "/" + n);
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    };
+    check(0, {"normal/deep.txt", "plain.txt"});
+    check(H, {"normal/deep.txt", "plain.txt", ".dot.txt", ".config/inside.txt", ".config/.deeper/nested.txt"});
+
+    file("hid.txt");
+    file("sys.txt");
+    dir("hiddir");
+    file("hiddir/inside.txt");
+    dir("sysdir");
+    file("sysdir/inside.txt");
+    const bool xattrs = platform::WriteAttributes(root + "/hid.txt", H) == platform::NO_ERROR &&
+                        platform::WriteAttributes(root + "/sys.txt", S) == platform::NO_ERROR &&
+                        platform::WriteAttributes(root + "/hiddir", H) == platform::NO_ERROR &&
+                        platform::WriteAttributes(root + "/sysdir", S) == platform::NO_ERROR;
+    if (!xattrs) GTEST_SKIP() << "the temporary file system keeps no user xattrs";
+    const Names dotted = {".dot.txt", ".config/inside.txt", ".config/.deeper/nested.txt"};
     const struct {
         uint32_t attributes;
-        std::vector<std::string> found;  // besides normal/deep.txt, which comes first
+        Names found;
     } cases[] = {
         {0, {"plain.txt"}},
-        {H, {"plain.txt", ".dot.txt", "hid.txt"}},
-        {S, {"plain.txt", "sys.txt"}},
-        {H | S, {"plain.txt", ".dot.txt", "hid.txt", "sys.txt"}},
+        {H, {"plain.txt", "hid.txt", "hiddir/inside.txt"}},
+        {S, {"plain.txt", "sys.txt", "sysdir/inside.txt"}},
+        {H | S, {"plain.txt", "hid.txt", "hiddir/inside.txt", "sys.txt", "sysdir/inside.txt"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.attributes);
-        std::vector<std::string> got = find("*.txt", c.attributes);
-        ASSERT_FALSE(got.empty());
-        EXPECT_EQ(got.front(), root + "/normal/deep.txt");
-        std::vector<std::string> rest(got.begin() + 1, got.end()), want;
-        for (const std::string& n : c.found) want.push_back(root + "/" + n);
-        std::sort(rest.begin(), rest.end());
-        std::sort(want.begin(), want.end());
-        EXPECT_EQ(rest, want);
+        Names names = c.found;
+        names.push_back("normal/deep.txt");
+        if (c.attributes & H) names.insert(names.end(), dotted.begin(), dotted.end());
+        check(c.attributes, names);
     }
 }
 

@@ -91,6 +91,8 @@ TEST_F(FindWindowTest, DialogKeepsMaskAndSwitchesAndTheWindowShowsFullPathsSubdi
     file("alpha/sub1/skip.dat");
     file("top.txt");
     file(".hidden.txt");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(drive() + "/.dotdir")));
+    file(".dotdir/in-dot.txt");  // a hidden directory, searched with the hidden files
     selectDrives({drive()});
     bool checked = false;
     WhenShown([&](QDialog& d) {
@@ -116,16 +118,18 @@ TEST_F(FindWindowTest, DialogKeepsMaskAndSwitchesAndTheWindowShowsFullPathsSubdi
     EXPECT_EQ(window->record().ListNode->name, "Find - *.txt");
     EXPECT_EQ(started.mainWindow->currentWindow(), &window->record());
     const std::vector<std::string> shown = shownTexts(window);
-    ASSERT_EQ(shown.size(), 4u);
-    EXPECT_EQ(shown[0], drive() + "/alpha/sub1/one.txt");
-    EXPECT_EQ(shown[1], drive() + "/alpha/two.txt");
-    EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.end()).size(), 2u);
-    EXPECT_TRUE(std::find(shown.begin(), shown.end(), drive() + "/.hidden.txt") != shown.end());
-    EXPECT_TRUE(std::find(shown.begin(), shown.end(), drive() + "/top.txt") != shown.end());
+    ASSERT_EQ(shown.size(), 5u);
+    const auto at = [&](const std::string& p) { return std::find(shown.begin(), shown.end(), drive() + p) - shown.begin(); };
+    EXPECT_EQ(at("/alpha/two.txt"), at("/alpha/sub1/one.txt") + 1);
+    for (const char* p : {"/alpha/sub1/one.txt", "/.dotdir/in-dot.txt"}) {
+        EXPECT_LT(at(p), at("/top.txt")) << p;
+        EXPECT_LT(at(p), at("/.hidden.txt")) << p;
+    }
+    EXPECT_EQ(infoBarMessage(), "SEARCH ENDED: 5 files found");
     EXPECT_FALSE(core::OperationBusy.load());
     EXPECT_TRUE(window->closable());
     EXPECT_FALSE(shell::InfoBar::instance()->findChild<QWidget*>(QString::number(shell::IB_STOP_BUTTON))->isVisible());
-    EXPECT_TRUE(window->statusLine()->mainText().contains("4 File(s)")) << window->statusLine()->mainText().toStdString();
+    EXPECT_TRUE(window->statusLine()->mainText().contains("5 File(s)")) << window->statusLine()->mainText().toStdString();
     EXPECT_TRUE(boxTexts().empty());
 }
 
@@ -260,6 +264,7 @@ TEST_F(FindWindowTest, EscAndStopEndALongSearchAndKeepWhatItFound)
         const size_t kept = window->container()->recordCount();
         EXPECT_GE(kept, 3u);
         EXPECT_LT(kept, size_t(kDirectories));
+        EXPECT_EQ(infoBarMessage().toStdString(), viewer::SearchEndMessage(kept, true));
         EXPECT_FALSE(core::OperationBusy.load());
         EXPECT_TRUE(window->closable());
         window->frame()->close();
@@ -296,7 +301,7 @@ TEST_F(FindWindowTest, RefreshSearchesAgainWithTheWindowsOwnMaskAndSwitches)
     EXPECT_EQ(shown, (std::vector<std::string>{drive() + "/alpha/.seen.txt", drive() + "/beta/new.txt"}));
     EXPECT_EQ(window->frame()->windowTitle(), "Find - *.txt");
     EXPECT_FALSE(core::OperationBusy.load());
-    EXPECT_TRUE(infoBarMessage().startsWith("SEARCHED ")) << infoBarMessage().toStdString();
+    EXPECT_EQ(infoBarMessage(), "SEARCH ENDED: 2 files found");
     EXPECT_TRUE(boxTexts().empty());
 }
 
@@ -385,6 +390,21 @@ TEST_F(FindWindowTest, CopyActsOnTheResultWindow)
 
 // Over the file-window position the setup remembers; else beside the Drives and Directory
 // frame with the gap, as high as the client and filling its width.
+TEST(SearchEndMessage, SaysHowTheSearchEndedAndHowManyFilesItFound)
+{
+    const struct {
+        size_t found;
+        bool stopped;
+        const char* text;
+    } cases[] = {
+        {0, false, "SEARCH ENDED: 0 files found"},
+        {1, false, "SEARCH ENDED: 1 file found"},
+        {1234567, false, "SEARCH ENDED: 1,234,567 files found"},
+        {3, true, "SEARCH STOPPED: 3 files found"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(viewer::SearchEndMessage(c.found, c.stopped), c.text);
+}
+
 TEST(FindWindowRect, RememberedPositionElseBesideTheDrivesAndDirectoryWindow)
 {
     core::Swp remembered;
