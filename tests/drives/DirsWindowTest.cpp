@@ -145,6 +145,28 @@ struct DirsFixture : ::testing::Test {
         d.fsType = "ext4";
         return dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(d));
     }
+    void writeDataFile(const fixtures::DataFileBuilder& b) const
+    {
+        QDir().mkpath(home.path() + "/data/vandrel");
+        b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+    }
+    // The tree shows `directory` selected with its branch open, on the drive that is current
+    // and the one selected drive; the selected node.
+    ItemRecord* expectTreeAt(const std::string& directory) const
+    {
+        ui::Container* treeBox = dirs->treeContainer();
+        ItemRecord* selected = treeBox->firstWith(ui::Emphasis::Selected);
+        EXPECT_NE(selected, nullptr);
+        if (!selected) return nullptr;
+        EXPECT_EQ(selected->fullPath(), directory);
+        EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
+        for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
+        ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
+        EXPECT_NE(drive, nullptr);
+        if (drive) EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+        EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
+        return selected;
+    }
     ItemRecord* choose(ItemRecord* drive)
     {
         dirs->chooseDrive(drive);
@@ -488,24 +510,19 @@ TEST_F(DirsFixture, RestoresTreeAtSavedDirectoryAndTheFileWindow)
         .text(blk::Text, path("alpha"))
         .swp(blk::FramePos, {0, 300, 400, 10, 250, 0, 1, 0, 0})
         .words(blk::ColumnLayout, {0, 1, 2, 3, 4, 5, 6, 6, 6, 6});
-    QDir().mkpath(home.path() + "/data/vandrel");
-    b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+    writeDataFile(b);
 
     start();
     settle();
     ui::Container* treeBox = dirs->treeContainer();
-    ItemRecord* selected = treeBox->firstWith(ui::Emphasis::Selected);
+    ItemRecord* selected = expectTreeAt(path("alpha/sub2"));
     ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->fullPath(), path("alpha/sub2"));
-    EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
-    for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
     EXPECT_EQ(treeBox->view(), ui::Container::View::Tree);
     EXPECT_TRUE(treeBox->treeIcons());
     // The drives pane's column layout came from its own block.
     std::vector<QString> titles;
     for (const auto& c : dirs->drivesContainer()->columns()) titles.push_back(c.title);
     EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Total", "Free"}));
-    EXPECT_TRUE(drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive())->has(ui::Emphasis::InUse));
 
     // The file window as saved, its directory marked in use in the tree.
     files::FileWindow* fw = nullptr;
@@ -789,21 +806,11 @@ TEST_F(DirsFixture, FirstStartShowsTheHomeDirectoryInItsTree)
             ResetProgram();
             fixtures::DataFileBuilder b;
             b.setup().text(fixtures::setup_at::DefaultMask, "*").u32(fixtures::setup_at::MaxOpenWindows, 9);
-            QDir().mkpath(home.path() + "/data/vandrel");
-            b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+            writeDataFile(b);
         }
         start();
         settle();
-        ItemRecord* selected = dirs->treeContainer()->firstWith(ui::Emphasis::Selected);
-        ASSERT_NE(selected, nullptr);
-        EXPECT_EQ(selected->fullPath(), path("alpha/sub2"));
-        EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
-        for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord)
-            EXPECT_TRUE(dirs->treeContainer()->isExpanded(p)) << p->fullPath();
-        ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
-        ASSERT_NE(drive, nullptr);
-        EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
-        EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
+        expectTreeAt(path("alpha/sub2"));
     }
 }
 
@@ -821,20 +828,12 @@ TEST_F(DirsFixture, TreeComesBackAtTheSelectedDirectoryWhateverTheSaveMode)
         b.setup().u16(at::OptionFlags, mode).text(at::DefaultMask, "*").u32(at::MaxOpenWindows, 9);
         b.addBlock(vdl::DRVBOXRECORD).text(blk::Text, "/");
         b.addBlock(vdl::DIRBOXRECORD).text(blk::Text, path("alpha/sub2/deep"));
-        QDir().mkpath(home.path() + "/data/vandrel");
-        b.writeTo((home.path() + "/data/vandrel/VDL.VDL").toStdString());
+        writeDataFile(b);
         start();
         settle();
         ui::Container* treeBox = dirs->treeContainer();
-        ItemRecord* selected = treeBox->firstWith(ui::Emphasis::Selected);
+        ItemRecord* selected = expectTreeAt(path("alpha/sub2/deep"));
         ASSERT_NE(selected, nullptr);
-        EXPECT_EQ(selected->fullPath(), path("alpha/sub2/deep"));
-        EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
-        for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
-        ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
-        ASSERT_NE(drive, nullptr);
-        EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
-        EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
 
         // The user selects another directory: that one is saved.
         ItemRecord* sub1 = Child(selected->ParentRecord->ParentRecord, "sub1");
