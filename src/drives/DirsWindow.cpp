@@ -459,6 +459,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
             showTree(root, select);
             currentDrive_ = mount;
             record_.WindowPath = mount;
+            selectWhenBuilt_.clear();
             showDriveInfo(mount);
             TreeBuilding = false;
             return;
