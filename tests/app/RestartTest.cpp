@@ -70,6 +70,14 @@ private:
     QString display_;
 };
 
+#if defined(__SANITIZE_THREAD__)
+// The test programs' own list (tests/test_main.cpp): on a display, Qt's D-Bus and pooled
+// threads meet the program's objects inside the uninstrumented Qt libraries as well, and the
+// X connection has a reading thread of its own in the uninstrumented platform plugin.
+extern "C" const char* __tsan_default_suppressions();
+constexpr const char* kDisplaySuppressions = "race:libQt6XcbQpa.so.6\nrace:libxcb.so.1\n";
+#endif
+
 using Blocks = std::vector<std::pair<uint16_t, std::string>>;
 
 class RestartTest : public ::testing::Test {
@@ -103,6 +111,14 @@ protected:
         QProcessEnvironment env = fixtures::ProgramEnvironment(home.path(), home.path() + "/nothing");
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", x.display());
+#if defined(__SANITIZE_THREAD__)
+        QFile suppressions(home.path() + "/tsan.supp");
+        EXPECT_TRUE(suppressions.open(QIODevice::WriteOnly));
+        suppressions.write(__tsan_default_suppressions());
+        suppressions.write(kDisplaySuppressions);
+        suppressions.close();
+        env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + " suppressions=" + suppressions.fileName());
+#endif
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(VDL_BUILD_DIR "/vandrel"), {});
