@@ -169,7 +169,6 @@ std::string ListingSummaryText(const ListingCounts& c)
 
 std::string SelectionSummaryText(const ListingCounts& c, bool selection)
 {
-    if (!selection && c.files == 0) return " ";
     return core::FormatThousands(c.directories) + " Dir(s)  " + core::FormatThousands(c.files) +
            (selection ? " File(s) Selected   " : " File(s) ") + core::FormatThousands(c.bytes) + " bytes occupied";
 }
@@ -243,7 +242,8 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                     iconOf(*r, pending);  // reads the file's first bytes
                     platform::MarkProgress();
                 }
-                if (isDirectory) ++pending.counts.directories;
+                // The way up is none of the directory's entries.
+                if (isDirectory) pending.counts.directories += r->isUpDir() ? 0 : 1;
                 else ++pending.counts.files;
                 pending.counts.bytes += r->Size;
                 pending.records.push_back(std::move(r));
@@ -428,6 +428,7 @@ ListingCounts CountSelection(ui::Container* container, bool* hasSelection)
 {
     ListingCounts counts;
     const auto add = [&](const ui::ItemRecord& r) {
+        if (r.isUpDir()) return;
         if (r.isDirectory()) ++counts.directories;
         else ++counts.files;
         counts.bytes += r.Size;

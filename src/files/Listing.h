@@ -34,10 +34,11 @@ struct ListingCounts {
     }
 };
 
-// The counts line a listing writes: "1 Dir(s)  2 File(s)   3 bytes occupied".
+// The counts line a listing writes: "1 Dir(s)  2 File(s)   3 bytes occupied". The up entry is
+// not counted.
 std::string ListingSummaryText(const ListingCounts& counts);
 // The line of a selection summary: "... File(s) Selected   ..." for a selection, "... File(s) ..."
-// for the whole container, a single space when no file was counted in the whole container.
+// for the whole container (also when it holds no file).
 std::string SelectionSummaryText(const ListingCounts& counts, bool selection);
 
 // "dir/mask" -> "dir/"; "/" stays "/".
@@ -111,7 +112,8 @@ void ClearContainer(ui::Container* container);
 bool BuildDetailColumns(ui::Container* container);
 
 
-// The selected records' counts, or all unfiltered records' when none is selected.
+// The selected records' counts, or all unfiltered records' when none is selected; the up
+// entry is never counted.
 ListingCounts CountSelection(ui::Container* container, bool* hasSelection = nullptr);
 
 // where = 1: the status line of the container's window; otherwise control 5402 of that window.
