@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
+#include "fixtures/ModalDialog.h"
 #include "platform/DesktopOpener.h"
 #include "fixtures/PopupMenuCloser.h"
 #include "fixtures/WaitUntil.h"
@@ -38,6 +39,10 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QDialog>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1034,4 +1039,45 @@ TEST_F(FileWindowFixture, ProcessWorkingDirectoryStaysOutOfShownDirectories)
     wb->frame()->close();
     settle();
     EXPECT_FALSE(inside(processDirectory(), root)) << processDirectory();
+}
+
+// The hidden attribute set or cleared in the Filter dialog shows in every file window at once,
+// with the window's pattern still in force; Select by Filter then sees the new records.
+TEST_F(FileWindowFixture, HiddenAttributeOfTheFilterDialogAppliesAtOnce)
+{
+    mkdir((root + "/sub").c_str(), 0755);
+    for (const char* f : {"/.dot.txt", "/plain.txt", "/other.doc", "/sub/.also.txt"}) WriteFile(root + f, 1);
+    start();
+    TheProgram().setup.SearchAttributes = 0;
+    FileWindow* inner = open(root + "/sub");
+    FileWindow* w = open(root);
+    ASSERT_TRUE(inner && w);
+    const auto shows = [](FileWindow* window, const char* name) { return find(window, name) != nullptr; };
+    const auto visible = [&] {
+        std::vector<std::string> out;
+        for (const ui::ItemRecord* r : w->container()->records())
+            if (!r->has(ui::Emphasis::Filtered)) out.push_back(r->FileName);
+        return out;
+    };
+    ASSERT_FALSE(shows(w, ".dot.txt") || shows(inner, ".also.txt"));
+    const auto setHidden = [&](bool hidden, int command) {
+        fixtures::WhenShown([hidden](QDialog& d) {
+            fixtures::Control<QLineEdit>(d, "5854")->setText("*.txt");
+            fixtures::Control<QCheckBox>(d, "5852")->setChecked(hidden);
+            QTest::mouseClick(fixtures::Control<QPushButton>(d, "1"), Qt::LeftButton);
+        });
+        w->command(command);
+        ASSERT_TRUE(WaitUntil([&] { return shows(w, ".dot.txt") == hidden && shows(inner, ".also.txt") == hidden; }));
+        waitForService();
+    };
+    setHidden(true, vdl::CMD_FILTER);
+    EXPECT_EQ(visible(), (std::vector<std::string>{".dot.txt", "plain.txt"})) << "the pattern stays";
+    EXPECT_EQ(status(w), "0 Dir(s)  2 File(s) 2 bytes occupied");
+    setHidden(false, vdl::CMD_FILTER);
+    EXPECT_EQ(visible(), std::vector<std::string>{"plain.txt"});
+    setHidden(true, vdl::CMD_SET_SELECT_BY_FILTER);
+    std::vector<std::string> selected;
+    for (const ui::ItemRecord* r : ui::GetSelectionChain(w->container())) selected.push_back(r->FileName);
+    EXPECT_EQ(selected, (std::vector<std::string>{".dot.txt", "plain.txt"}));
+    EXPECT_TRUE(boxes.empty());
 }
