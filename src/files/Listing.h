@@ -1,6 +1,7 @@
 // Filling, clearing, laying out and summarising the container of a file window.
 #pragma once
 #include "core/WindowRecord.h"
+#include "platform/DirectorySearch.h"
 #include "ui/ContainerModel.h"
 #include "ui/ContainerCommands.h"
 #include "ui/ItemRecord.h"
@@ -61,6 +62,9 @@ struct ListingBatch {
     // Files of `records` whose type had no icon looked up yet, by MIME type name: the theme
     // is the GUI thread's, so ResolveListingIcons gives them theirs there.
     QHash<QString, std::vector<ui::ItemRecord*>> iconsToResolve;
+    // Mount points whose file systems did not answer at once: their records say so and are
+    // replaced when they answer (ShowWhenAnswered).
+    std::vector<platform::PendingEntry> pending;
 };
 
 // Reads the directory of `spec` into records (any thread: no widget and no icon theme is
