@@ -237,6 +237,7 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
         anyEntry = true;
         auto r = ui::MakeFileRecord(shared, entry.name, ui::FileAttr::Directory);
         r->setDisplayText(NotReadyText(entry.name));
+        r->ModifiedSeconds = ui::NoModificationTime;  // unknown until it answers
         r->Attr |= ui::Emphasis::ReadOnlyText;
         if (icons) r->Icon = folder;
         ++pending.counts.directories;
