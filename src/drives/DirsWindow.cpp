@@ -415,29 +415,41 @@ bool DirsWindow::renameDirectoryNode(const std::string& from, const std::string&
     return found;
 }
 
-void DirsWindow::addDirectoryNode(const std::string& path)
+template <class Read, class Show>
+void DirsWindow::postTreeRead(Read read, Show show)
 {
     core::Program& program = core::TheProgram();
     if (!program.service) return;
+    QPointer<DirsWindow> self(this);
+    const uint64_t generation = generation_;
+    program.service->post(
+        vdl::SM_EXPANDBRANCH, this,
+        [read](core::ServiceContext& context) { return read([&] { return context.stopping(); }); },
+        [self, generation, show](auto result) {
+            // Not into a tree that was read anew meanwhile.
+            if (self && self->generation_ == generation) show(*self, result);
+        });
+}
+
+void DirsWindow::addDirectoryNode(const std::string& path)
+{
     const std::string parentPath = platform::ParentDirectory(path);
     for (const auto& [mount, root] : roots_) {
         const ui::ItemRecord* parent = findNode(mount, parentPath);
-        if (!parent || ChildWithPath(parent, path)) continue;
+        if (!parent) continue;
+        if (ui::ItemRecord* existing = ChildWithPath(parent, path)) {
+            // Copied or moved into a directory of the same name: what arrived inside shows.
+            addMissingNodesBelow(mount, existing);
+            continue;
+        }
         // An unread branch that is expandable shows the directory when it is read.
         if (!parent->extraOrEmpty().ChildrenRead && parent->hasChildren()) continue;
         const uint16_t kind = parent->extraOrEmpty().DriveKind;
-        const TreeReadOptions options = readOptions();
-        QPointer<DirsWindow> self(this);
-        const uint64_t generation = generation_;
-        program.service->post(
-            vdl::SM_EXPANDBRANCH, this,
-            [path, kind, options](core::ServiceContext& context) {
-                return ReadNewNodeWatched(path, kind, options, [&] { return context.stopping(); });
+        postTreeRead(
+            [path, kind, options = readOptions()](const std::function<bool()>& stopping) {
+                return ReadNewNodeWatched(path, kind, options, stopping);
             },
-            [self, mount, parentPath, path, kind, generation](NodeRead read) {
-                if (!self) return;
-                DirsWindow& w = *self;
-                if (w.generation_ != generation) return;  // the tree was read anew meanwhile
+            [mount, parentPath, path, kind](DirsWindow& w, NodeRead& read) {
                 ui::ItemRecord* parent = w.findNode(mount, parentPath);
                 // An expansion of the parent read after the directory appeared shows it.
                 if (!parent || ChildWithPath(parent, path) || w.pendingExpansions_.count(parent)) return;
@@ -453,6 +465,28 @@ void DirsWindow::addDirectoryNode(const std::string& path)
                 ui::ItemRecord* added = w.tree_->insertRecord(std::move(node), parent, ui::Container::Position::First);
                 w.markOpenDirectories(added, true);
                 w.tree_->invalidate(parent);
+            });
+    }
+}
+
+void DirsWindow::addMissingNodesBelow(const std::string& mount, ui::ItemRecord* node)
+{
+    for (const ui::ItemRecord* r : BranchOf(node)) {
+        if (!r->extraOrEmpty().ChildrenRead) continue;
+        const std::string path = r->fullPath();
+        postTreeRead(
+            [path, kind = r->extraOrEmpty().DriveKind, options = readOptions()](const std::function<bool()>& stopping) {
+                return ReadSubdirectoriesWatched(path, kind, options, stopping);
+            },
+            [mount, path](DirsWindow& w, TreeRead& read) {
+                ui::ItemRecord* now = w.findNode(mount, path);
+                if (!now || !now->extraOrEmpty().ChildrenRead || read.rc != platform::NO_ERROR) return;
+                for (std::unique_ptr<ui::ItemRecord>& child : read.children) {
+                    if (ChildWithPath(now, child->fullPath())) continue;
+                    ui::ItemRecord* added = w.tree_->insertRecord(std::move(child), now, ui::Container::Position::First);
+                    w.markOpenDirectories(added, true);
+                }
+                w.tree_->invalidate(now);
             });
     }
 }

@@ -114,6 +114,12 @@ private:
     void buildDriveTree(const std::string& selectPath = {});
     void postBuild(ui::ItemRecord* root, const std::string& selectPath);
     void onTreeExpanded(ui::ItemRecord* node);
+    // `read(stopping)` on the service thread, then `show(*this, result)` here, unless the window
+    // has gone or a tree was read anew meanwhile.
+    template <class Read, class Show>
+    void postTreeRead(Read read, Show show);
+    // The subdirectories that arrived in `node`'s read branches, each level read again.
+    void addMissingNodesBelow(const std::string& mount, ui::ItemRecord* node);
     void onTreeEnter(ui::ItemRecord* node);
     void onDriveEnter(ui::ItemRecord* drive);
     void showTree(ui::ItemRecord* root, ui::ItemRecord* select);

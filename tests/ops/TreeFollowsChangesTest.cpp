@@ -92,6 +92,15 @@ TEST_F(TreeFollowsChangesTest, CopiesMovesAndDeletesOfDirectoriesShowInTheTree)
     EXPECT_NE(node("drive/alpha/newsub"), nullptr);
     EXPECT_EQ(node("drive/alpha")->children().size(), 3u);
 
+    // Copied into a directory of the same name that the tree has read: what arrived inside shows.
+    expand("drive/pictures/newsub");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("drive/other/newsub/fresh"))));
+    run(vdl::CMD_COPY, path("drive/other/newsub"), path("drive/pictures"));
+    ASSERT_TRUE(QFileInfo(QString::fromStdString(path("drive/pictures/newsub/fresh"))).isDir());
+    ASSERT_NE(node("drive/pictures/newsub/fresh"), nullptr);
+    EXPECT_EQ(node("drive/pictures/newsub/fresh")->ParentRecord, node("drive/pictures/newsub"));
+    EXPECT_EQ(node("drive/pictures/newsub")->children().size(), 2u);
+
     // Deleted: it leaves the tree.
     run(vdl::CMD_DELETE, path("drive/pictures/newsub"));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("drive/pictures/newsub"))));
