@@ -5,6 +5,7 @@
 #include "platform/NationalSettings.h"
 #include "core/CommandRegistry.h"
 #include "core/DataFile.h"
+#include "core/DirectoryChanges.h"
 #include "core/SetupRecord.h"
 #include "core/TextList.h"
 #include "core/WindowList.h"
@@ -40,6 +41,8 @@ struct Program {
     std::vector<DataFileBlock> fileWindowBlocks;
     // Every subsystem's commands, registered at start-up.
     CommandRegistry commands;
+    // What the program changes in directories, for the windows that show them.
+    DirectoryChanges directoryChanges;
     int fileWindowCount = 0;
     int logoTime = 2000;  // milliseconds; 0 = no logo
     // Threads that requests of the service thread spread their work over (the full tree scan),

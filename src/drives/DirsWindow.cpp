@@ -76,6 +76,12 @@ ui::ItemRecord* ChildWithPath(const ui::ItemRecord* parent, const std::string& p
     return nullptr;
 }
 
+// The child that leaves `node` expandable, to be read when it is expanded.
+std::unique_ptr<ui::ItemRecord> Placeholder(const ui::ItemRecord& node)
+{
+    return MakeTreeNode(node.fullPath(), ".", node.extraOrEmpty().DriveKind);
+}
+
 // What the service thread read for a tree: the first level, and the levels down to a
 // directory to be selected.
 struct BuiltTree {
@@ -186,6 +192,8 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);
     connect(tree_, &ui::Container::expanded, this, &DirsWindow::onTreeExpanded);
     for (ui::Container* c : {drives_, tree_}) shell::RouteDragAndDrop(*this, *c);
+    changes_ = core::TheProgram().directoryChanges.subscribe(
+        [this](const core::DirectoryChange& change) { directoryChanged(change); });
     // A drive is a whole file system: a place to drop on, never an item to carry off.
     drives_->setDragStartEnabled(false);
     for (ui::Container* c : {drives_, tree_})
@@ -366,22 +374,45 @@ ui::ItemRecord* DirsWindow::findNode(const std::string& mountPoint, const std::s
     return node && node->fullPath() == path ? node : nullptr;
 }
 
+void DirsWindow::directoryChanged(const core::DirectoryChange& change)
+{
+    using Kind = core::DirectoryChange::Kind;
+    if (!change.isDirectory) return;  // the trees show directories only
+    switch (change.kind) {
+    case Kind::Added: addDirectoryNode(change.path()); break;
+    case Kind::Removed: removeDirectoryNode(change.path()); break;
+    case Kind::Gone: removeDirectoryNode(change.directory); break;
+    case Kind::Renamed:
+        // A name beginning with a dot is never a node.
+        if (change.newName.starts_with('.') || !renameDirectoryNode(change.path(), change.newPath())) {
+            removeDirectoryNode(change.path());
+            addDirectoryNode(change.newPath());
+        }
+        break;
+    }
+}
+
 void DirsWindow::removeDirectoryNode(const std::string& path)
 {
     for (const auto& [mount, root] : roots_) {
         ui::ItemRecord* node = findNode(mount, path);
         if (!node || node == root) continue;
-        for (const ui::ItemRecord* r : BranchOf(node)) {
+        for (ui::ItemRecord* r : BranchOf(node)) {
             pendingExpansions_.erase(r);
             if (root->extraOrEmpty().RememberedSelection == r) root->extra().RememberedSelection = nullptr;
+            auto* shown = qobject_cast<files::FileWindow*>(r->extraOrEmpty().FileWindow.data());
+            if (shown && shown->record().TreeRecord == r) shown->setTreeRecord(nullptr, nullptr);
         }
         tree_->removeRecord(node);
-        return;
     }
 }
 
 bool DirsWindow::renameDirectoryNode(const std::string& from, const std::string& to)
 {
+    if (from == to) return false;
+    // A directory renamed onto an empty one has replaced it.
+    removeDirectoryNode(to);
+    bool found = false;
     for (const auto& [mount, root] : roots_) {
         ui::ItemRecord* node = findNode(mount, from);
         if (!node || node == root) continue;
@@ -389,11 +420,87 @@ bool DirsWindow::renameDirectoryNode(const std::string& from, const std::string&
         node->setDisplayText(ui::TreeNodeDisplayText(node->FileName));
         // Every path of the branch starts with `from`.
         for (ui::ItemRecord* r : BranchOf(node)) r->setFullPath(to + r->fullPath().substr(from.size()));
-        files::ApplyTreeSort(tree_, record_);
         tree_->invalidate(node);
-        return true;
+        found = true;
     }
-    return false;
+    if (found) files::ApplyTreeSort(tree_, record_);
+    return found;
+}
+
+template <class Read, class Show>
+void DirsWindow::postTreeRead(Read read, Show show)
+{
+    core::Program& program = core::TheProgram();
+    if (!program.service) return;
+    QPointer<DirsWindow> self(this);
+    const uint64_t generation = generation_;
+    program.service->post(
+        vdl::SM_EXPANDBRANCH, this,
+        [read](core::ServiceContext& context) { return read([&] { return context.stopping(); }); },
+        [self, generation, show](auto result) {
+            // Not into a tree that was read anew meanwhile.
+            if (self && self->generation_ == generation) show(*self, result);
+        });
+}
+
+void DirsWindow::addDirectoryNode(const std::string& path)
+{
+    const std::string parentPath = platform::ParentDirectory(path);
+    for (const auto& [mount, root] : roots_) {
+        const ui::ItemRecord* parent = findNode(mount, parentPath);
+        if (!parent) continue;
+        if (ui::ItemRecord* existing = ChildWithPath(parent, path)) {
+            // Copied or moved into a directory of the same name: what arrived inside shows.
+            addMissingNodesBelow(mount, existing);
+            continue;
+        }
+        // An unread branch that is expandable shows the directory when it is read.
+        if (!parent->extraOrEmpty().ChildrenRead && parent->hasChildren()) continue;
+        const uint16_t kind = parent->extraOrEmpty().DriveKind;
+        postTreeRead(
+            [path, kind, options = readOptions()](const std::function<bool()>& stopping) {
+                return ReadNewNodeWatched(path, kind, options, stopping);
+            },
+            [mount, parentPath, path, kind](DirsWindow& w, NodeRead& read) {
+                ui::ItemRecord* parent = w.findNode(mount, parentPath);
+                // An expansion of the parent read after the directory appeared shows it.
+                if (!parent || ChildWithPath(parent, path) || w.pendingExpansions_.count(parent)) return;
+                if (!parent->extraOrEmpty().ChildrenRead && parent->hasChildren()) return;
+                std::unique_ptr<ui::ItemRecord> node = std::move(read.node);
+                if (read.rc == platform::ERROR_NOT_READY) {
+                    // Shown unread, to be tried again when it is expanded.
+                    node = MakeTreeNode(parentPath, platform::LastComponent(path), kind);
+                    node->Icon = ui::StockIcons::get().FolderIcon;
+                    node->extra().Children.push_back(Placeholder(*node));
+                }
+                if (!node) return;
+                ui::ItemRecord* added = w.tree_->insertRecord(std::move(node), parent, ui::Container::Position::First);
+                w.markOpenDirectories(added, true);
+                w.tree_->invalidate(parent);
+            });
+    }
+}
+
+void DirsWindow::addMissingNodesBelow(const std::string& mount, ui::ItemRecord* node)
+{
+    for (const ui::ItemRecord* r : BranchOf(node)) {
+        if (!r->extraOrEmpty().ChildrenRead) continue;
+        const std::string path = r->fullPath();
+        postTreeRead(
+            [path, kind = r->extraOrEmpty().DriveKind, options = readOptions()](const std::function<bool()>& stopping) {
+                return ReadSubdirectoriesWatched(path, kind, options, stopping);
+            },
+            [mount, path](DirsWindow& w, TreeRead& read) {
+                ui::ItemRecord* now = w.findNode(mount, path);
+                if (!now || !now->extraOrEmpty().ChildrenRead || read.rc != platform::NO_ERROR) return;
+                for (std::unique_ptr<ui::ItemRecord>& child : read.children) {
+                    if (ChildWithPath(now, child->fullPath())) continue;
+                    ui::ItemRecord* added = w.tree_->insertRecord(std::move(child), now, ui::Container::Position::First);
+                    w.markOpenDirectories(added, true);
+                }
+                w.tree_->invalidate(now);
+            });
+    }
 }
 
 void DirsWindow::forgetTree(const std::string& mountPoint)
@@ -568,7 +675,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
         [path, kind, options](core::ServiceContext& context) {
             return ReadSubdirectoriesWatched(path, kind, options, [&] { return context.stopping(); });
         },
-        [self, node, ticket, mount, path, kind](TreeRead read) {
+        [self, node, ticket, mount, path](TreeRead read) {
             if (!self) return;
             DirsWindow& w = *self;
             const auto pending = w.pendingExpansions_.find(node);
@@ -578,9 +685,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             if (w.findNode(mount, path) != node) return;
             if (read.rc == platform::ERROR_NOT_READY) {
                 // Left expandable, to be tried again.
-                std::vector<std::unique_ptr<ui::ItemRecord>> placeholder;
-                placeholder.push_back(MakeTreeNode(path, ".", kind));
-                w.tree_->insertRecords(std::move(placeholder), node);
+                w.tree_->insertRecord(Placeholder(*node), node);
                 w.tree_->collapse(node);
                 w.tree_->invalidate(node);
                 shell::PostNotReadyMessage(shell::MainWindow::instance());

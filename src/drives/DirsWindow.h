@@ -1,6 +1,7 @@
 // The Drives and Directory window: the drives pane above, the directory tree below. It is the
 // oldest window of the window list and cannot be closed.
 #pragma once
+#include "core/DirectoryChanges.h"
 #include "drives/TreeReader.h"
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"
@@ -80,12 +81,20 @@ public:
     void markOpenDirectories(ui::ItemRecord* node, bool all);
     // The same over the cached tree of every drive, for windows opened without a tree node.
     void markOpenDirectoriesInAllTrees();
-    // A directory was moved or deleted: its node leaves the tree of its drive with its branch,
-    // and nothing the window keeps points into that branch any more. A drive's root stays.
+    // The trees follow what the program changes in directories (DirectoryChanges).
+    void directoryChanged(const core::DirectoryChange& change);
+    // A directory was moved or deleted: its node leaves every tree that shows it, with its
+    // branch, and nothing the window or a file window keeps points into that branch any more.
+    // A drive's root stays.
     void removeDirectoryNode(const std::string& path);
-    // A directory was renamed within its drive: its node (if the tree has read it) shows the new
-    // name, and the paths of its branch follow. True when a node was found.
+    // A directory was renamed within its parent: its node (where a tree has read it) shows the
+    // new name, and the paths of its branch follow. True when a node was found.
     bool renameDirectoryNode(const std::string& from, const std::string& to);
+    // A directory appeared at `path`: under a parent node that has read its children, a node of
+    // its own, read on the service thread (with its subdirectories, so that it is expandable when
+    // it has any); an unread parent without children gets it as the child that makes it
+    // expandable. Parents the trees have not read show it when they are read.
+    void addDirectoryNode(const std::string& path);
     // Brings the selected node to 4 pixels from the tree's top-left corner.
     void scrollSelectionIntoView();
 
@@ -107,6 +116,12 @@ private:
     void buildDriveTree(const std::string& selectPath = {});
     void postBuild(ui::ItemRecord* root, const std::string& selectPath);
     void onTreeExpanded(ui::ItemRecord* node);
+    // `read(stopping)` on the service thread, then `show(*this, result)` here, unless the window
+    // has gone or a tree was read anew meanwhile.
+    template <class Read, class Show>
+    void postTreeRead(Read read, Show show);
+    // The subdirectories that arrived in `node`'s read branches, each level read again.
+    void addMissingNodesBelow(const std::string& mount, ui::ItemRecord* node);
     void onTreeEnter(ui::ItemRecord* node);
     void onDriveEnter(ui::ItemRecord* drive);
     void showTree(ui::ItemRecord* root, ui::ItemRecord* select);
@@ -138,6 +153,7 @@ private:
     };
     std::unordered_map<const ui::ItemRecord*, PendingExpansion> pendingExpansions_;
     uint64_t lastTicket_ = 0;
+    core::DirectoryChanges::Subscription changes_;
 };
 
 // The main window's Drives and Directory window, or nullptr.

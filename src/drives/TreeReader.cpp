@@ -409,27 +409,78 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
     return out;
 }
 
+namespace {
+
+// `read` on a thread of its own, waited for here within the drive time limit; `notReady` when
+// it does not end in time or `abandon` says so. The thread holds only the shared answer and
+// what `read` captures.
+template <class Result, class Read>
+Result RunWatched(Read read, Result notReady, const std::function<bool()>& abandon)
+{
+    struct Answer {
+        std::mutex mutex;
+        Result result;  // under mutex
+    };
+    auto answer = std::make_shared<Answer>();
+    const auto call = platform::WatchedCall::start([answer, read = std::move(read)] {
+        Result result = read();
+        std::lock_guard lock(answer->mutex);
+        answer->result = std::move(result);
+    });
+    if (call->wait(platform::DriveTimeLimit(), abandon) != platform::WatchedCall::Outcome::Done) return notReady;
+    std::lock_guard lock(answer->mutex);
+    return std::move(answer->result);
+}
+
+}  // namespace
+
 TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
                                    const std::function<bool()>& abandon)
 {
-    // The thread holds only this shared answer and its own copy of the options.
-    struct Answer {
-        std::mutex mutex;
-        TreeRead read;  // under mutex
-    };
-    auto answer = std::make_shared<Answer>();
-    const auto call = platform::WatchedCall::start([answer, path, driveKind, options] {
-        TreeRead read = ReadSubdirectories(path, driveKind, options);
-        std::lock_guard lock(answer->mutex);
-        answer->read = std::move(read);
-    });
-    TreeRead out;
-    if (call->wait(platform::DriveTimeLimit(), abandon) != platform::WatchedCall::Outcome::Done) {
-        out.rc = platform::ERROR_NOT_READY;
-        return out;
-    }
-    std::lock_guard lock(answer->mutex);
-    return std::move(answer->read);
+    TreeRead notReady;
+    notReady.rc = platform::ERROR_NOT_READY;
+    return RunWatched([path, driveKind, options] { return ReadSubdirectories(path, driveKind, options); },
+                      std::move(notReady), abandon);
+}
+
+NodeRead ReadNewNode(const std::string& path, uint16_t driveKind, const TreeReadOptions& options)
+{
+    NodeRead out;
+    const std::string stripped = platform::StripTrailingSlashes(path);
+    const std::string name = platform::LastComponent(stripped);
+    if (name.empty() || name[0] == '.') return out;
+    // The entry as the reader of the parent finds it: a directory (or a link to one) whose
+    // hidden and system bits the search attributes accept.
+    const uint32_t mask = (options.searchAttributes & (platform::FILE_HIDDEN | platform::FILE_SYSTEM)) |
+                          platform::FILE_DIRECTORY | platform::MUST_HAVE_DIRECTORY;
+    platform::DirEntry entry;
+    if (platform::ReadDirectoryEntry(stripped, mask, entry) != platform::NO_ERROR) return out;
+    out.node = MakeTreeNode(platform::ParentDirectory(stripped), name, driveKind);
+    ui::ItemRecord& node = *out.node;
+    node.Attributes = entry.attributes;
+    node.Icon = options.icon;
+    node.ModifiedSeconds = entry.mtimeSeconds;
+    node.ModifiedNanoseconds = entry.mtimeNanoseconds;
+    if (entry.isSymlink()) node.Type = platform::EntryType::Symlink;
+    TreeRead read = ReadSubdirectories(stripped, driveKind, options);
+    out.rc = read.rc;
+    out.failures = std::move(read.failures);
+    // One that may not be searched simply has no children, as when it is expanded.
+    ui::ItemRecordExtra& x = node.extra();
+    x.Children = std::move(read.children);
+    x.ChildrenRead = true;
+    x.FileCount = read.fileCount;
+    x.FileBytes = read.fileBytes;
+    return out;
+}
+
+NodeRead ReadNewNodeWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
+                            const std::function<bool()>& abandon)
+{
+    NodeRead notReady;
+    notReady.rc = platform::ERROR_NOT_READY;
+    return RunWatched([path, driveKind, options] { return ReadNewNode(path, driveKind, options); }, std::move(notReady),
+                      abandon);
 }
 
 }  // namespace drives

@@ -63,6 +63,22 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
 TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
                                    const std::function<bool()>& abandon = {});
 
+// The node of a directory that has just appeared at `path` (the program made it or moved it
+// there), as the reader of its parent would make it, with its own subdirectories read as an
+// expanded node's are. No node when the tree does not show the entry (gone, not a directory, a
+// dot name, hidden or system bits the search attributes refuse); rc is the system's return code
+// of a directory whose subdirectories could not be read (the node then has none).
+struct NodeRead {
+    std::unique_ptr<ui::ItemRecord> node;
+    int rc = 0;
+    std::vector<TreeReadFailure> failures;
+};
+NodeRead ReadNewNode(const std::string& path, uint16_t driveKind, const TreeReadOptions& options);
+// ReadNewNode as ReadSubdirectoriesWatched runs ReadSubdirectories: ERROR_NOT_READY and no node
+// when the drive does not answer in time.
+NodeRead ReadNewNodeWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
+                            const std::function<bool()>& abandon = {});
+
 // A tree node for the directory `name` of `parentPath` (display text, names, full path).
 std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,
                                              uint16_t driveKind);

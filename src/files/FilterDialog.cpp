@@ -7,7 +7,10 @@
 #include "core/DataFile.h"
 #include "core/Program.h"
 #include "core/TextList.h"
+#include "core/WindowList.h"
 #include "core/WindowRecord.h"
+#include "files/FileWindow.h"
+#include "files/Listing.h"
 #include "ui/MessageBox.h"
 #include "ui/PmGeometry.h"
 #include "ui/WindowText.h"
@@ -175,8 +178,17 @@ void FilterDialog::act(bool fromList)
 
 int ShowFilterDialog(QWidget* owner, core::WindowRecord& record)
 {
+    core::Program& program = core::TheProgram();
+    const uint32_t attributes = program.setup.SearchAttributes;
     FilterDialog dialog(owner, record);
-    return dialog.exec();
+    const int result = dialog.exec();
+    // What the attributes find shows at once, in every file window: listed again here, so
+    // that a selection by the pattern that follows sees the new records.
+    if (program.setup.SearchAttributes != attributes)
+        for (core::WindowListNode* node : program.windows.newestFirst())
+            if (node->record && node->record->WindowKind == vdl::WK_FILE)
+                if (auto* window = qobject_cast<FileWindow*>(node->record->Client.data())) ListDirectory(window, window->spec());
+    return result;
 }
 
 }  // namespace files

@@ -90,7 +90,8 @@ private:
     QCheckBox* hidden_;
 };
 
-// Runs the dialog modally over the main window; kDialogDone or kDialogClosed.
+// Runs the dialog modally over the main window; kDialogDone or kDialogClosed. Search attributes
+// it changed list every file window again.
 int ShowFilterDialog(QWidget* owner, core::WindowRecord& record);
 
 }  // namespace files

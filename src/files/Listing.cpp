@@ -1,11 +1,13 @@
 #include "files/Listing.h"
 
 #include "files/FileWindow.h"
+#include "files/PendingEntries.h"
 #include "files/Sorting.h"
 #include "platform/DirectorySearch.h"
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
+#include "platform/MountTable.h"
 #include "platform/ReturnCodes.h"
 #include "platform/WatchedCall.h"
 #include "shell/ChildWindow.h"
@@ -106,6 +108,7 @@ void Append(ListingBatch& into, ListingBatch&& from)
         std::vector<ui::ItemRecord*>& list = into.iconsToResolve[it.key()];
         list.insert(list.end(), it.value().begin(), it.value().end());
     }
+    std::move(from.pending.begin(), from.pending.end(), std::back_inserter(into.pending));
 }
 
 std::shared_ptr<WatchedListing> StartWatchedListing(const std::string& spec, uint32_t attributes, bool icons,
@@ -132,11 +135,12 @@ std::shared_ptr<WatchedListing> StartWatchedListing(const std::string& spec, uin
 
 // GUI thread: the records of a read into the window, shown.
 void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrder& order,
-                 ui::ContainerModel::PreparedBatch&& prepared)
+                 ui::ContainerModel::PreparedBatch&& prepared, const FileWindow::ListingTicket& stale)
 {
     ResolveListingIcons(all);
     if (!all.records.empty()) InsertListing(window, std::move(all.records), order, std::move(prepared));
     FinishListing(window, rc, all.counts);
+    ShowWhenAnswered(window, std::move(all.pending), stale);
 }
 
 // GUI thread: a listing that did not answer at once is shown when it does, or as not ready
@@ -146,11 +150,11 @@ void ShowWhenRead(FileWindow* window, std::shared_ptr<WatchedListing> listing, L
 {
     core::AwaitWatchedCall(
         window, listing->call,
-        [window, listing, order](platform::WatchedCall::Outcome outcome) {
+        [window, listing, order, stale](platform::WatchedCall::Outcome outcome) {
             ListingBatch all;
             ui::ContainerModel::PreparedBatch prepared;
             const int rc = listing->take(outcome, order, all, prepared);
-            ShowListing(window, all, rc, order, std::move(prepared));
+            ShowListing(window, all, rc, order, std::move(prepared), stale);
             if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(window);
         },
         [listing, stale] {
@@ -169,7 +173,6 @@ std::string ListingSummaryText(const ListingCounts& c)
 
 std::string SelectionSummaryText(const ListingCounts& c, bool selection)
 {
-    if (!selection && c.files == 0) return " ";
     return core::FormatThousands(c.directories) + " Dir(s)  " + core::FormatThousands(c.files) +
            (selection ? " File(s) Selected   " : " File(s) ") + core::FormatThousands(c.bytes) + " bytes occupied";
 }
@@ -226,6 +229,22 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
         pending = ListingBatch{};
         pending.records.reserve(std::min<size_t>(deliverEvery, 4096));
     };
+    // A mount point's record shows "not ready" until its file system answers.
+    platform::MountPointWatch mounts;
+    for (const platform::MountEntry& m : platform::ReadMountTable()) mounts.mountPoints.push_back(m.mountPoint);
+    std::sort(mounts.mountPoints.begin(), mounts.mountPoints.end());
+    mounts.pending = [&](platform::PendingEntry&& entry) {
+        anyEntry = true;
+        auto r = ui::MakeFileRecord(shared, entry.name, ui::FileAttr::Directory);
+        r->setDisplayText(NotReadyText(entry.name));
+        r->ModifiedSeconds = ui::NoModificationTime;  // unknown until it answers
+        r->Attr |= ui::Emphasis::ReadOnlyText;
+        if (icons) r->Icon = folder;
+        ++pending.counts.directories;
+        pending.records.push_back(std::move(r));
+        pending.pending.push_back(std::move(entry));
+        if (pending.records.size() >= deliverEvery) flush();
+    };
     const int rc = platform::SearchDirectory(
         spec, searchAttributes | platform::FILE_DIRECTORY,
         [&](std::vector<platform::DirEntry>&& entries) {
@@ -243,14 +262,15 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                     iconOf(*r, pending);  // reads the file's first bytes
                     platform::MarkProgress();
                 }
-                if (isDirectory) ++pending.counts.directories;
+                // The way up is none of the directory's entries.
+                if (isDirectory) pending.counts.directories += r->isUpDir() ? 0 : 1;
                 else ++pending.counts.files;
                 pending.counts.bytes += r->Size;
                 pending.records.push_back(std::move(r));
                 if (pending.records.size() >= deliverEvery) flush();
             }
         },
-        SearchBatchSize(directory));
+        SearchBatchSize(directory), &mounts);
     flush();
     return anyEntry ? platform::NO_ERROR : (rc == platform::NO_ERROR ? platform::ERROR_NO_MORE_FILES : rc);
 }
@@ -338,7 +358,7 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     ListingBatch all;
     ui::ContainerModel::PreparedBatch prepared;
     const int rc = listing->take(platform::WatchedCall::Outcome::Done, order, all, prepared);
-    ShowListing(window, all, rc, order, std::move(prepared));
+    ShowListing(window, all, rc, order, std::move(prepared), stale);
     return rc;
 }
 
@@ -373,6 +393,7 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
             ResolveListingIcons(*all);
             if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
+            ShowWhenAnswered(target, std::move(all->pending), stale);
             if (stuck) shell::PostNotReadyMessage(target);
         });
     });
@@ -428,6 +449,7 @@ ListingCounts CountSelection(ui::Container* container, bool* hasSelection)
 {
     ListingCounts counts;
     const auto add = [&](const ui::ItemRecord& r) {
+        if (r.isUpDir()) return;
         if (r.isDirectory()) ++counts.directories;
         else ++counts.files;
         counts.bytes += r.Size;

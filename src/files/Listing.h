@@ -1,6 +1,7 @@
 // Filling, clearing, laying out and summarising the container of a file window.
 #pragma once
 #include "core/WindowRecord.h"
+#include "platform/DirectorySearch.h"
 #include "ui/ContainerModel.h"
 #include "ui/ContainerCommands.h"
 #include "ui/ItemRecord.h"
@@ -34,10 +35,11 @@ struct ListingCounts {
     }
 };
 
-// The counts line a listing writes: "1 Dir(s)  2 File(s)   3 bytes occupied".
+// The counts line a listing writes: "1 Dir(s)  2 File(s)   3 bytes occupied". The up entry is
+// not counted.
 std::string ListingSummaryText(const ListingCounts& counts);
 // The line of a selection summary: "... File(s) Selected   ..." for a selection, "... File(s) ..."
-// for the whole container, a single space when no file was counted in the whole container.
+// for the whole container (also when it holds no file).
 std::string SelectionSummaryText(const ListingCounts& counts, bool selection);
 
 // "dir/mask" -> "dir/"; "/" stays "/".
@@ -60,6 +62,9 @@ struct ListingBatch {
     // Files of `records` whose type had no icon looked up yet, by MIME type name: the theme
     // is the GUI thread's, so ResolveListingIcons gives them theirs there.
     QHash<QString, std::vector<ui::ItemRecord*>> iconsToResolve;
+    // Mount points whose file systems did not answer at once: their records say so and are
+    // replaced when they answer (ShowWhenAnswered).
+    std::vector<platform::PendingEntry> pending;
 };
 
 // Reads the directory of `spec` into records (any thread: no widget and no icon theme is
@@ -111,7 +116,8 @@ void ClearContainer(ui::Container* container);
 bool BuildDetailColumns(ui::Container* container);
 
 
-// The selected records' counts, or all unfiltered records' when none is selected.
+// The selected records' counts, or all unfiltered records' when none is selected; the up
+// entry is never counted.
 ListingCounts CountSelection(ui::Container* container, bool* hasSelection = nullptr);
 
 // where = 1: the status line of the container's window; otherwise control 5402 of that window.

@@ -6,11 +6,9 @@
 #include "core/Program.h"
 #include "core/ServiceThread.h"
 #include "drives/DirsWindow.h"
-#include "drives/TreeReader.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "ops/OperationDialogs.h"
-#include "ops/RecordSearch.h"
 #include "ops/WindowUpdates.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
@@ -20,7 +18,6 @@
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
-#include "ui/StockIcons.h"
 
 #include <QFile>
 #include <QPointer>
@@ -55,6 +52,7 @@ void PostMakeDirectory(QObject* window, const std::string& path, bool readEntry,
                 return;
             }
             shell::SetInfoBarMessage(QStringLiteral("CREATED directory ") + ui::DecodedName(path));
+            core::TheProgram().directoryChanges.publish(core::DirectoryChange::added(path, true));
             show(std::move(made.entry));
         });
 }
@@ -77,30 +75,15 @@ void CreateInFileWindow(files::FileWindow& window)
 
 void CreateInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
 {
-    ui::Container* tree = dirs.treeContainer();
     ui::ItemRecord* parent = chain.empty() ? nullptr : chain.front();
     // A drive record of the drives pane stands for the root of its tree.
     if (parent && parent->Container == dirs.drivesContainer()) parent = dirs.driveTreeRoot(parent->fullPath());
-    if (!parent || parent->Container != tree) return;
+    if (!parent || parent->Container != dirs.treeContainer()) return;
     const std::string directory = parent->fullPath();
     const std::string name = RunCreateDirectoryDialog(&dirs, directory);
     if (name.empty()) return;
-    const std::string path = platform::JoinPath(directory, name);
-    const uint16_t kind = parent->extraOrEmpty().DriveKind;
-    QPointer<ui::Container> guard(tree);
-    PostMakeDirectory(&dirs, path, false, false, [guard, parent, directory, name, kind](files::ListingBatch&&) {
-        // The branch may have been read anew or thrown away meanwhile.
-        if (!guard || !HoldsRecord(guard, parent, directory)) return;
-        for (ui::ItemRecord* r : guard->childrenOf(parent))
-            if (r->fullPath() == platform::JoinPath(directory, name)) guard->removeRecord(r);
-        std::unique_ptr<ui::ItemRecord> node = drives::MakeTreeNode(directory, name, kind);
-        node->Icon = ui::StockIcons::get().FolderIcon;
-        node->extra().ChildrenRead = true;  // new and empty: nothing to read when expanded
-        // Under a collapsed branch it shows when the branch is opened; expanding it here would
-        // read the branch while this request still keeps the program busy.
-        guard->insertRecord(std::move(node), parent, ui::Container::Position::First);
-        guard->invalidate(parent);
-    });
+    // The tree shows the new directory as every window does: it follows the change.
+    PostMakeDirectory(&dirs, platform::JoinPath(directory, name), false, false, [](files::ListingBatch&&) {});
 }
 
 }  // namespace

@@ -378,6 +378,7 @@ void DestinationDialog::finish(const std::string& path, const std::string& mount
         return;
     case DestinationOutcome::Created:
         shell::SetInfoBarMessage(QStringLiteral("CREATED directory ") + Decoded(path));
+        core::TheProgram().directoryChanges.publish(core::DirectoryChange::added(path, true));
         source_.DestinationPath = WithSlash(path);
         done(kAccepted);
         return;

@@ -1,10 +1,8 @@
 #include "ops/DragAndDrop.h"
 
 #include "drives/DirsWindow.h"
-#include "drives/TreeReader.h"
 #include "ops/DropRules.h"
 #include "ops/FileOperation.h"
-#include "ops/RecordSearch.h"
 #include "ops/Walker.h"
 #include "platform/Drives.h"
 #include "platform/PathText.h"
@@ -14,7 +12,6 @@
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/ItemRecord.h"
-#include "ui/StockIcons.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -80,32 +77,6 @@ void ShowRefusal(QWidget* owner, const std::string& path, DropRefusal why)
     shell::ShowMessage(owner, box);
 }
 
-// The node under which dropped directories show in the tree: the tree node dropped on, or the
-// root of the drive dropped on.
-ui::ItemRecord* TreeNodeOf(drives::DirsWindow& dirs, ui::Container& container, ui::ItemRecord* target)
-{
-    if (!target) return nullptr;
-    if (&container == dirs.treeContainer()) return target;
-    if (&container == dirs.drivesContainer()) return dirs.driveTreeRoot(target->fullPath());
-    return nullptr;
-}
-
-// A directory that arrived under a tree node: a node of its own there (unread, so that opening
-// it reads what it holds). Branches never read show it when they are read.
-void ShowArrivedNode(const QPointer<ui::Container>& tree, ui::ItemRecord* node, const std::string& nodePath,
-                     const std::string& target)
-{
-    if (!tree || !HoldsRecord(tree, node, nodePath) || !node->extraOrEmpty().ChildrenRead) return;
-    if (platform::ParentDirectory(target) != nodePath) return;
-    for (ui::ItemRecord* r : tree->childrenOf(node))
-        if (r->fullPath() == target) tree->removeRecord(r);
-    std::unique_ptr<ui::ItemRecord> added =
-        drives::MakeTreeNode(nodePath, platform::LastComponent(target), node->extraOrEmpty().DriveKind);
-    added->Icon = ui::StockIcons::get().FolderIcon;
-    tree->insertRecord(std::move(added), node, ui::Container::Position::First);
-    tree->invalidate(node);
-}
-
 void Drop(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* target, const QMimeData& mime,
           Qt::DropAction action)
 {
@@ -148,13 +119,6 @@ void Drop(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* 
         item.path = std::move(p);
         spec.items.push_back(std::move(item));
     }
-    if (auto* dirs = qobject_cast<drives::DirsWindow*>(&window))
-        if (ui::ItemRecord* node = TreeNodeOf(*dirs, container, target)) {
-            QPointer<ui::Container> tree(dirs->treeContainer());
-            spec.arrived = [tree, node, nodePath = node->fullPath()](const std::string& arrived, bool isDirectory) {
-                if (isDirectory) ShowArrivedNode(tree, node, nodePath, arrived);
-            };
-        }
     StartRequest(std::move(spec));
 }
 

@@ -104,7 +104,6 @@ struct GuiSide {
     std::string destination;
     std::vector<OperationItem> items;
     std::vector<QPointer<QObject>> toRefresh;
-    std::function<void(const std::string& target, bool directory)> arrived;
     // Records of finished items waiting to go into the destination window together: one
     // insertion into a window of 100,000 records costs as much as a batch of them.
     QPointer<files::FileWindow> insertInto;
@@ -341,14 +340,10 @@ ConfirmAnswer RunConfirm(QWidget* owner, const std::vector<OperationItem>& items
     return answer;
 }
 
-// GUI thread: the record of `path` leaves the window the request came from; a directory also
-// leaves the directory tree, whichever window it went from.
-void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path, bool directory)
+// GUI thread: the record of `path` leaves the window the request came from.
+void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path)
 {
     if (!source) return;
-    if (directory)
-        if (auto* dirs = qobject_cast<drives::DirsWindow*>(source->record().TreeClient.data()))
-            dirs->removeDirectoryNode(path);
     auto* window = qobject_cast<files::FileWindow*>(source);
     if (!window) return;
     std::vector<ui::ItemRecord*> gone;
@@ -400,14 +395,18 @@ void FollowItem(const std::shared_ptr<GuiSide>& side, size_t index, bool done, b
     if (targetRecord && !targetRecord->records.empty())
         if (files::FileWindow* shown = FindFileWindow(platform::ParentDirectory(target)))
             InsertLater(side, shown, std::move(*targetRecord));
+    const core::DirectoryChanges& changes = core::TheProgram().directoryChanges;
+    // Also a directory made for an item that stopped part way: it is on the disk.
+    if (gui.operation != Operation::Delete && !target.empty())
+        changes.publish(core::DirectoryChange::added(target, directory));
     if (!done) return;
-    if (gui.arrived && !target.empty()) gui.arrived(target, directory);
     if (gui.operation != Operation::Copy) {
         if (directory)
             if (files::FileWindow* own = FindFileWindow(item.path))
                 if (QMdiSubWindow* frame = own->frame())
                     QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-        RemoveSourceRecord(gui.source.data(), item.path, directory);
+        RemoveSourceRecord(gui.source.data(), item.path);
+        changes.publish(core::DirectoryChange::removed(item.path, directory));
     }
     if (gui.operation != Operation::Delete && directory && item.fileWindow) gui.toRefresh.push_back(item.fileWindow);
 }
@@ -528,7 +527,6 @@ bool StartRequest(RequestSpec spec)
     gui->operation = operation;
     gui->destination = destination;
     gui->items = items;
-    gui->arrived = std::move(spec.arrived);
     auto code = std::make_shared<std::atomic<int>>(operationCode);
     auto busy = std::make_shared<core::HoldOperationBusy>();
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
@@ -585,7 +583,7 @@ bool StartRequest(RequestSpec spec)
             // A directory made at the destination is shown there even when its item stopped
             // part way: the window shows what is on the disk.
             const bool targetMade = result.done || (item.directory && operation != Operation::Delete);
-            if (!result.done && !(targetMade && destinationShown && !result.target.empty())) continue;
+            if (!result.done && !(targetMade && !result.target.empty())) continue;
             std::shared_ptr<files::ListingBatch> targetRecord;
             if (destinationShown && targetMade && !result.target.empty())
                 targetRecord = std::make_shared<files::ListingBatch>(ReadEntryRecord(result.target, icons));

@@ -51,8 +51,6 @@ struct RequestSpec {
     bool onService = false;               // runs as SM_DROP on the service thread, in its order
     bool typesUnknown = false;            // items from another program: their types are read there
     bool confirmReplaceAlways = false;    // a drop into the window the items came from
-    // GUI thread, for each item done: where it arrived and whether it is a directory.
-    std::function<void(const std::string& target, bool directory)> arrived;
 };
 // Runs `spec` like StartFileOperation runs a command's request. False when nothing was started.
 bool StartRequest(RequestSpec spec);

@@ -80,24 +80,12 @@ void RefreshOtherWindows(const std::string& from, const std::string& to, const s
     }
 }
 
-void FollowDirectoryInTree(drives::DirsWindow* dirs, const std::string& from, const std::string& to)
-{
-    if (!dirs) return;
-    // Moved under another parent: the node leaves; the new parent shows it when read again.
-    if (platform::ParentDirectory(from) != platform::ParentDirectory(to) || !dirs->renameDirectoryNode(from, to))
-        dirs->removeDirectoryNode(from);
-}
-
 // The record after its entry was renamed, as far as this window still shows it.
 void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* record, const EditRequest& request)
 {
     const std::string& to = request.target.path;
     auto* files = qobject_cast<files::FileWindow*>(&window);
-    drives::DirsWindow* dirs = drives::TheDirsWindow();
-    if (request.directory) {
-        FollowDirectoryInTree(dirs, request.from, to);
-        FollowDirectoryInFileWindows(request.from, to);
-    }
+    if (request.directory) FollowDirectoryInFileWindows(request.from, to);
     if (!files) return;
     const bool sameDirectory = platform::ParentDirectory(request.from) == platform::ParentDirectory(to);
     if (request.target.refreshWindow || (!request.shownAsPath && !sameDirectory)) {
@@ -116,8 +104,14 @@ void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemR
 void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> container, ui::ItemRecord* record,
              const EditRequest& request, int rc)
 {
-    if (!window || !container) return;
     const std::string& to = request.target.path;
+    // The windows that follow changes see it also when this one has gone meanwhile.
+    if (rc == platform::NO_ERROR) {
+        const core::DirectoryChanges& changes = core::TheProgram().directoryChanges;
+        if (request.clone) changes.publish(core::DirectoryChange::added(to, request.directory));
+        else changes.publish(core::DirectoryChange::moved(request.from, to, request.directory));
+    }
+    if (!window || !container) return;
     if (rc != platform::NO_ERROR) {
         shell::ShowOperationMessage(window, shell::MSG_IO_ERROR, to, rc);
         return;

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -210,8 +211,60 @@ void ExamineAll(int dirfd, const std::vector<Candidate>& candidates, uint32_t at
 
 }  // namespace
 
+namespace {
+
+// The names of the entries of `directory` that are among the sorted `mountPoints`.
+std::vector<std::string> MountPointsIn(const std::string& directory, const std::vector<std::string>& mountPoints)
+{
+    std::vector<std::string> names;
+    const std::string prefix = WithTrailingSlash(directory);
+    for (auto it = std::lower_bound(mountPoints.begin(), mountPoints.end(), prefix);
+         it != mountPoints.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
+        if (it->size() > prefix.size() && it->find('/', prefix.size()) == std::string::npos)
+            names.push_back(it->substr(prefix.size()));
+    return names;
+}
+
+// Each mount point on a call of its own, so that one that does not answer holds up nothing.
+// Returns how many went to `pending`.
+size_t ExamineMountPoints(const std::string& directory, const std::vector<std::string>& names, uint32_t attributeMask,
+                          const MountPointWatch& watch, std::vector<DirEntry>& answered)
+{
+    size_t pending = 0;
+    std::vector<PendingEntry> asked;
+    for (const std::string& name : names) {
+        PendingEntry p;
+        p.name = name;
+        p.path = JoinPath(directory, name);
+        p.answer = std::make_shared<PendingEntry::Answer>();
+        p.call = WatchedCall::start([path = p.path, attributeMask, answer = p.answer] {
+            RunDirectoryReadHook(path);
+            answer->found = ReadDirectoryEntry(path, attributeMask, answer->entry) == NO_ERROR;
+        });
+        asked.push_back(std::move(p));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + AnswerAtOnce();
+    for (PendingEntry& p : asked) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (p.call->waitFor(std::max(left, std::chrono::milliseconds(0)))) {
+            if (p.answer->found) answered.push_back(std::move(p.answer->entry));
+            continue;
+        }
+        // What the search would find of a directory of that name, whatever other bits it has.
+        const uint32_t assumed = FILE_DIRECTORY | (p.name[0] == '.' ? FILE_HIDDEN : 0);
+        if (!watch.pending || !Wanted(assumed, attributeMask)) continue;
+        watch.pending(std::move(p));
+        ++pending;
+    }
+    MarkProgress();
+    return pending;
+}
+
+}  // namespace
+
 int SearchDirectory(const std::string& spec, uint32_t attributeMask,
-                    const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize)
+                    const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize,
+                    const MountPointWatch* watch)
 {
     if (batchSize == 0) batchSize = 1;
     const size_t slash = spec.rfind('/');
@@ -242,6 +295,9 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
     std::vector<DirEntry> entries;
     entries.reserve(batchSize);
     size_t found = 0;
+    const std::vector<std::string> mountNames = watch ? MountPointsIn(directory, watch->mountPoints)
+                                                      : std::vector<std::string>();
+    std::vector<std::string> mountsFound;
     int rc = NO_ERROR;
     DirentBatch read(dir.fd, buffer.get(), kDentsBuffer);
     for (;;) {
@@ -257,7 +313,12 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
             const char* name = d->d_name;
             if (root && name[0] == '.' && name[1] == '.' && name[2] == '\0') continue;
             const size_t length = std::strlen(name);
-            if (WildcardMatch(mask, std::string_view(name, length))) candidates.push_back({name, length});
+            if (!WildcardMatch(mask, std::string_view(name, length))) continue;
+            if (!mountNames.empty() &&
+                std::find(mountNames.begin(), mountNames.end(), std::string_view(name, length)) != mountNames.end())
+                mountsFound.emplace_back(name, length);
+            else
+                candidates.push_back({name, length});
         }
         ExamineAll(dir.fd, candidates, attributeMask, source, examined, keep);
         for (size_t i = 0; i < candidates.size(); ++i) {
@@ -270,6 +331,11 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
                 entries.reserve(batchSize);
             }
         }
+    }
+    if (!mountsFound.empty()) {
+        const size_t before = entries.size();
+        found += ExamineMountPoints(directory, mountsFound, attributeMask, *watch, entries);
+        found += entries.size() - before;
     }
     if (!entries.empty()) batch(std::move(entries));
     if (rc == NO_ERROR && found == 0) return HasWildcards(mask) ? ERROR_NO_MORE_FILES : ERROR_FILE_NOT_FOUND;

@@ -28,8 +28,38 @@ namespace platform {
 // ERROR_PATH_NOT_FOUND for a missing directory, ERROR_FILE_NOT_FOUND when a mask without
 // wildcards names nothing, ERROR_NO_MORE_FILES when a mask with wildcards matches nothing,
 // ERROR_ACCESS_DENIED, ERROR_NOT_READY, ... A failure after some batches is returned too.
+//
+// With `watch`, the entries that are mount points of other file systems are examined apart (see
+// MountPointWatch).
+struct MountPointWatch;
 int SearchDirectory(const std::string& spec, uint32_t attributeMask,
-                    const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize = 1000);
+                    const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize = 1000,
+                    const MountPointWatch* watch = nullptr);
+
+class WatchedCall;
+
+// A mount point among a directory's entries whose file system has not answered at once: `call`
+// goes on asking it; once the call is done, `answer` holds what it found.
+struct PendingEntry {
+    struct Answer {
+        bool found = false;  // false: gone, or kept out by the attribute mask
+        DirEntry entry;
+    };
+    std::string name;
+    std::string path;  // the directory's path and the name
+    std::shared_ptr<WatchedCall> call;
+    std::shared_ptr<Answer> answer;  // written by the call before it ends
+};
+
+// Examining a mount point asks the file system mounted there, which may never answer (a dead
+// network mount), while the rest of the directory is its own file system's. The entries whose
+// paths are among `mountPoints` (sorted) are examined each on a watched call of its own, all
+// at once, after the other entries; those that answer within AnswerAtOnce() come in the last
+// batch, the others go to `pending` (when the attribute mask would find a directory of that name).
+struct MountPointWatch {
+    std::vector<std::string> mountPoints;
+    std::function<void(PendingEntry&&)> pending;
+};
 
 // The entry `name` (of `length` bytes) of the open directory `dirfd`, examined as SearchDirectory
 // examines the entries whose names match the mask: its data (a link's target's when it has

@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "files/Sorting.h"
 #include "fixtures/DataFileBuilder.h"
+#include "fixtures/ModalDialog.h"
 #include "platform/DesktopOpener.h"
 #include "fixtures/PopupMenuCloser.h"
 #include "fixtures/WaitUntil.h"
@@ -38,6 +39,10 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QDialog>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -145,7 +150,7 @@ TEST(ListingTexts, SummariesAndPaths)
     EXPECT_EQ(files::ListingSummaryText({3, 1234, 5'000'000'000ull}), "3 Dir(s)  1,234 File(s)   5,000,000,000 bytes occupied");
     EXPECT_EQ(files::SelectionSummaryText({1, 2, 4096}, true), "1 Dir(s)  2 File(s) Selected   4,096 bytes occupied");
     EXPECT_EQ(files::SelectionSummaryText({1, 2, 4096}, false), "1 Dir(s)  2 File(s) 4,096 bytes occupied");
-    EXPECT_EQ(files::SelectionSummaryText({4, 0, 0}, false), " ");
+    EXPECT_EQ(files::SelectionSummaryText({4, 0, 0}, false), "4 Dir(s)  0 File(s) 0 bytes occupied");
     EXPECT_EQ(files::SelectionSummaryText({4, 0, 0}, true), "4 Dir(s)  0 File(s) Selected   0 bytes occupied");
 
     const struct { const char* in; const char* out; } logical[] = {
@@ -171,7 +176,7 @@ TEST_F(FileWindowFixture, ListsTreeWithCountsSortedAndNothingSelected)
     FileWindow* w = open(root);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
-    EXPECT_EQ(status(w), "2 Dir(s)  2 File(s)   2,010 bytes occupied");
+    EXPECT_EQ(status(w), "1 Dir(s)  2 File(s)   2,010 bytes occupied");
     EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "sub/", "A.txt", "b.txt"}));
     EXPECT_TRUE(ui::GetSelectionChain(w->container()).empty());
     ui::ItemRecord* a = find(w, "A.txt");
@@ -196,7 +201,7 @@ TEST_F(FileWindowFixture, ListsTreeWithCountsSortedAndNothingSelected)
     EXPECT_EQ(selected, (std::vector<std::string>{"A.txt", "b.txt"}));
     EXPECT_EQ(status(w), "0 Dir(s)  2 File(s) Selected   2,010 bytes occupied");
     w->command(vdl::CMD_DESELECT_ALL);
-    EXPECT_EQ(status(w), "2 Dir(s)  2 File(s) 2,010 bytes occupied");
+    EXPECT_EQ(status(w), "1 Dir(s)  2 File(s) 2,010 bytes occupied");
 
     // A user selection of the up entry does not stay; other directories may be selected.
     ui::Container* c = w->container();
@@ -222,10 +227,10 @@ TEST_F(FileWindowFixture, EmptyMissingAndRootDirectories)
     FileWindow* w = open(empty);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Names(w->container()), std::vector<std::string>{"<UP_DIR>"});
-    EXPECT_EQ(status(w), "1 Dir(s)  0 File(s)   0 bytes occupied");
-    // Only directories and nothing selected: the selection summary is a single space.
+    EXPECT_EQ(status(w), "0 Dir(s)  0 File(s)   0 bytes occupied");
+    // Nothing selected: the selection summary counts the window, without the up entry either.
     files::ShowSelectionSummary(w->container(), 1);
-    EXPECT_EQ(status(w), " ");
+    EXPECT_EQ(status(w), "0 Dir(s)  0 File(s) 0 bytes occupied");
 
     // A directory that vanished lists as an empty window with the zero summary, no message.
     rmdir(empty.c_str());
@@ -324,7 +329,7 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->fullPath(), root + "/" + n);
     }
-    EXPECT_EQ(status(w), "2 Dir(s)  6 File(s)   6 bytes occupied");
+    EXPECT_EQ(status(w), "1 Dir(s)  6 File(s)   6 bytes occupied");
 
     // Enter on a file asks the desktop to open exactly that file.
     {
@@ -452,7 +457,7 @@ TEST_F(FileWindowFixture, ViewsColumnsAndIconColumnRelists)
         return f && !f->Icon.isNull() && core::TheProgram().service->idle();
     }));
     EXPECT_FALSE(find(w, "<UP_DIR>")->Icon.isNull());
-    EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
+    EXPECT_EQ(status(w), "0 Dir(s)  1 File(s)   1 bytes occupied");
     w->command(350);
     EXPECT_TRUE(WaitUntil([&] { auto* f = find(w, "f.txt"); return f && f->Icon.isNull(); }));
 }
@@ -493,7 +498,7 @@ TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
     EXPECT_TRUE(std::is_sorted(records.begin() + 1, records.end(), [&](const ui::ItemRecord* a, const ui::ItemRecord* b) {
         return files::CompareByName(*a, *b, w->record()) < 0;
     }));
-    EXPECT_EQ(status(w), QString::fromStdString("1 Dir(s)  " + core::FormatThousands(count) + " File(s)   0 bytes occupied"));
+    EXPECT_EQ(status(w), QString::fromStdString("0 Dir(s)  " + core::FormatThousands(count) + " File(s)   0 bytes occupied"));
     EXPECT_EQ(w->container()->records().front()->displayText(), "<UP_DIR>");
     EXPECT_FALSE(core::SelectionStatusFrozen.load());
 
@@ -572,7 +577,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     EXPECT_NE(opened, w);
     EXPECT_EQ(opened->record().WindowPath, root + "/target dir");
     EXPECT_NE(find(opened, "inner.txt"), nullptr);
-    EXPECT_EQ(status(opened), "1 Dir(s)  1 File(s)   4 bytes occupied");
+    EXPECT_EQ(status(opened), "0 Dir(s)  1 File(s)   4 bytes occupied");
     settle();
     EXPECT_TRUE(dialogs.empty()) << dialogs.front().toStdString();
 }
@@ -621,7 +626,7 @@ TEST_F(FileWindowFixture, RestoreFromDataFileWithAndWithoutContents)
         EXPECT_EQ(titles, (std::vector<std::string>{"File Name", "Size", "Attr"}));
         if (options) {
             EXPECT_EQ(windowNames(), (std::vector<std::string>{core::kDirectoryWindowName, root + "/*"}));
-            EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   12 bytes occupied");
+            EXPECT_EQ(status(w), "0 Dir(s)  1 File(s)   12 bytes occupied");
         } else {
             EXPECT_EQ(windowNames(), (std::vector<std::string>{core::kDirectoryWindowName, core::kEmptyWindowName}));
             EXPECT_EQ(w->frame()->windowTitle(), core::kEmptyWindowName);
@@ -783,7 +788,7 @@ TEST_F(FileWindowFixture, ContextMenuSelectionRefreshesTheCounts)
     start();
     FileWindow* w = open(root);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(status(w), "1 Dir(s)  2 File(s)   320 bytes occupied");
+    ASSERT_EQ(status(w), "0 Dir(s)  2 File(s)   320 bytes occupied");
     QTimer::singleShot(50, [] {
         if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) popup->close();
     });
@@ -834,7 +839,7 @@ TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
         ASSERT_NE(up, nullptr);
         EXPECT_EQ(up->Attributes, ui::FileAttr::Directory);
         EXPECT_EQ(up->attributeText(), "----");
-        EXPECT_EQ(status(w), "1 Dir(s)  1 File(s)   1 bytes occupied");
+        EXPECT_EQ(status(w), "0 Dir(s)  1 File(s)   1 bytes occupied");
     }
 }
 
@@ -867,7 +872,7 @@ TEST_F(FileWindowFixture, ALaterListingSupersedesOneStillOnTheServiceThread)
         ASSERT_TRUE(WaitUntil([] { return TheProgram().service->idle(); }, 60000));
         settle();
         EXPECT_EQ(Names(w->container()), smallNames);
-        EXPECT_EQ(status(w), "1 Dir(s)  3 File(s)   6 bytes occupied");
+        EXPECT_EQ(status(w), "0 Dir(s)  3 File(s)   6 bytes occupied");
         EXPECT_FALSE(core::SelectionStatusFrozen.load());
     }
     // A listing posted after one made here goes ahead as usual.
@@ -1034,4 +1039,45 @@ TEST_F(FileWindowFixture, ProcessWorkingDirectoryStaysOutOfShownDirectories)
     wb->frame()->close();
     settle();
     EXPECT_FALSE(inside(processDirectory(), root)) << processDirectory();
+}
+
+// The hidden attribute set or cleared in the Filter dialog shows in every file window at once,
+// with the window's pattern still in force; Select by Filter then sees the new records.
+TEST_F(FileWindowFixture, HiddenAttributeOfTheFilterDialogAppliesAtOnce)
+{
+    mkdir((root + "/sub").c_str(), 0755);
+    for (const char* f : {"/.dot.txt", "/plain.txt", "/other.doc", "/sub/.also.txt"}) WriteFile(root + f, 1);
+    start();
+    TheProgram().setup.SearchAttributes = 0;
+    FileWindow* inner = open(root + "/sub");
+    FileWindow* w = open(root);
+    ASSERT_TRUE(inner && w);
+    const auto shows = [](FileWindow* window, const char* name) { return find(window, name) != nullptr; };
+    const auto visible = [&] {
+        std::vector<std::string> out;
+        for (const ui::ItemRecord* r : w->container()->records())
+            if (!r->has(ui::Emphasis::Filtered)) out.push_back(r->FileName);
+        return out;
+    };
+    ASSERT_FALSE(shows(w, ".dot.txt") || shows(inner, ".also.txt"));
+    const auto setHidden = [&](bool hidden, int command) {
+        fixtures::WhenShown([hidden](QDialog& d) {
+            fixtures::Control<QLineEdit>(d, "5854")->setText("*.txt");
+            fixtures::Control<QCheckBox>(d, "5852")->setChecked(hidden);
+            QTest::mouseClick(fixtures::Control<QPushButton>(d, "1"), Qt::LeftButton);
+        });
+        w->command(command);
+        ASSERT_TRUE(WaitUntil([&] { return shows(w, ".dot.txt") == hidden && shows(inner, ".also.txt") == hidden; }));
+        waitForService();
+    };
+    setHidden(true, vdl::CMD_FILTER);
+    EXPECT_EQ(visible(), (std::vector<std::string>{".dot.txt", "plain.txt"})) << "the pattern stays";
+    EXPECT_EQ(status(w), "0 Dir(s)  2 File(s) 2 bytes occupied");
+    setHidden(false, vdl::CMD_FILTER);
+    EXPECT_EQ(visible(), std::vector<std::string>{"plain.txt"});
+    setHidden(true, vdl::CMD_SET_SELECT_BY_FILTER);
+    std::vector<std::string> selected;
+    for (const ui::ItemRecord* r : ui::GetSelectionChain(w->container())) selected.push_back(r->FileName);
+    EXPECT_EQ(selected, (std::vector<std::string>{".dot.txt", "plain.txt"}));
+    EXPECT_TRUE(boxes.empty());
 }

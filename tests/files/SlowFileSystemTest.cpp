@@ -14,7 +14,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -153,6 +157,57 @@ TEST_F(SlowFileSystem, FastpathToAStuckOrSlowPath)
         }
     }
     EXPECT_GE(ticker.ticks, 10);
+}
+
+// A bind mount for the test's life; `ok` says whether the machine allowed it.
+struct BindMount {
+    std::string target;
+    bool ok = false;
+    BindMount(const std::string& source, std::string at) : target(std::move(at))
+    {
+        ok = ::mkdir(target.c_str(), 0755) == 0 && ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount()
+    {
+        if (ok) ::umount2(target.c_str(), MNT_DETACH);
+    }
+};
+
+// A directory holding the mount point of a file system that does not answer: its other entries
+// are listed at once, the mount point as not ready (no message: the listing itself answered),
+// and its record fills in when the file system answers.
+TEST_F(SlowFileSystem, AStuckMountPointIsShownNotReadyAndFillsInWhenItAnswers)
+{
+    BindMount mount(dead, live + "/mnt");
+    if (!mount.ok) GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const auto names = [](FileWindow* w) {
+        std::vector<std::string> out;
+        for (const ui::ItemRecord* r : w->container()->records()) out.push_back(r->displayText().toStdString());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Answering, it is listed like any directory.
+    FileWindow* w = openFileWindow(live);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return names(w) == std::vector<std::string>{"<UP_DIR>", "file", "inner/", "mnt/"}; }));
+    for (const bool throughService : {false, true}) {
+        SCOPED_TRACE(throughService ? "service" : "GUI thread");
+        auto standIn = std::make_unique<fixtures::SlowDirectories>(200ms);
+        standIn->stuck(mount.target);
+        Ticker ticker;
+        if (throughService) ASSERT_TRUE(files::PostListDirectory(w, live + "/*"));
+        else ASSERT_EQ(openFileWindow(live), w);  // listed again
+        ASSERT_TRUE(waitFor([&] { return shows(w, "file") && standIn->reads(mount.target) == 1; }));
+        EXPECT_EQ(names(w), (std::vector<std::string>{"<UP_DIR>", "file", "inner/", "mnt/ (not ready)"}));
+        EXPECT_EQ(w->statusLine()->mainText(), "2 Dir(s)  1 File(s)   0 bytes occupied");
+        EXPECT_GE(ticker.ticks, 1);
+        standIn.reset();  // the file system answers
+        ASSERT_TRUE(waitFor([&] { return shows(w, "mnt") && names(w).back() == "mnt/"; }));
+        EXPECT_EQ(names(w), (std::vector<std::string>{"<UP_DIR>", "file", "inner/", "mnt/"}));
+        EXPECT_EQ(w->statusLine()->mainText(), "2 Dir(s)  1 File(s)   0 bytes occupied");
+    }
+    waitForService();
+    EXPECT_EQ(notReadyBoxes(), 0u);
 }
 
 TEST_F(SlowFileSystem, ExitDoesNotWaitForAStuckRead)

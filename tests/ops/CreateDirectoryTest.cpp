@@ -78,6 +78,33 @@ TEST_F(CreateDirectoryTest, TreeShowsTheNewNodeUnderTheSelectedOne)
     EXPECT_TRUE(boxes.empty());
 }
 
+// Ctrl+K in a file window: the tree shows the directory under its parent where it has read the
+// parent's children, and a parent without any becomes expandable.
+TEST_F(CreateDirectoryTest, TheTreeFollowsADirectoryMadeInAFileWindow)
+{
+    ui::Container* tree = dirs->treeContainer();
+    ui::ItemRecord* alpha = RecordAt(tree, drive() + "/alpha");
+    ASSERT_NE(alpha, nullptr);
+    tree->expand(alpha);
+    waitForService();
+    ASSERT_TRUE(alpha->extraOrEmpty().ChildrenRead);
+    for (const char* parent : {"/alpha", "/beta", "/alpha/sub1"}) {
+        SCOPED_TRACE(parent);
+        const std::string directory = drive() + parent;
+        files::FileWindow* window = openFileWindow(directory);
+        ASSERT_NE(window, nullptr);
+        waitForService();
+        create(window, {}, "made");
+        ui::ItemRecord* node = RecordAt(tree, directory + "/made");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ParentRecord, RecordAt(tree, directory));
+        EXPECT_EQ(node->displayText(), "made");
+        EXPECT_FALSE(node->hasChildren());
+    }
+    EXPECT_TRUE(tree->isExpanded(alpha));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(CreateDirectoryTest, NothingSelectedInTheTreeShowsNothing)
 {
     bool shown = false;

@@ -161,6 +161,8 @@ TEST_F(DestinationDialogTest, OkTakesCreatesOrRefusesTheTypedPath)
         if (!c.created.empty()) {
             EXPECT_TRUE(exists(c.created));
             EXPECT_EQ(infoBarMessage(), QString::fromStdString("CREATED directory " + c.created));
+            waitForService();
+            EXPECT_NE(RecordAt(dirs->treeContainer(), c.created), nullptr) << "the tree shows it";
         }
         std::vector<std::string> expected;
         if (c.message) expected.push_back(shell::BuildOperationMessage(c.message, c.messagePath, c.rc)->text);

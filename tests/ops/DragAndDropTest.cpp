@@ -9,6 +9,7 @@
 #include "ops/FileOperation.h"
 #include "shell/InfoBar.h"
 #include "ui/ContainerMime.h"
+#include "ui/StatusLine.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -225,6 +226,23 @@ TEST_F(DragAndDropTest, DropsOnATreeNodeAndOnADrive)
     EXPECT_TRUE(exists(beta + "/sub2"));
     EXPECT_FALSE(exists(alpha + "/sub2"));
     EXPECT_EQ(fixtures::RecordAt(tree(), alpha + "/sub2"), nullptr);
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+// The window its only file was dragged out of counts nothing, rather than showing a blank line.
+TEST_F(DragAndDropTest, AWindowWhoseOnlyFileWasDraggedOutCountsNothing)
+{
+    const std::string alpha = path("drive/alpha"), beta = path("drive/beta");
+    WriteFile(beta + "/only", "o");
+    files::FileWindow* source = window("drive/beta");
+    files::FileWindow* target = window("drive/alpha");
+    ASSERT_TRUE(source && target);
+    EXPECT_EQ(source->statusLine()->mainText(), "0 Dir(s)  1 File(s)   1 bytes occupied");
+    Answer moved = drag(source->container(), recordOf(source, beta + "/only"), target->container(), nullptr);
+    EXPECT_EQ(moved.action, Qt::MoveAction);
+    EXPECT_EQ(ReadFile(alpha + "/only"), "o");
+    EXPECT_EQ(source->statusLine()->mainText(), "0 Dir(s)  0 File(s) 0 bytes occupied");
+    EXPECT_EQ(target->statusLine()->mainText(), "2 Dir(s)  1 File(s) 1 bytes occupied");
     EXPECT_TRUE(boxTexts().empty());
 }
 

@@ -278,4 +278,33 @@ TEST_F(RenameTest, TreeRenameUpdatesTheNodeAndItsFileWindow)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{});
 }
 
+// Renamed into another directory that the tree has read: the node leaves its parent and shows
+// under the new one, in use by the file window that follows the directory there.
+TEST_F(RenameTest, DirectoryMovedByRenameShowsUnderItsNewParentInUse)
+{
+    ui::Container* tree = dirs->treeContainer();
+    const std::string alpha = drive() + "/alpha", beta = drive() + "/beta";
+    ui::ItemRecord* alphaNode = RecordAt(tree, alpha);
+    ui::ItemRecord* betaNode = RecordAt(tree, beta);
+    ASSERT_TRUE(alphaNode && betaNode);
+    tree->expand(alphaNode);
+    waitForService();
+    files::FileWindow* shown = files::OpenFileWindow(dirs, *betaNode);  // Enter on the node
+    waitForService();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->record().TreeRecord, betaNode);
+    files::FileWindow* top = window(drive());
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(edit(top, top->container(), named(top->container(), "beta"), "alpha/beta/"));
+    ASSERT_TRUE(PathExists(alpha + "/beta"));
+    EXPECT_EQ(RecordAt(tree, beta), nullptr);
+    ui::ItemRecord* moved = RecordAt(tree, alpha + "/beta");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->ParentRecord, alphaNode);
+    EXPECT_EQ(shown->record().WindowPath, alpha + "/beta");
+    EXPECT_EQ(shown->record().TreeRecord, moved);
+    EXPECT_TRUE(moved->has(ui::Emphasis::InUse));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+}
+
 }  // namespace

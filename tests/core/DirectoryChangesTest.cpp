@@ -1,0 +1,67 @@
+// The change bus: changes named by path, and subscriptions that end when their owner goes,
+// also while a change is being told or after the bus itself has gone.
+#include "core/DirectoryChanges.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using core::DirectoryChange;
+using Kind = DirectoryChange::Kind;
+
+DirectoryChange Change(Kind kind, std::string directory, std::string name, std::string newName = {})
+{
+    DirectoryChange c;
+    c.kind = kind;
+    c.directory = std::move(directory);
+    c.name = std::move(name);
+    c.newName = std::move(newName);
+    c.isDirectory = true;
+    return c;
+}
+
+TEST(DirectoryChanges, ChangesOfPaths)
+{
+    const struct {
+        std::vector<DirectoryChange> made;
+        std::vector<DirectoryChange> expected;
+    } cases[] = {
+        {{DirectoryChange::added("/a/b/", true)}, {Change(Kind::Added, "/a", "b")}},
+        {{DirectoryChange::removed("/top", true)}, {Change(Kind::Removed, "/", "top")}},
+        {DirectoryChange::moved("/a/b", "/a/c", true), {Change(Kind::Renamed, "/a", "b", "c")}},
+        {DirectoryChange::moved("/a/b", "/x/b", true), {Change(Kind::Removed, "/a", "b"), Change(Kind::Added, "/x", "b")}},
+        {{DirectoryChange::gone("/a/b/")}, {Change(Kind::Gone, "/a/b", "")}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.made, c.expected) << c.expected.front().path();
+    EXPECT_EQ(Change(Kind::Renamed, "/", "b", "c").newPath(), "/c");
+    EXPECT_EQ(Change(Kind::Renamed, "/a", "b", "c").path(), "/a/b");
+}
+
+TEST(DirectoryChanges, SubscriptionsEndWithTheirOwners)
+{
+    auto bus = std::make_unique<core::DirectoryChanges>();
+    std::vector<std::string> heard;
+    std::optional<core::DirectoryChanges::Subscription> second;
+    core::DirectoryChanges::Subscription first = bus->subscribe([&](const DirectoryChange& c) {
+        heard.push_back("first " + c.name);
+        second.reset();  // ends the other one before it hears this change
+    });
+    second = bus->subscribe([&](const DirectoryChange& c) { heard.push_back("second " + c.name); });
+    bus->publish(DirectoryChange::added("/d/x", false));
+    bus->publish(DirectoryChange::added("/d/y", false));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first x", "first y"}));
+
+    // Moved, the subscription still ends once; it may outlive the bus.
+    core::DirectoryChanges::Subscription moved = std::move(first);
+    bus->publish(DirectoryChange::added("/d/z", false));
+    EXPECT_EQ(heard.back(), "first z");
+    moved = core::DirectoryChanges::Subscription();
+    bus->publish(DirectoryChange::added("/d/w", false));
+    EXPECT_EQ(heard.back(), "first z");
+    core::DirectoryChanges::Subscription late = bus->subscribe([&](const DirectoryChange&) { heard.push_back("late"); });
+    bus.reset();
+}
+
+}  // namespace
