@@ -3,6 +3,7 @@
 #include "platform/PathText.h"
 
 #include "shell/OperationMessages.h"
+#include "ui/PmGeometry.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -209,10 +210,20 @@ bool HelpInstance::showPanel(int id)
     if (!available_ || file_.panel(id) == nullptr) return false;
     HelpWindow* window = ensureWindow();
     window->showPanel(id);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(window);
     return true;
+}
+
+void HelpInstance::present(HelpWindow* window)
+{
+    if (window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    // Where the window manager would put it, it may hang off the screen's edge: it opens over
+    // the program, wholly on the screen.
+    ui::CenterWindow(window, mainWindow_.data());
 }
 
 bool HelpInstance::showIndex()
@@ -220,9 +231,7 @@ bool HelpInstance::showIndex()
     if (!available_) return false;
     HelpWindow* window = ensureWindow();
     window->showIndex();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(window);
     return true;
 }
 
@@ -247,6 +256,7 @@ bool HelpInstance::showHelpFor(QWidget* widget)
 
 void HelpInstance::install(QWidget* mainWindow)
 {
+    mainWindow_ = mainWindow;
     if (mainWindow != nullptr && !mainWindow->property("helpPanel").isValid())
         mainWindow->setProperty("helpPanel", HELP_MAIN_PANEL);
     if (!installed_ && qApp != nullptr) {
