@@ -247,8 +247,13 @@ public:
         report(false);
     }
 
-    // The last text and figures always show.
-    void finish() { report(true); }
+    // The last text and figures always show; a request stopped part way says how far it got
+    // instead of its last line, which would read as if it went on.
+    void finish(bool stopped)
+    {
+        stopped_ = stopped;
+        report(true);
+    }
     // While a question waits, the info bar tells how far the request got, not its last
     // rate-limited line.
     void reportBeforeQuestion() { report(true); }
@@ -291,7 +296,7 @@ private:
             figures.totalBytes = totals_.bytes.load(std::memory_order_relaxed);
         }
         figures.seconds = std::chrono::duration<double>(now - started_).count();
-        const QString line = ui::DecodedName(ProgressLine(doing_, figures));
+        const QString line = ui::DecodedName(stopped_ ? StoppedLine(figures) : ProgressLine(doing_, figures));
         context_.deliver([line] { shell::SetInfoBarMessage(line); });
     }
 
@@ -308,6 +313,7 @@ private:
     const Clock::time_point started_;
     Clock::time_point lastReport_;
     bool reported_ = false;
+    bool stopped_ = false;
     std::string doing_;
 };
 
@@ -465,6 +471,14 @@ std::string ProgressLine(const std::string& doing, const ProgressFigures& f)
     return line;
 }
 
+std::string StoppedLine(const ProgressFigures& f)
+{
+    const bool counted = f.counted && f.filesDone <= f.totalFiles;
+    const uint64_t of = counted ? f.totalFiles : f.filesDone;
+    return "Stopped after " + core::FormatThousands(f.filesDone) +
+           (counted ? " of " + core::FormatThousands(f.totalFiles) : std::string()) + (of == 1 ? " file" : " files");
+}
+
 std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& chain)
 {
     std::vector<OperationItem> items;
@@ -596,8 +610,8 @@ bool StartRequest(RequestSpec spec)
         }
         walkEnded.store(true);
         counter.join();
-        if (!chosen.empty()) host.finish();
         const bool aborted = state.aborted();
+        if (!chosen.empty()) host.finish(aborted);
         return [gui, busyUntilEnd = std::move(busyUntilEnd), frozen, aborted, updateWindows]() mutable {
             Current().reset();
             if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(false);
