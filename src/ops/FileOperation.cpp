@@ -205,10 +205,11 @@ public:
         reportBeforeQuestion();
         const QPointer<QWidget> owner = owner_;
         using Answer = std::pair<OverwriteAnswer, std::string>;
+        const FileFacts existingFacts = ReadFileFacts(existing), targetFacts = ReadFileFacts(target);
         const Answer answer = context_.ask<Answer>(
-            [owner, existing, target] {
+            [owner, existing, target, existingFacts, targetFacts] {
                 std::string edited = target;
-                const OverwriteAnswer a = RunOverwriteDialog(owner.data(), existing, edited);
+                const OverwriteAnswer a = RunOverwriteDialog(owner.data(), existing, edited, existingFacts, targetFacts);
                 return Answer{a, edited};
             },
             Answer{OverwriteAnswer::Cancel, target});

@@ -1,7 +1,12 @@
 #include "ops/OperationDialogs.h"
 #include "ui/WindowText.h"
 
+#include "core/Program.h"
+#include "core/TextHelpers.h"
+#include "files/FileWindow.h"
 #include "files/Listing.h"
+#include "platform/LocalTime.h"
+#include "platform/PathAt.h"
 #include "shell/MainWindow.h"
 #include "ui/Container.h"
 #include "ui/ContainerCommands.h"
@@ -14,10 +19,13 @@
 #include "ui_InvalidNameDialog.h"
 #include "ui_OverwriteDialog.h"
 
+#include <QAbstractSpinBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QVBoxLayout>
 #include <memory>
+#include <sys/stat.h>
 
 namespace ops {
 namespace {
@@ -51,16 +59,42 @@ void PrepareOperationDialog(QDialog& dialog, int id)
 {
     ui::NameControlsById(&dialog, id);
     ui::ApplySetupFont(&dialog);
+    // Paths show whole where the screen has room, from their start where it has not.
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !edit->text().isEmpty()) ui::ShowWholeText(edit);
     dialog.adjustSize();
+    ui::FitTitle(&dialog);
     ui::CenterWindow(&dialog, shell::MainWindow::instance());
 }
 
-OverwriteAnswer RunOverwriteDialog(QWidget* owner, const std::string& existing, std::string& target)
+FileFacts ReadFileFacts(const std::string& path)
+{
+    struct stat st;
+    if (platform::StatAt(path, st) != 0) return {};
+    return FileFacts{true, uint64_t(st.st_size), int64_t(st.st_mtime)};
+}
+
+std::string FileFactsText(const FileFacts& facts, const platform::NationalSettings& national)
+{
+    if (!facts.known) return {};
+    const platform::LocalDateTime t = platform::ToLocalDateTime(facts.mtimeSeconds);
+    const QString when =
+        files::ContainerDateText({uint8_t(t.day), uint8_t(t.month), uint16_t(t.year)}, national) + "  " +
+        files::ContainerTimeText({uint8_t(t.hours), uint8_t(t.minutes), uint8_t(t.seconds)}, national);
+    return core::FormatThousands(facts.size) + (facts.size == 1 ? " byte   " : " bytes   ") + when.toStdString();
+}
+
+OverwriteAnswer RunOverwriteDialog(QWidget* owner, const std::string& existing, std::string& target,
+                                   const FileFacts& existingFacts, const FileFacts& targetFacts)
 {
     QDialog dialog(owner);
     Ui::OverwriteDialog form;
-    Prepare(dialog, form, DLG_OVERWRITE);
+    form.setupUi(&dialog);
     PathPair paths(form, existing, target);
+    const platform::NationalSettings& national = core::TheProgram().national;
+    form.existingFacts->setText(QString::fromStdString(FileFactsText(existingFacts, national)));
+    form.targetFacts->setText(QString::fromStdString(FileFactsText(targetFacts, national)));
+    PrepareOperationDialog(dialog, DLG_OVERWRITE);
     QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, [&] { dialog.done(1); });
     QObject::connect(form.ignore_5887, &QPushButton::clicked, &dialog, [&] { dialog.done(kIgnore); });
     QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, [&] { dialog.done(2); });
@@ -76,8 +110,9 @@ bool RunInvalidNameDialog(QWidget* owner, const std::string& existing, std::stri
 {
     QDialog dialog(owner);
     Ui::InvalidNameDialog form;
-    Prepare(dialog, form, DLG_INVALID_NAME);
+    form.setupUi(&dialog);
     PathPair paths(form, existing, target);
+    PrepareOperationDialog(dialog, DLG_INVALID_NAME);
     QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(form.cancel_2, &QPushButton::clicked, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -59,6 +60,31 @@ TEST(OverwriteDialog, EachButtonGivesItsAnswer)
         EXPECT_EQ(RunOverwriteDialog(nullptr, "/src/report.txt", target), c.expected) << c.button;
         EXPECT_EQ(target, c.target) << c.button;
     }
+}
+
+TEST(OverwriteDialog, ShowsBothPathsFromTheirStartWithTheFilesSizesAndDates)
+{
+    const std::string existing = "/home/user/projects/alpha/release notes/report.txt";
+    std::string target = "/home/user/" + std::string(300, 'd') + "/report.txt";  // wider than any screen
+    WhenShown([&](QDialog& d) {
+        auto* shown = Control<QLineEdit>(d, "5881");
+        auto* offered = Control<QLineEdit>(d, "5882");
+        // The whole of a path that fits, the start of one that does not.
+        EXPECT_GE(shown->width(), shown->fontMetrics().horizontalAdvance(shown->text()));
+        EXPECT_EQ(shown->cursorPosition(), 0);
+        EXPECT_EQ(offered->cursorPosition(), 0);
+        EXPECT_LE(d.width(), d.screen()->availableGeometry().width());
+        auto* existingFacts = Control<QLabel>(d, "existingFacts");
+        auto* targetFacts = Control<QLabel>(d, "targetFacts");
+        ASSERT_TRUE(existingFacts && targetFacts);
+        EXPECT_TRUE(existingFacts->text().startsWith("1,234,567 bytes   ")) << existingFacts->text().toStdString();
+        EXPECT_TRUE(targetFacts->text().startsWith("1 byte   ")) << targetFacts->text().toStdString();
+        EXPECT_NE(existingFacts->text().mid(18), targetFacts->text().mid(9));  // the dates differ
+        Click(d, "2");
+    });
+    RunOverwriteDialog(nullptr, existing, target, {true, 1234567, 1700000000}, {true, 1, 1600000000});
+    // A file that could not be read shows no figures.
+    EXPECT_EQ(FileFactsText({}, {}), "");
 }
 
 TEST(InvalidNameDialog, OkTakesTheEditedNameAndCancelRefuses)
