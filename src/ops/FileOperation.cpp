@@ -13,6 +13,7 @@
 #include "files/Listing.h"
 #include "ops/DestinationDialog.h"
 #include "ops/OperationDialogs.h"
+#include "ops/TreeCount.h"
 #include "ops/Walker.h"
 #include "ops/WindowUpdates.h"
 #include "shell/InfoBar.h"
@@ -118,33 +119,6 @@ struct Totals {
     std::atomic<uint64_t> files{0};
     std::atomic<uint64_t> bytes{0};
 };
-
-// Adds the files under `path` (a link or special file counts as one, never followed) and the
-// bytes of its regular files; false once `stop` says so.
-bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const std::function<bool()>& stop)
-{
-    if (stop()) return false;
-    struct stat st;
-    if (platform::StatAt(path, st) != 0) return true;
-    if (!S_ISDIR(st.st_mode)) {
-        ++files;
-        if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
-        return true;
-    }
-    const int fd = platform::OpenDirectoryAt(path, O_RDONLY);
-    DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!directory) {
-        if (fd >= 0) ::close(fd);
-        return true;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(directory))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
-    ::closedir(directory);
-    for (const std::string& name : names)
-        if (!CountTree(path + "/" + name, files, bytes, stop)) return false;
-    return true;
-}
 
 std::string Bytes(double value, double scale, const char* unit)
 {

@@ -1,12 +1,15 @@
 #include "ops/OperationDialogs.h"
 #include "ui/WindowText.h"
 
+#include "core/GuiInbox.h"
 #include "core/Program.h"
 #include "core/TextHelpers.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "platform/LocalTime.h"
+#include "ops/TreeCount.h"
 #include "platform/PathAt.h"
+#include "platform/WatchedCall.h"
 #include "shell/MainWindow.h"
 #include "ui/Container.h"
 #include "ui/ContainerCommands.h"
@@ -24,7 +27,9 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QVBoxLayout>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace ops {
@@ -120,6 +125,47 @@ bool RunInvalidNameDialog(QWidget* owner, const std::string& existing, std::stri
     return true;
 }
 
+namespace {
+
+// The files and bytes under the dialog's directories, counted on a thread of their own: a
+// huge tree or a dead mount must not hold the dialog up, which shows each count as it comes.
+struct TreeTotals {
+    struct Size {
+        uint64_t files = 0;
+        uint64_t bytes = 0;
+    };
+    std::vector<std::optional<Size>> trees;  // by the dialog's item; GUI thread only
+    std::function<void()> arrived;
+};
+
+std::shared_ptr<std::atomic<bool>> CountTreesBeside(const std::vector<ui::ItemRecord*>& items,
+                                                    const std::shared_ptr<TreeTotals>& totals)
+{
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::pair<size_t, std::string>> directories;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->isDirectory()) directories.emplace_back(i, items[i]->fullPath());
+    if (directories.empty()) return stop;
+    core::GuiInbox* inbox = core::GuiInbox::program();
+    platform::WatchedCall::start([directories = std::move(directories), stop, inbox,
+                                  weak = std::weak_ptr<TreeTotals>(totals)] {
+        for (const auto& [index, path] : directories) {
+            TreeTotals::Size size;
+            // The directory itself is no file of the count.
+            if (!CountTree(path, size.files, size.bytes, [&] { return stop->load(); })) return;
+            inbox->post([weak, index = index, size] {
+                const std::shared_ptr<TreeTotals> shown = weak.lock();
+                if (!shown) return;
+                shown->trees[index] = size;
+                if (shown->arrived) shown->arrived();
+            });
+        }
+    });
+    return stop;
+}
+
+}  // namespace
+
 ConfirmResult RunConfirmDialog(QWidget* owner, const std::vector<ui::ItemRecord*>& chain)
 {
     QDialog dialog(owner);
@@ -148,21 +194,51 @@ ConfirmResult RunConfirmDialog(QWidget* owner, const std::vector<ui::ItemRecord*
     }
     for (ui::ItemRecord* r : shown) container->setEmphasis(r, ui::Emphasis::Selected, true);
     if (!shown.empty()) container->setEmphasis(shown.front(), ui::Emphasis::Cursored, true);
+
+    const auto totals = std::make_shared<TreeTotals>();
+    totals->trees.resize(shown.size());
     const auto summarize = [&] {
         bool selection = false;
-        const files::ListingCounts counts = files::CountSelection(container, &selection);
-        form.summary_5402->setText(ui::DecodedName(files::SelectionSummaryText(counts, selection)));
+        files::ListingCounts counts = files::CountSelection(container, &selection);
+        bool counting = false;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (!shown[i]->isDirectory() || !shown[i]->has(ui::Emphasis::Selected)) continue;
+            if (const auto& tree = totals->trees[i]) {
+                counts.files += tree->files;
+                counts.bytes += tree->bytes;
+            } else {
+                counting = true;
+            }
+        }
+        std::string text = files::SelectionSummaryText(counts, selection);
+        if (counting) text += "  counting...";
+        form.summary_5402->setText(ui::DecodedName(text));
     };
+    totals->arrived = summarize;
+    const std::shared_ptr<std::atomic<bool>> stopCounting = CountTreesBeside(shown, totals);
+    const struct StopOnReturn {
+        std::atomic<bool>& stop;
+        ~StopOnReturn() { stop.store(true); }
+    } stopOnReturn{*stopCounting};
     summarize();
     QObject::connect(container, &ui::Container::emphasisChanged, &dialog, [&](ui::ItemRecord*, uint32_t bits) {
         if (bits & ui::Emphasis::Selected) summarize();
     });
+    // Where the items go, as Force Delete says while it is ticked.
+    const auto showFate = [&form](bool force) {
+        form.fateText->setText(force ? QStringLiteral("The selected items are deleted for good.")
+                                     : QStringLiteral("The selected items go to the Trash."));
+    };
+    showFate(false);
+    QObject::connect(form.force_5101, &QCheckBox::toggled, &dialog, showFate);
     PrepareOperationDialog(dialog, DLG_CONFIRM);
     QObject::connect(form.ok_1, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(form.no_2, &QPushButton::clicked, &dialog, &QDialog::reject);
 
     ConfirmResult result;
-    if (dialog.exec() != QDialog::Accepted) return result;
+    const int answer = dialog.exec();
+    totals->arrived = nullptr;
+    if (answer != QDialog::Accepted) return result;
     result.confirmed = true;
     result.forceDelete = form.force_5101->isChecked();
     for (size_t i = 0; i < shown.size(); ++i)

@@ -1,6 +1,8 @@
 // The operation dialogs, driven through their controls by id as a user would.
 #include "ops/OperationDialogs.h"
 #include "fixtures/ModalDialog.h"
+#include "fixtures/SlowDirectories.h"
+#include "fixtures/WaitUntil.h"
 #include "ui/Container.h"
 #include "ui/ContainerModel.h"
 #include "ui/ItemRecord.h"
@@ -9,6 +11,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,6 +142,65 @@ TEST(ConfirmDialog, DeselectedItemsAreLeftOutAndForceDeleteIsReported)
     EXPECT_EQ(result.chain, (std::vector<ui::ItemRecord*>{chain[0], chain[2]}));
 
     WhenShown([](QDialog& d) { Click(d, "2"); });
+    EXPECT_FALSE(RunConfirmDialog(nullptr, chain).confirmed);
+}
+
+TEST(ConfirmDialog, CountsItsDirectoriesBesideAndSaysWhereTheItemsGo)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string root = QFile::encodeName(temp.path()).toStdString();
+    for (const char* d : {"/tree/sub", "/dead"}) ASSERT_TRUE(QDir().mkpath(QFile::decodeName((root + d).c_str())));
+    const std::pair<const char*, int> files[] = {{"/tree/a", 100}, {"/tree/sub/b", 50}, {"/dead/c", 7}};
+    for (const auto& [name, size] : files) {
+        QFile f(QFile::decodeName((root + name).c_str()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    }
+    // A directory that never answers, as on a dead mount: the dialog shows and works meanwhile.
+    fixtures::SlowDirectories slow;
+    slow.stuck(root + "/dead");
+
+    std::vector<std::unique_ptr<ui::ItemRecord>> owned;
+    std::vector<ui::ItemRecord*> chain;
+    const std::string wide = std::string(28, 'W') + ".txt";  // wider than 32 average letters
+    for (const std::string& name : {std::string("tree"), std::string("dead"), wide}) {
+        auto r = std::make_unique<ui::ItemRecord>();
+        r->setFullPath(root + "/" + name);
+        if (name == wide) r->Size = 10;
+        else r->Attributes = ui::FileAttr::Directory;
+        chain.push_back(r.get());
+        owned.push_back(std::move(r));
+    }
+    WhenShown([&](QDialog& d) {
+        auto* summary = Control<QLabel>(d, "5402");
+        auto* force = Control<QCheckBox>(d, "5101");
+        auto* fate = Control<QLabel>(d, "fateText");
+        auto* container = Control<ui::Container>(d, "1052");
+        ASSERT_TRUE(summary && force && fate && container);
+        // The tree's files and bytes arrive; the dead one is still being counted.
+        EXPECT_TRUE(fixtures::WaitUntil([&] {
+            return summary->text() == "2 Dir(s)  3 File(s) Selected   160 bytes occupied  counting...";
+        })) << summary->text().toStdString();
+
+        EXPECT_EQ(force->text(), "&Force Delete ");  // Alt+F
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_TRUE(fate->text().contains("to the Trash")) << fate->text().toStdString();
+        QTest::keyClick(&d, Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return force->isChecked(); }));  // a mnemonic clicks a moment later
+        EXPECT_TRUE(fate->text().contains("for good")) << fate->text().toStdString();
+
+        QAbstractItemView* view = container->currentView();
+        for (ui::ItemRecord* r : container->records()) {
+            const QRect shown = view->visualRect(container->model()->indexOf(r, 0));
+            EXPECT_GE(shown.width(), view->fontMetrics().horizontalAdvance(r->displayText())) << r->FileName;
+            // Leaving the dead directory out leaves nothing to count.
+            if (r->FileName == "dead")
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, shown.center());
+        }
+        EXPECT_EQ(summary->text(), "1 Dir(s)  3 File(s) Selected   160 bytes occupied");
+        Click(d, "2");
+    });
     EXPECT_FALSE(RunConfirmDialog(nullptr, chain).confirmed);
 }
 
