@@ -1,4 +1,5 @@
 // The operation dialogs, driven through their controls by id as a user would.
+#include "ops/AttributeDialog.h"
 #include "ops/OperationDialogs.h"
 #include "fixtures/ModalDialog.h"
 #include "fixtures/SlowDirectories.h"
@@ -90,6 +91,19 @@ TEST(OverwriteDialog, ShowsBothPathsFromTheirStartWithTheFilesSizesAndDates)
     RunOverwriteDialog(nullptr, existing, target, {true, 1234567, 1700000000}, {true, 1, 1600000000});
     // A file that could not be read shows no figures.
     EXPECT_EQ(FileFactsText({}, {}), "");
+}
+
+TEST(AttributeDialog, IsWideEnoughForTheWholePath)
+{
+    const std::string path = "/home/user/projects/alpha/release notes/2026/december/report final.txt";
+    WhenShown([&](QDialog& d) {
+        auto* shown = Control<QLineEdit>(d, "5402");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_GE(shown->width(), shown->fontMetrics().horizontalAdvance(shown->text()));
+        EXPECT_EQ(shown->cursorPosition(), 0);
+        Click(d, "2");
+    });
+    EXPECT_FALSE(RunAttributeDialog(nullptr, path, {}, {}));
 }
 
 TEST(InvalidNameDialog, OkTakesTheEditedNameAndCancelRefuses)
