@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 namespace shell {
 namespace {
@@ -216,6 +217,21 @@ bool HelpInstance::showPanel(int id)
 
 void HelpInstance::present(HelpWindow* window)
 {
+    // Help asked for in a dialog belongs to it: the window manager keeps it above the dialog,
+    // and the dialog's modality leaves it usable.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal != nullptr && modal != window ? modal->windowHandle() : nullptr;
+    window->winId();
+    if (window->windowHandle()->transientParent() != owner) {
+        const bool wasVisible = window->isVisible();
+        const QPoint at = window->pos();
+        if (wasVisible) window->hide();  // the manager reads the owner when the window maps
+        window->windowHandle()->setTransientParent(owner);
+        if (wasVisible) {
+            window->move(at);
+            window->show();
+        }
+    }
     if (window->isVisible()) {
         window->raise();
         window->activateWindow();

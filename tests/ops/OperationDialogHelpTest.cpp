@@ -8,6 +8,7 @@
 #include "shell/Help.h"
 
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -52,7 +53,11 @@ TEST_F(OperationDialogHelpTest, F1InEachDialogShowsItsOwnPanel)
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus && d.isAncestorOf(focus) ? focus : &d, Qt::Key_F1);
-            if (help->window() && help->window()->isVisible()) shown = help->window()->currentPanel();
+            if (help->window() && help->window()->isVisible()) {
+                shown = help->window()->currentPanel();
+                // Kept above the dialog, and not shut out by its modality.
+                EXPECT_EQ(help->window()->windowHandle()->transientParent(), d.windowHandle());
+            }
             QTest::mouseClick(Control<QPushButton>(d, c.close), Qt::LeftButton);
         });
         c.run();
