@@ -59,7 +59,8 @@ public:
     // the service thread.
     void chooseDrive(ui::ItemRecord* drive);
     // The info bar's drive fields and the record's figures, read off the GUI thread.
-    void showDriveInfo(const std::string& mountPoint);
+    // `reveal`: bring the info bar's drive fields into view (see ShowDriveFields).
+    void showDriveInfo(const std::string& mountPoint, bool reveal = true);
     // Applies the drives-pane and tree blocks read at start-up; with "Windows + Contents" the
     // tree of the saved directory is built and that directory selected.
     void restoreFromStartupBlocks(const core::Program& program);
@@ -113,7 +114,7 @@ private:
     void layoutPanes();
     void applyColors();
     // The info bar's drive fields and the record's figures, or the drive's failure message.
-    void applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space);
+    void applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space, bool reveal);
     // Drops the drive's tree from the cache (its nodes are removed by the caller).
     void forgetTree(const std::string& mountPoint);
     // The live node of the drive's tree at `path`, found from its root, or nullptr.

@@ -410,7 +410,7 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
             files::ShowSelectionSummary(window->container(), 1);
     // Also after a drop from another program, which has no source window.
     if (updateWindows)
-        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive());
+        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive(), false);
     // A listing is a service request that sets and clears OperationBusy itself, so the windows
     // of copied directories are listed again only now.
     for (const QPointer<QObject>& w : gui.toRefresh)

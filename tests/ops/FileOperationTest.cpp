@@ -558,7 +558,9 @@ TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningR
         }
         EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
         EXPECT_TRUE(StopButton()->isHidden());
-        // The info bar says it stopped and how far it got, not the last file's line.
+        // The info bar says it stopped and how far it got, not the last file's line, and
+        // stays on its message panel to say so.
+        EXPECT_TRUE(shell::InfoBar::instance()->findChild<QWidget*>("7810")->isVisible());
         EXPECT_TRUE(QRegularExpression("^Stopped after [0-9,]+( of 6,000)? files$")
                         .match(QString::fromStdString(infoMessage())).hasMatch())
             << infoMessage();
