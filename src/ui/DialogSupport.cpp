@@ -67,7 +67,7 @@ void ShowWholeText(QLineEdit* edit)
     // The field's frame and margins: its size hint is 17 "x" wide besides them.
     const int margins = std::max(0, edit->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17);
     const QScreen* screen = edit->screen();
-    const int limit = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+    const int limit = screen ? screen->availableGeometry().width() * 17 / 20 : 800;
     const int wanted = std::min(metrics.horizontalAdvance(edit->text()) + margins + 8, limit);
     if (wanted > edit->minimumWidth()) edit->setMinimumWidth(wanted);
     edit->setCursorPosition(0);

@@ -17,7 +17,7 @@ void NameControlsById(QWidget* dialog, int dialogId);
 // The setup's main font ("points.face"), when one is set.
 void ApplySetupFont(QWidget* window);
 
-// Widens `edit` so that its whole text shows, as far as two thirds of the screen allow, and
+// Widens `edit` so that its whole text shows, as far as 85 % of the screen allow, and
 // shows the start of the text (a long path is read from its beginning).
 void ShowWholeText(QLineEdit* edit);
 
