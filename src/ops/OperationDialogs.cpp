@@ -6,8 +6,8 @@
 #include "core/TextHelpers.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
-#include "platform/LocalTime.h"
 #include "ops/TreeCount.h"
+#include "platform/LocalTime.h"
 #include "platform/PathAt.h"
 #include "platform/WatchedCall.h"
 #include "shell/MainWindow.h"
@@ -151,7 +151,6 @@ std::shared_ptr<std::atomic<bool>> CountTreesBeside(const std::vector<ui::ItemRe
                                   weak = std::weak_ptr<TreeTotals>(totals)] {
         for (const auto& [index, path] : directories) {
             TreeTotals::Size size;
-            // The directory itself is no file of the count.
             if (!CountTree(path, size.files, size.bytes, [&] { return stop->load(); })) return;
             inbox->post([weak, index = index, size] {
                 const std::shared_ptr<TreeTotals> shown = weak.lock();
