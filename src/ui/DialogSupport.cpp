@@ -3,13 +3,11 @@
 #include "core/Program.h"
 #include "ui/WindowText.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
-#include <QStyle>
 #include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
@@ -74,13 +72,18 @@ void ShowWholeText(QLineEdit* edit)
     new StartOnFirstFocus(edit);
 }
 
+int TitleBarWidth(const QWidget* window, const QString& title)
+{
+    // Room a window manager's title bar takes besides the title: icon, buttons and margins.
+    constexpr int kTitleBarExtras = 120;
+    QFont bold = window->font();
+    bold.setBold(true);  // window managers draw titles bold or larger than the text font
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtras;
+}
+
 void FitTitle(QWidget* window)
 {
-    QFont font = QApplication::font();
-    font.setBold(true);  // window managers draw titles bold or larger than the text font
-    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    // The icon on the left and three buttons on the right, each about a title bar high.
-    const int wanted = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * titleBar + 24;
+    const int wanted = TitleBarWidth(window, window->windowTitle());
     const QScreen* screen = window->screen();
     const int limit = screen ? screen->availableGeometry().width() : wanted;
     if (window->width() < wanted) window->resize(std::min(wanted, limit), window->height());

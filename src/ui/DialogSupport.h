@@ -21,6 +21,9 @@ void ApplySetupFont(QWidget* window);
 // shows the start of the text (a long path is read from its beginning).
 void ShowWholeText(QLineEdit* edit);
 
+// The width a window manager's title bar needs for `title` beside its icon and buttons.
+int TitleBarWidth(const QWidget* window, const QString& title);
+
 // Widens a top-level `window` so that the window manager has room for its whole title beside
 // the frame's icon and buttons.
 void FitTitle(QWidget* window);
