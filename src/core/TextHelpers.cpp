@@ -60,6 +60,19 @@ std::string AbbreviatePath(std::string source, size_t maximum)
     return result;
 }
 
+std::string AbbreviateWindowName(const std::string& name, size_t maximum)
+{
+    if (name.size() < maximum) return name;
+    const size_t slash = name.rfind('/');
+    // The last directory tells windows apart; the mask after it is kept whole when it leaves
+    // the directory some room.
+    constexpr size_t kDirectoryRoom = 12;
+    if (slash == std::string::npos || slash == 0 || name.size() - slash + kDirectoryRoom > maximum)
+        return AbbreviatePath(name, maximum);
+    const std::string tail = name.substr(slash);
+    return AbbreviatePath(name.substr(0, slash), maximum - tail.size()) + tail;
+}
+
 std::string FormatThousands(uint64_t value)
 {
     const std::string digits = std::to_string(value);

@@ -10,6 +10,9 @@ namespace core {
 // with "/.../" and keeping the last component (or its end). Shorter paths come back as they
 // are. For an absolute path the first component is empty, so the result reads "/.../name".
 std::string AbbreviatePath(std::string source, size_t maximum);
+// A window's name ("dir/mask") shortened like a path, to at most maximum - 1, keeping the
+// last directory before the mask: "3./.../Documents/*".
+std::string AbbreviateWindowName(const std::string& name, size_t maximum);
 
 // Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 std::string FormatThousands(uint64_t value);

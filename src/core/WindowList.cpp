@@ -81,7 +81,7 @@ std::vector<std::pair<int, std::string>> NumberedWindowEntries(const std::vector
         size_t index = static_cast<size_t>(id - first);
         if (index >= nodes.size()) break;
         std::string text = std::to_string(index + 1) + "." + nodes[index]->name;
-        entries.emplace_back(id, AbbreviatePath(text, 32));
+        entries.emplace_back(id, AbbreviateWindowName(text, 32));
     }
     return entries;
 }

@@ -283,7 +283,7 @@ void DirsWindow::listDrives()
         });
 }
 
-void DirsWindow::showDriveInfo(const std::string& mountPoint)
+void DirsWindow::showDriveInfo(const std::string& mountPoint, bool reveal)
 {
     core::Program& program = core::TheProgram();
     // No drive shown yet: there is nothing to ask about, and nothing to report.
@@ -294,12 +294,12 @@ void DirsWindow::showDriveInfo(const std::string& mountPoint)
         [mountPoint](core::ServiceContext& context) {
             return platform::QueryDriveSpace(mountPoint, platform::DriveTimeLimit(), [&] { return context.stopping(); });
         },
-        [self, mountPoint](platform::DriveSpace space) {
-            if (self) self->applyDriveSpace(mountPoint, space);
+        [self, mountPoint, reveal](platform::DriveSpace space) {
+            if (self) self->applyDriveSpace(mountPoint, space, reveal);
         });
 }
 
-void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space)
+void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space, bool reveal)
 {
     if (!space.answered) {
         QWidget* owner = shell::MainWindow::instance();
@@ -308,7 +308,7 @@ void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::
         return;
     }
     const ui::ItemRecord* drive = FindDriveRecord(drives_, mountPoint);
-    ShowDriveFields(mountPoint, drive ? drive->FileName : std::string(), space);
+    ShowDriveFields(mountPoint, drive ? drive->FileName : std::string(), space, reveal);
     if (drives_->view() == ui::Container::View::Details) SetDriveFigures(drives_, mountPoint, space);
 }
 
@@ -644,7 +644,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             // A tree that arrives later must not pull the focus from the window the user is in.
             if (w.isActiveChild()) w.tree_->currentView()->setFocus();
             if (!built.space.answered) shell::SetInfoBarMessage(QString());  // no figures of another drive
-            w.applyDriveSpace(mount, built.space);
+            w.applyDriveSpace(mount, built.space, true);
             std::vector<const TreeRead*> reads{&built.first};
             for (const TreeRead& level : built.levels) reads.push_back(&level);
             ReportFailedReads(reads);

@@ -60,7 +60,8 @@ public:
     // the service thread.
     void chooseDrive(ui::ItemRecord* drive);
     // The info bar's drive fields and the record's figures, read off the GUI thread.
-    void showDriveInfo(const std::string& mountPoint);
+    // `reveal`: bring the info bar's drive fields into view (see ShowDriveFields).
+    void showDriveInfo(const std::string& mountPoint, bool reveal = true);
     // Applies the drives-pane and tree blocks read at start-up: the tree of the saved directory
     // is built and that directory selected. False when no block named a directory on a drive.
     bool restoreFromStartupBlocks(const core::Program& program);
@@ -130,7 +131,7 @@ private:
     void layoutPanes();
     void applyColors();
     // The info bar's drive fields and the record's figures, or the drive's failure message.
-    void applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space);
+    void applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space, bool reveal);
     // Drops the drive's tree from the cache (its nodes are removed by the caller).
     void forgetTree(const std::string& mountPoint);
     // The live node of the drive's tree at `path`, found from its root, or nullptr.

@@ -128,11 +128,12 @@ void SetDriveFigures(ui::Container* drivesContainer, const std::string& mountPoi
     drivesContainer->invalidate(r);
 }
 
-void ShowDriveFields(const std::string& mountPoint, const std::string& label, const platform::DriveSpace& space)
+void ShowDriveFields(const std::string& mountPoint, const std::string& label, const platform::DriveSpace& space,
+                     bool reveal)
 {
     shell::InfoBar* bar = shell::InfoBar::instance();
     if (!bar) return;
-    bar->showInformation();
+    if (reveal) bar->showInformation();
     const uint64_t used = space.total >= space.free ? space.total - space.free : 0;
     bar->setDriveInfo(ui::DecodedName(mountPoint),
                       ui::DecodedName(label), space.total, space.free, used);

@@ -53,7 +53,9 @@ ui::ItemRecord* FindDriveRecord(const ui::Container* drivesContainer, const std:
 // Writes the figures into the drive's record and redraws it.
 void SetDriveFigures(ui::Container* drivesContainer, const std::string& mountPoint, const platform::DriveSpace& space);
 
-// The info bar's drive fields (GUI thread).
-void ShowDriveFields(const std::string& mountPoint, const std::string& label, const platform::DriveSpace& space);
+// The info bar's drive fields (GUI thread), brought into view unless `reveal` is false (a
+// message the user has yet to read stays in view).
+void ShowDriveFields(const std::string& mountPoint, const std::string& label, const platform::DriveSpace& space,
+                     bool reveal = true);
 
 }  // namespace drives

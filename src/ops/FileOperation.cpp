@@ -13,6 +13,7 @@
 #include "files/Listing.h"
 #include "ops/DestinationDialog.h"
 #include "ops/OperationDialogs.h"
+#include "ops/TreeCount.h"
 #include "ops/Walker.h"
 #include "ops/WindowUpdates.h"
 #include "shell/InfoBar.h"
@@ -118,33 +119,6 @@ struct Totals {
     std::atomic<uint64_t> bytes{0};
 };
 
-// Adds the files under `path` (a link or special file counts as one, never followed) and the
-// bytes of its regular files; false once `stop` says so.
-bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const std::function<bool()>& stop)
-{
-    if (stop()) return false;
-    struct stat st;
-    if (platform::StatAt(path, st) != 0) return true;
-    if (!S_ISDIR(st.st_mode)) {
-        ++files;
-        if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
-        return true;
-    }
-    const int fd = platform::OpenDirectoryAt(path, O_RDONLY);
-    DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!directory) {
-        if (fd >= 0) ::close(fd);
-        return true;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(directory))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
-    ::closedir(directory);
-    for (const std::string& name : names)
-        if (!CountTree(path + "/" + name, files, bytes, stop)) return false;
-    return true;
-}
-
 std::string Bytes(double value, double scale, const char* unit)
 {
     char text[32];
@@ -204,10 +178,11 @@ public:
         reportBeforeQuestion();
         const QPointer<QWidget> owner = owner_;
         using Answer = std::pair<OverwriteAnswer, std::string>;
+        const FileFacts existingFacts = ReadFileFacts(existing), targetFacts = ReadFileFacts(target);
         const Answer answer = context_.ask<Answer>(
-            [owner, existing, target] {
+            [owner, existing, target, existingFacts, targetFacts] {
                 std::string edited = target;
-                const OverwriteAnswer a = RunOverwriteDialog(owner.data(), existing, edited);
+                const OverwriteAnswer a = RunOverwriteDialog(owner.data(), existing, edited, existingFacts, targetFacts);
                 return Answer{a, edited};
             },
             Answer{OverwriteAnswer::Cancel, target});
@@ -246,8 +221,13 @@ public:
         report(false);
     }
 
-    // The last text and figures always show.
-    void finish() { report(true); }
+    // The last text and figures always show; a request stopped part way says how far it got
+    // instead of its last line, which would read as if it went on.
+    void finish(bool stopped)
+    {
+        stopped_ = stopped;
+        report(true);
+    }
     // While a question waits, the info bar tells how far the request got, not its last
     // rate-limited line.
     void reportBeforeQuestion() { report(true); }
@@ -290,7 +270,7 @@ private:
             figures.totalBytes = totals_.bytes.load(std::memory_order_relaxed);
         }
         figures.seconds = std::chrono::duration<double>(now - started_).count();
-        const QString line = ui::DecodedName(ProgressLine(doing_, figures));
+        const QString line = ui::DecodedName(stopped_ ? StoppedLine(figures) : ProgressLine(doing_, figures));
         context_.deliver([line] { shell::SetInfoBarMessage(line); });
     }
 
@@ -307,6 +287,7 @@ private:
     const Clock::time_point started_;
     Clock::time_point lastReport_;
     bool reported_ = false;
+    bool stopped_ = false;
     std::string doing_;
 };
 
@@ -428,7 +409,7 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
             files::ShowSelectionSummary(window->container(), 1);
     // Also after a drop from another program, which has no source window.
     if (updateWindows)
-        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive());
+        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive(), false);
     // A listing is a service request that sets and clears OperationBusy itself, so the windows
     // of copied directories are listed again only now.
     for (const QPointer<QObject>& w : gui.toRefresh)
@@ -462,6 +443,14 @@ std::string ProgressLine(const std::string& doing, const ProgressFigures& f)
                                            : 1;
     if (part > 0 && part < 1) line += ", " + Duration(f.seconds * (1 - part) / part) + " left";
     return line;
+}
+
+std::string StoppedLine(const ProgressFigures& f)
+{
+    const bool counted = f.counted && f.filesDone <= f.totalFiles;
+    const uint64_t of = counted ? f.totalFiles : f.filesDone;
+    return "Stopped after " + core::FormatThousands(f.filesDone) +
+           (counted ? " of " + core::FormatThousands(f.totalFiles) : std::string()) + (of == 1 ? " file" : " files");
 }
 
 std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& chain)
@@ -594,8 +583,8 @@ bool StartRequest(RequestSpec spec)
         }
         walkEnded.store(true);
         counter.join();
-        if (!chosen.empty()) host.finish();
         const bool aborted = state.aborted();
+        if (!chosen.empty()) host.finish(aborted);
         return [gui, busyUntilEnd = std::move(busyUntilEnd), frozen, aborted, updateWindows]() mutable {
             Current().reset();
             if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(false);

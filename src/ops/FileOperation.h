@@ -73,6 +73,8 @@ struct ProgressFigures {
 // The info bar's line of a running request: what is being done, then "12 of 2,000 files,
 // 3.4 of 8.0 MB, 1.2 MB/s, 0:05 left"; before the totals are counted only what is done.
 std::string ProgressLine(const std::string& doing, const ProgressFigures& figures);
+// The info bar's last line of a request stopped part way: "Stopped after 1 of 50,001 files".
+std::string StoppedLine(const ProgressFigures& figures);
 
 // How Move and Copy choose their destination: RunDestinationDialog unless a test puts
 // another in its place. Returns the chooser it replaces; nullptr restores the dialog.

@@ -113,7 +113,8 @@ void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> contai
     }
     if (!window || !container) return;
     if (rc != platform::NO_ERROR) {
-        shell::ShowOperationMessage(window, shell::MSG_IO_ERROR, to, rc);
+        shell::ShowOperationMessage(window, rc == platform::ERROR_FILE_EXISTS ? shell::MSG_NAME_EXISTS : shell::MSG_IO_ERROR,
+                                    to, rc);
         return;
     }
     shell::SetInfoBarMessage(ui::DecodedName(EditResultMessage(request.clone ? "CLONED " : "RENAMED ", request.from, to)));

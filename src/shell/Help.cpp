@@ -3,6 +3,7 @@
 #include "platform/PathText.h"
 
 #include "shell/OperationMessages.h"
+#include "ui/PmGeometry.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 namespace shell {
 namespace {
@@ -209,10 +211,35 @@ bool HelpInstance::showPanel(int id)
     if (!available_ || file_.panel(id) == nullptr) return false;
     HelpWindow* window = ensureWindow();
     window->showPanel(id);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(window);
     return true;
+}
+
+void HelpInstance::present(HelpWindow* window)
+{
+    // Help asked for in a dialog belongs to it: the window manager keeps it above the dialog,
+    // and the dialog's modality leaves it usable.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal != nullptr && modal != window ? modal->windowHandle() : nullptr;
+    window->winId();
+    if (window->windowHandle()->transientParent() != owner) {
+        const bool wasVisible = window->isVisible();
+        const QPoint at = window->pos();
+        if (wasVisible) window->hide();  // the manager reads the owner when the window maps
+        window->windowHandle()->setTransientParent(owner);
+        if (wasVisible) {
+            window->move(at);
+            window->show();
+        }
+    }
+    if (window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    // Where the window manager would put it, it may hang off the screen's edge: it opens over
+    // the program, wholly on the screen.
+    ui::CenterWindow(window, mainWindow_.data());
 }
 
 bool HelpInstance::showIndex()
@@ -220,9 +247,7 @@ bool HelpInstance::showIndex()
     if (!available_) return false;
     HelpWindow* window = ensureWindow();
     window->showIndex();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(window);
     return true;
 }
 
@@ -247,6 +272,7 @@ bool HelpInstance::showHelpFor(QWidget* widget)
 
 void HelpInstance::install(QWidget* mainWindow)
 {
+    mainWindow_ = mainWindow;
     if (mainWindow != nullptr && !mainWindow->property("helpPanel").isValid())
         mainWindow->setProperty("helpPanel", HELP_MAIN_PANEL);
     if (!installed_ && qApp != nullptr) {

@@ -1,6 +1,7 @@
 // The help file VDL.HLP, the help instance that finds and loads it, and the help window.
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTextBrowser>
 #include <map>
@@ -106,12 +107,15 @@ protected:
 
 private:
     HelpWindow* ensureWindow();
+    // Shows the window, placed over the main window when it opens.
+    void present(HelpWindow* window);
 
     HelpFile file_;
     std::string path_;
     bool available_ = false;
     bool installed_ = false;
     std::unique_ptr<HelpWindow> window_;
+    QPointer<QWidget> mainWindow_;
 };
 
 }  // namespace shell

@@ -597,7 +597,11 @@ bool MainWindow::removeWindow(ChildWindow* client)
                 program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(next->frame()));
             QPointer<QMdiSubWindow> nextFrame(next->frame());
             QMetaObject::invokeMethod(this, [this, nextFrame] {
-                if (nextFrame) { nextFrame->show(); mdi_->setActiveSubWindow(nextFrame); }
+                // Close All closes the neighbour too before this runs.
+                if (nextFrame && mdi_->subWindowList().contains(nextFrame)) {
+                    nextFrame->show();
+                    mdi_->setActiveSubWindow(nextFrame);
+                }
             }, Qt::QueuedConnection);
         }
     }

@@ -2,6 +2,7 @@
 #include "ui/WindowText.h"
 
 #include "core/TextHelpers.h"
+#include "platform/PathText.h"
 
 #include <QFile>
 #include <QPointer>
@@ -80,6 +81,14 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
         return OperationMessage{"Disk is either FULL or WRITE protected, file " + p +
                                     " not processed.",
                                 kFileError, B::Ok, I::Error, 6801};
+    case MSG_NAME_EXISTS: {
+        // The name whole: it is what the user typed and must change.
+        const std::string whole = pathOrText.value_or(std::string());
+        return OperationMessage{platform::LastComponent(whole) + " already exists in " +
+                                    core::AbbreviatePath(platform::ParentDirectory(whole), kMessagePathMaximum) +
+                                    ". Choose another name.",
+                                kFileError, B::Ok, I::Warning, 6803};
+    }
     case MSG_IO_ERROR:
         return OperationMessage{"I/O error during file operation on " + p + kRc + rc, kFileError,
                                 B::Cancel, I::Error, 6800};

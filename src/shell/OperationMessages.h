@@ -16,6 +16,7 @@ constexpr int MSG_ACCESS_DENIED = 5;
 constexpr int MSG_CURRENT_DIRECTORY = 16;
 constexpr int MSG_NOT_READY = 21;
 constexpr int MSG_NOT_DOS_DISK = 26;
+constexpr int MSG_NAME_EXISTS = 80;  // a rename or clone onto a name that is taken
 constexpr int MSG_DISK_CHANGE = 107;
 constexpr int MSG_DISK_FULL = 112;
 constexpr int MSG_INVALID_EXECUTABLE = 191;

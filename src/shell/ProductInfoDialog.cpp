@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "resources/VDL.h"
+#include "ui/DialogSupport.h"
 #include "ui/PmGeometry.h"
 
 namespace shell {
@@ -66,6 +67,8 @@ ProductInfoDialog* ProductInfoDialog::showModeless(QWidget* center)
 {
     auto* dialog = new ProductInfoDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->adjustSize();
+    ui::FitTitle(dialog);  // the texts alone would cut the title
     ui::CenterWindow(dialog, center);  // also shows and activates it
     return dialog;
 }

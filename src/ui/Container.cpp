@@ -778,7 +778,11 @@ void Container::updateGrids()
         announceSizeHint(d);
     }
     iconView_->setGridSize(label + QSize(8, 4 + lineSpacing_));
-    const int textWidth = fm.averageCharWidth() * std::max(4, model_->longestText()) + 16;
+    int textWidth = fm.averageCharWidth() * std::max(4, model_->longestText()) + 16;
+    // The average letter cuts names of wide letters; a short list (a dialog's) measures its own.
+    constexpr size_t kMeasuredTexts = 500;
+    if (view_ == View::Text && recordCount() <= kMeasuredTexts)
+        for (const ItemRecord* r : records()) textWidth = std::max(textWidth, fm.horizontalAdvance(r->displayText()) + 16);
     const int viewportWidth = std::max(100, textView_->viewport()->width() - 4);
     textView_->setGridSize(QSize(std::min(textWidth, viewportWidth), rowHeight));
 }

@@ -17,6 +17,17 @@ void NameControlsById(QWidget* dialog, int dialogId);
 // The setup's main font ("points.face"), when one is set.
 void ApplySetupFont(QWidget* window);
 
+// Widens `edit` so that its whole text shows, as far as 85 % of the screen allow, and
+// shows the start of the text (a long path is read from its beginning).
+void ShowWholeText(QLineEdit* edit);
+
+// The width a window manager's title bar needs for `title` beside its icon and buttons.
+int TitleBarWidth(const QWidget* window, const QString& title);
+
+// Widens a top-level `window` so that the window manager has room for its whole title beside
+// the frame's icon and buttons.
+void FitTitle(QWidget* window);
+
 // An entry field showing bytes that need not be UTF-8: what the user left unchanged comes back
 // byte for byte, an edited text in the file-name encoding.
 class BytesEntry {

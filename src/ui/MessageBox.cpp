@@ -1,4 +1,5 @@
 #include "ui/MessageBox.h"
+#include "ui/DialogSupport.h"
 
 #include "core/GuiInbox.h"
 #include "resources/VDL.h"
@@ -14,9 +15,6 @@
 
 namespace ui {
 namespace {
-
-// Room a window manager's title bar takes besides the title: icon, buttons and margins.
-constexpr int kTitleBarExtras = 120;
 
 std::mutex& ResponderMutex()
 {
@@ -85,9 +83,7 @@ int RunBox(QWidget* owner, const MessageBoxRequest& request)
     box.setWindowModality(Qt::ApplicationModal);
     // A short text would make a box too narrow for its title, which the title bar then cuts.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        QFont bold = box.font();
-        bold.setBold(true);
-        const int wide = QFontMetrics(bold).horizontalAdvance(request.title) + kTitleBarExtras;
+        const int wide = TitleBarWidth(&box, request.title);
         grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }

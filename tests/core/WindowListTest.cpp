@@ -69,8 +69,13 @@ TEST_F(ListFixture, WindowMenuListsAtMostNineteenNumberedAndShortened)
         EXPECT_LE(entries[i].second.size(), 31u) << entries[i].second;
         EXPECT_EQ(entries[i].second.rfind(std::to_string(i + 1) + ".", 0), 0u) << entries[i].second;
     }
-    // Long specifications keep their first component and the mask.
-    EXPECT_EQ(entries[0].second, "1./.../*");
+    // Long specifications keep their first component, the end of the last directory and the
+    // mask, so that the windows can be told apart.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string end = "-" + std::to_string(23 - i) + "/*";
+        EXPECT_EQ(entries[i].second.rfind(std::to_string(i + 1) + "./.../", 0), 0u) << entries[i].second;
+        EXPECT_EQ(entries[i].second.substr(entries[i].second.size() - end.size()), end) << entries[i].second;
+    }
 
     WindowList small;
     WindowRecord r;
@@ -104,4 +109,12 @@ TEST_F(ListFixture, CompareOffersTheOtherFileClassWindowsNewestFirstUpToTwenty)
     ASSERT_EQ(many.size(), 20u);
     EXPECT_EQ(many.back().first, vdl::CMD_WINDOW_COMMAND_LAST);
     EXPECT_EQ(many.front().second, "1./more/24/*");
+
+    // A deep path keeps its last directory before the mask; a long mask or archive name goes
+    // as a path does.
+    add("/home/user/projects/alpha/very long directory name/Documents/*");
+    add("/home/user/archives/a rather long archive name of a zip.zip", vdl::WK_ARCHIVE);
+    const auto deep = BuildCompareMenuEntries(list, self);
+    EXPECT_EQ(deep[0].second, "1./.../...ive name of a zip.zip");
+    EXPECT_EQ(deep[1].second, "2./.../Documents/*");
 }

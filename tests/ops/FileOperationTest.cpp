@@ -16,6 +16,7 @@
 #include "ui/Container.h"
 #include "ui/StatusLine.h"
 
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -463,6 +464,18 @@ TEST(ProgressLineTest, ShowsWhatIsDoneOfTheTotalTheRateAndTheTimeLeft)
     };
     for (const auto& c : cases) EXPECT_EQ(ops::ProgressLine("COPIED a to b", c.figures), c.expected);
     EXPECT_EQ(ops::ProgressLine("", cases[0].figures), "3 files, 3.0 MB, 1.5 MB/s");
+
+    const struct {
+        ops::ProgressFigures figures;
+        const char* expected;
+    } stopped[] = {
+        {{1, MiB, true, 50001, GiB, 1}, "Stopped after 1 of 50,001 files"},
+        {{0, 0, true, 1, MiB, 1}, "Stopped after 0 of 1 file"},
+        {{1234, MiB, false, 0, 0, 1}, "Stopped after 1,234 files"},
+        {{1, 0, false, 0, 0, 1}, "Stopped after 1 file"},
+        {{7, 0, true, 5, 0, 1}, "Stopped after 7 files"},  // outgrown totals tell nothing
+    };
+    for (const auto& c : stopped) EXPECT_EQ(ops::StoppedLine(c.figures), c.expected);
 }
 
 TEST_F(FileOperationTest, ProgressShowsFilesAndBytesOfTheTotalAtMostTenTimesASecond)
@@ -545,6 +558,12 @@ TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningR
         }
         EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
         EXPECT_TRUE(StopButton()->isHidden());
+        // The info bar says it stopped and how far it got, not the last file's line, and
+        // stays on its message panel to say so.
+        EXPECT_TRUE(shell::InfoBar::instance()->findChild<QWidget*>("7810")->isVisible());
+        EXPECT_TRUE(QRegularExpression("^Stopped after [0-9,]+( of 6,000)? files$")
+                        .match(QString::fromStdString(infoMessage())).hasMatch())
+            << infoMessage();
     }
     for (const ui::MessageBoxRequest& box : boxes) ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
 }

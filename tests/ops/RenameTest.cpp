@@ -61,6 +61,11 @@ protected:
     {
         return "I/O error during file operation on " + core::AbbreviatePath(path, 32) + ".  RC = " + std::to_string(rc);
     }
+    // A name that is taken is named whole, with the directory it is taken in.
+    static std::string nameExists(const std::string& directory, const std::string& name)
+    {
+        return name + " already exists in " + core::AbbreviatePath(directory, 32) + ". Choose another name.";
+    }
     static ui::ItemRecord* named(ui::Container* c, const std::string& name)
     {
         for (ui::ItemRecord* r : c->records())
@@ -139,7 +144,8 @@ TEST_F(RenameTest, ExistingNameIsRefusedAndBothStayIntact)
     EXPECT_EQ(ReadFile(dir + "/sub1/keep"), "k");
     EXPECT_TRUE(PathExists(dir + "/sub2"));
     EXPECT_EQ(named(w->container(), "sub1")->displayText(), "sub1/");
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{ioError(dir + "/two.txt", 80), ioError(dir + "/sub2", 80)}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{nameExists(dir, "two.txt"), nameExists(dir, "sub2")}));
+    for (const ui::MessageBoxRequest& box : boxes) EXPECT_EQ(box.buttons, ui::MessageBox::Buttons::Ok);
 }
 
 TEST_F(RenameTest, AnotherFileSystemFailsWithTheIoMessage)
@@ -193,7 +199,7 @@ TEST_F(RenameTest, CloneCopiesNextToTheOriginalAndNeverReplaces)
     ASSERT_TRUE(edit(w, w->container(), named(w->container(), "orig.txt"), "taken.txt", vdl::CMD_CLONE, Qt::Key_Escape));
     EXPECT_EQ(ReadFile(dir + "/taken.txt"), "taken");
     EXPECT_EQ(ReadFile(dir + "/orig.txt"), "data");
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{ioError(dir + "/taken.txt", 80)});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{nameExists(dir, "taken.txt")});
     EXPECT_NE(w->record().OperationCode, vdl::CMD_CLONE);  // cleared whatever the outcome
 
     // A clone edit left unchanged clones nothing, and the next edit renames.

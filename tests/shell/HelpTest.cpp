@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -279,6 +280,22 @@ TEST_F(HelpWindowTest, F1ShowsThePanelOfTheFocusedWindowOrItsNearestParent)
     EXPECT_EQ(help_->panelFor(&orphan), -1);
 }
 
+TEST_F(HelpWindowTest, OpensOverTheMainWindowWhollyOnTheScreen)
+{
+    QWidget mainWindow;
+    help_->install(&mainWindow);
+    // A small main window in the screen's lower right corner: the help window centred over it
+    // would hang off two edges.
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    mainWindow.setGeometry(screen.right() - 200, screen.bottom() - 120, 200, 120);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    ASSERT_TRUE(help_->showPanel(1));
+    const QRect help = help_->window()->frameGeometry();
+    EXPECT_TRUE(screen.contains(help)) << help.x() << "," << help.y() << " " << help.width() << "x" << help.height();
+    EXPECT_TRUE(help.contains(mainWindow.frameGeometry().center()));
+}
+
 TEST(HelpSourcesTest, ShippedPanelsExistAndTheirLinksResolve)
 {
     // The same joining as the build: header line, then the panel sources in name order.
@@ -292,7 +309,8 @@ TEST(HelpSourcesTest, ShippedPanelsExistAndTheirLinksResolve)
     HelpFile help;
     ASSERT_TRUE(help.parse(text));
     for (int id : {0, 1, 3518, 5700, 6001, 6800, 6801, 6802, 6803, 6804, 6805, 6806, 6807, 6808,
-                   2002, 2309, 3508, 3509, 334, 2330, 2300, 9003, 9004, 5860, 7790, 7810, 8010}) {
+                   2002, 2309, 3508, 3509, 334, 2330, 2300, 9003, 9004, 5860, 7790, 7810, 8010,
+                   5100, 5500, 5600, 5800, 5880, 5890}) {
         SCOPED_TRACE(id);
         const auto* panel = help.panel(id);
         ASSERT_NE(panel, nullptr);
@@ -306,6 +324,9 @@ TEST(HelpSourcesTest, ShippedPanelsExistAndTheirLinksResolve)
             EXPECT_NE(help.panel(target), nullptr) << "panel " << id << " links to " << target;
         }
     }
+    // The menus open with the right mouse button on this system, not with "button 2".
+    for (const auto& [id, panel] : help.panels())
+        EXPECT_FALSE(panel.body.contains(QLatin1String("Button 2"), Qt::CaseInsensitive)) << id;
     for (const char* key : {"Ctrl+B", "Ctrl+/", "Ctrl+\\", "Alt+F12", "F12"})
         EXPECT_TRUE(help.panel(6001)->body.contains(QLatin1String(key))) << key;
 }

@@ -18,6 +18,8 @@
 #include "ui/MenuBuilder.h"
 #include "ui/MessageBox.h"
 
+#include "fixtures/QtWarnings.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -354,8 +356,12 @@ TEST_F(MainWindowFixture, ClosingWindowsFollowsTheList)
     addFileWindow("/trash", vdl::WK_DELETED);
     addFileWindow("/", vdl::WK_FIND);
     addFileWindow("/b");
+    addFileWindow("/c");
+    const fixtures::QtWarnings warnings;
     main->command(vdl::CMD_CLOSEALL);  // file windows and Find results only
     settle();
+    // No window closed meanwhile is activated.
+    EXPECT_EQ(warnings.matching("setActiveSubWindow"), "");
     EXPECT_EQ(TheProgram().windows.size(), 2u);
     EXPECT_EQ(TheProgram().fileWindowCount, 0);
     // Each close makes the closed window's older neighbour current: a's is the tree.

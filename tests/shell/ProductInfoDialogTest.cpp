@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "core/ServiceThread.h"
@@ -31,6 +32,11 @@ TEST(ProductInfoDialog, LogoClosesAfterItsTime)
     EXPECT_EQ(logo->findChild<QLabel*>("337")->text(), "Version 02  Release 02 Modification 11");
     EXPECT_EQ(logo->findChild<QLabel*>("336")->text(), "Release Date: 12/14/94");
     EXPECT_FALSE(logo->isModal());
+    // Room for the whole title in a bold face beside the frame's icon and three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleBar = logo->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(logo->width(), QFontMetrics(bold).horizontalAdvance(logo->windowTitle()) + 4 * titleBar);
     EXPECT_NEAR(logo->frameGeometry().center().x(), main.frameGeometry().center().x(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(logo.isNull(), 3000);
 }
