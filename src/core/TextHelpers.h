@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -10,6 +11,11 @@ namespace core {
 // with "/.../" and keeping the last component (or its end). Shorter paths come back as they
 // are. For an absolute path the first component is empty, so the result reads "/.../name".
 std::string AbbreviatePath(std::string source, size_t maximum);
+
+// A name as `ls` shows it on a terminal, for text that may be pasted into a shell: unchanged
+// unless it holds control characters (C0, DEL, C1 in UTF-8); then in single quotes, each run
+// of them as a $'...' escape: "a\nb" gives 'a'$'\n''b'. Pasted, it is one word that runs nothing.
+std::string QuoteForTerminal(std::string_view name);
 
 // Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 std::string FormatThousands(uint64_t value);
