@@ -293,7 +293,7 @@ void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::
 {
     if (!space.answered) {
         QWidget* owner = shell::MainWindow::instance();
-        if (space.rc == platform::ERROR_NOT_READY) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
+        if (space.rc == platform::ERROR_NOT_READY) shell::ShowMessage(owner, NotReadyMessageOfDrive(drives_, mountPoint));
         else shell::ShowOperationMessage(owner, shell::MSG_DRIVE_IO_ERROR, mountPoint, space.rc);
         return;
     }
@@ -503,7 +503,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
                 shell::SetInfoBarMessage(QString());  // the build is over
-                shell::PostNotReadyMessage(shell::MainWindow::instance());
+                shell::PostOperationMessage(shell::MainWindow::instance(),
+                                            shell::NotReadyMessage(mount, root->extraOrEmpty().DriveKind));
                 return;
             }
             ui::ItemRecord* select = AttachLevels(built.first.children, built.levels, paths);
@@ -567,7 +568,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
                 w.tree_->insertRecords(std::move(placeholder), node);
                 w.tree_->collapse(node);
                 w.tree_->invalidate(node);
-                shell::PostNotReadyMessage(shell::MainWindow::instance());
+                shell::PostOperationMessage(shell::MainWindow::instance(), shell::NotReadyMessage(mount, kind));
                 return;
             }
             ui::ItemRecordExtra& x = node->extra();

@@ -151,7 +151,8 @@ void ShowWhenRead(FileWindow* window, std::shared_ptr<WatchedListing> listing, L
             ui::ContainerModel::PreparedBatch prepared;
             const int rc = listing->take(outcome, order, all, prepared);
             ShowListing(window, all, rc, order, std::move(prepared));
-            if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(window);
+            if (outcome == platform::WatchedCall::Outcome::Stuck)
+                shell::PostOperationMessage(window, shell::NotReadyMessage(window->record().WindowPath));
         },
         [listing, stale] {
             if (stale->load()) listing->abandoned = true;
@@ -373,7 +374,7 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
             ResolveListingIcons(*all);
             if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
-            if (stuck) shell::PostNotReadyMessage(target);
+            if (stuck) shell::PostOperationMessage(target, shell::NotReadyMessage(target->record().WindowPath));
         });
     });
 }
