@@ -494,7 +494,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             }
             return built;
         },
-        [self, root, mount, paths, generation](BuiltTree built) {
+        [self, root, mount, kind, paths, generation](BuiltTree built) {
             if (!self) return;
             DirsWindow& w = *self;
             TreeBuilding = false;
@@ -503,8 +503,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
                 shell::SetInfoBarMessage(QString());  // the build is over
-                shell::PostOperationMessage(shell::MainWindow::instance(),
-                                            shell::NotReadyMessage(mount, root->extraOrEmpty().DriveKind));
+                shell::PostOperationMessage(shell::MainWindow::instance(), shell::NotReadyMessage(mount, kind));
                 return;
             }
             ui::ItemRecord* select = AttachLevels(built.first.children, built.levels, paths);
