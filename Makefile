@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench tsan fuzz clean
+.PHONY: all deps configure build run test bench tsan asan fuzz clean
 
 all: build
 
@@ -28,6 +28,10 @@ bench: build
 tsan:
 	$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DVDL_TSAN=ON"
 
+# AddressSanitizer with LeakSanitizer and UBSan; any finding fails its test.
+asan:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DVDL_ASAN=ON"
+
 # Each fuzz target runs for FUZZ_SECONDS on a fresh corpus seeded from tests/fuzz/corpus.
 FUZZ_SECONDS ?= 30
 fuzz: deps
@@ -36,4 +40,4 @@ fuzz: deps
 	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-tsan build-fuzz
+	rm -rf $(BUILD) build-tsan build-asan build-fuzz

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <atomic>
+#include <vector>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -94,7 +95,7 @@ std::atomic<GuiInbox*> g_programInbox{nullptr};
 
 void CreateProgramInbox()
 {
-    if (g_programInbox.load() == nullptr) g_programInbox.store(new GuiInbox);
+    if (g_programInbox.load() == nullptr) g_programInbox.store(GuiInbox::createLasting());
 }
 }  // namespace
 
@@ -114,8 +115,21 @@ GuiInbox* GuiInbox::program()
 
 GuiInbox* GuiInbox::reopenProgram()
 {
-    g_programInbox.store(new GuiInbox);  // the former one is never deleted
+    g_programInbox.store(createLasting());  // the former one is never deleted
     return g_programInbox.load();
+}
+
+GuiInbox* GuiInbox::createLasting()
+{
+    struct Lasting {
+        std::mutex mutex;
+        std::vector<GuiInbox*> inboxes;
+    };
+    static Lasting* const lasting = new Lasting;  // never destroyed: a late worker may still post
+    auto* inbox = new GuiInbox;
+    std::lock_guard lock(lasting->mutex);
+    lasting->inboxes.push_back(inbox);
+    return inbox;
 }
 
 }  // namespace core

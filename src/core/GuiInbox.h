@@ -40,6 +40,10 @@ public:
     // Test seam, GUI thread: a fresh program inbox after a test closed the current one. The
     // former one stays allocated for a worker that still holds it.
     static GuiInbox* reopenProgram();
+    // GUI thread: an inbox that is never deleted, for workers that may outlive everything else
+    // (a thread stuck past the shutdown). It stays held to the end of the process, so that a
+    // leak checker sees it kept rather than lost.
+    static GuiInbox* createLasting();
 
 private:
     int eventFd_ = -1;

@@ -15,7 +15,51 @@ std::string TailOf(const std::string& text, size_t count)
     return text.substr(start);
 }
 
+// The length of the control character at `i` (C0, DEL, or C1 in its UTF-8 form), 0 for none.
+size_t ControlLength(std::string_view text, size_t i)
+{
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return 1;
+    if (c == 0xC2 && i + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if (next >= 0x80 && next <= 0x9F) return 2;
+    }
+    return 0;
+}
+
+// One byte inside $'...'.
+std::string EscapedByte(unsigned char c)
+{
+    static constexpr char kNamed[] = "abtnvfr";  // 7 to 13
+    if (c >= 7 && c <= 13) return {'\\', kNamed[c - 7]};
+    return {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7))};
+}
+
 }  // namespace
+
+std::string QuoteForTerminal(std::string_view name)
+{
+    bool control = false;
+    for (size_t i = 0; i < name.size() && !control; ++i) control = ControlLength(name, i) > 0;
+    if (!control) return std::string(name);
+    std::string out = "'";
+    bool escaping = false;  // inside a $'...' part
+    for (size_t i = 0; i < name.size();) {
+        if (const size_t length = ControlLength(name, i)) {
+            if (!escaping) out += "'$'";
+            escaping = true;
+            for (size_t k = 0; k < length; ++k) out += EscapedByte(static_cast<unsigned char>(name[i + k]));
+            i += length;
+            continue;
+        }
+        if (escaping) out += "''";
+        escaping = false;
+        if (name[i] == '\'') out += "'\\''";
+        else out += name[i];
+        ++i;
+    }
+    return out + "'";
+}
 
 std::string AbbreviatePath(std::string source, size_t maximum)
 {

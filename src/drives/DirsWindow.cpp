@@ -303,7 +303,7 @@ void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::
 {
     if (!space.answered) {
         QWidget* owner = shell::MainWindow::instance();
-        if (space.rc == platform::ERROR_NOT_READY) shell::ShowOperationMessage(owner, shell::MSG_NOT_READY, std::nullopt, 0);
+        if (space.rc == platform::ERROR_NOT_READY) shell::ShowMessage(owner, NotReadyMessageOfDrive(drives_, mountPoint));
         else shell::ShowOperationMessage(owner, shell::MSG_DRIVE_IO_ERROR, mountPoint, space.rc);
         return;
     }
@@ -616,7 +616,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             }
             return built;
         },
-        [self, root, mount, paths, generation](BuiltTree built) {
+        [self, root, mount, kind, paths, generation](BuiltTree built) {
             if (!self) return;
             DirsWindow& w = *self;
             TreeBuilding = false;
@@ -626,7 +626,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
                 w.forgetTree(mount);
                 w.tree_->removeRecord(root);
                 shell::SetInfoBarMessage(QString());  // the build is over
-                shell::PostNotReadyMessage(shell::MainWindow::instance());
+                shell::PostOperationMessage(shell::MainWindow::instance(), shell::NotReadyMessage(mount, kind));
                 return;
             }
             ui::ItemRecord* select = AttachLevels(built.first.children, built.levels, paths);
@@ -688,7 +688,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
                 w.tree_->insertRecord(Placeholder(*node), node);
                 w.tree_->collapse(node);
                 w.tree_->invalidate(node);
-                shell::PostNotReadyMessage(shell::MainWindow::instance());
+                shell::PostOperationMessage(shell::MainWindow::instance(), shell::NotReadyMessage(mount, kind));
                 return;
             }
             ui::ItemRecordExtra& x = node->extra();

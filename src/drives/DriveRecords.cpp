@@ -119,6 +119,12 @@ ui::ItemRecord* FindDriveRecord(const ui::Container* drivesContainer, const std:
     return nullptr;
 }
 
+shell::OperationMessage NotReadyMessageOfDrive(const ui::Container* drivesContainer, const std::string& mountPoint)
+{
+    const ui::ItemRecord* drive = FindDriveRecord(drivesContainer, mountPoint);
+    return drive ? shell::NotReadyMessage(mountPoint, drive->extraOrEmpty().DriveKind) : shell::NotReadyMessage(mountPoint);
+}
+
 void SetDriveFigures(ui::Container* drivesContainer, const std::string& mountPoint, const platform::DriveSpace& space)
 {
     ui::ItemRecord* r = FindDriveRecord(drivesContainer, mountPoint);

@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/Drives.h"
 #include "core/WindowRecord.h"
+#include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 
@@ -49,6 +50,10 @@ void FillDriveRecords(ui::Container* drivesContainer, const std::vector<platform
 
 // The record whose FullPath is the mount point, or nullptr.
 ui::ItemRecord* FindDriveRecord(const ui::Container* drivesContainer, const std::string& mountPoint);
+
+// The not-ready message of the drive at `mountPoint`: by its record's kind where the container
+// shows it, else as the mount table tells.
+shell::OperationMessage NotReadyMessageOfDrive(const ui::Container* drivesContainer, const std::string& mountPoint);
 
 // Writes the figures into the drive's record and redraws it.
 void SetDriveFigures(ui::Container* drivesContainer, const std::string& mountPoint, const platform::DriveSpace& space);

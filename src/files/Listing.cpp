@@ -155,7 +155,8 @@ void ShowWhenRead(FileWindow* window, std::shared_ptr<WatchedListing> listing, L
             ui::ContainerModel::PreparedBatch prepared;
             const int rc = listing->take(outcome, order, all, prepared);
             ShowListing(window, all, rc, order, std::move(prepared), stale);
-            if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(window);
+            if (outcome == platform::WatchedCall::Outcome::Stuck)
+                shell::PostOperationMessage(window, shell::NotReadyMessage(window->record().WindowPath));
         },
         [listing, stale] {
             if (stale->load()) listing->abandoned = true;
@@ -394,7 +395,7 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
             if (!all->records.empty()) InsertListing(target, std::move(all->records), order, std::move(*prepared));
             FinishListing(target, rc, all->counts);
             ShowWhenAnswered(target, std::move(all->pending), stale);
-            if (stuck) shell::PostNotReadyMessage(target);
+            if (stuck) shell::PostOperationMessage(target, shell::NotReadyMessage(target->record().WindowPath));
         });
     });
 }

@@ -288,7 +288,7 @@ void OpenWhenResolved(QWidget* requestingWindow, const ui::ItemRecord& entry, st
     core::AwaitWatchedCall(main, resolution->call, [main, owner, copy, resolution](platform::WatchedCall::Outcome outcome) {
         QWidget* messagesOwner = owner ? owner.data() : main;
         if (outcome == platform::WatchedCall::Outcome::Stuck) {
-            shell::ShowOperationMessage(messagesOwner, shell::MSG_NOT_READY, std::nullopt, 0);
+            shell::ShowMessage(messagesOwner, shell::NotReadyMessage(copy->fullPath()));
             return;
         }
         std::string directory;

@@ -293,13 +293,13 @@ void DestinationDialog::buildTree(ui::ItemRecord* drive)
             if (!built.notReady) built.read = drives::ReadSubdirectories(mount, kind, options);
             return built;
         },
-        [this, root, mount](Built built) {
+        [this, root, mount, kind](Built built) {
             const auto it = roots_.find(mount);
             if (it == roots_.end() || it->second != root) return;
             if (built.notReady) {
                 roots_.erase(it);
                 tree_->removeRecord(root);
-                shell::ShowOperationMessage(this, shell::MSG_NOT_READY, std::nullopt, 0);
+                shell::ShowMessage(this, shell::NotReadyMessage(mount, kind));
                 return;
             }
             ui::ItemRecordExtra& x = root->extra();
@@ -383,7 +383,7 @@ void DestinationDialog::finish(const std::string& path, const std::string& mount
         done(kAccepted);
         return;
     case DestinationOutcome::NotReady:
-        shell::ShowOperationMessage(this, shell::MSG_NOT_READY, std::nullopt, 0);
+        shell::ShowMessage(this, drives::NotReadyMessageOfDrive(drives_, mount));
         break;
     case DestinationOutcome::CreateFailed:
         shell::ShowOperationMessage(this, shell::MSG_CREATE_DIRECTORY_FAILED, path, check.rc);

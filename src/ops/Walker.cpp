@@ -569,7 +569,8 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             return;
         } else if (rc == ERROR_WRITE_PROTECT || rc == ERROR_DISK_FULL) {
             state.itemSucceeded = false;
-            if (walk.host.message(shell::MSG_DISK_FULL, display, rc) != vdl::MBID_YES) {
+            // The full or write-protected disk is the target's.
+            if (walk.host.message(shell::MSG_DISK_FULL, Display(state.targetPath), rc) != vdl::MBID_YES) {
                 state.abort();
                 return;
             }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -369,6 +370,18 @@ std::string TopDirectory(const std::string& path, dev_t device)
     return top;
 }
 
+// `path` with the links of its directories resolved, the item itself kept (a link is trashed,
+// not its target): a walk up the textual path would stop at a link into another file system
+// and take the link's directory for that file system's top. Too long to resolve: as it is.
+std::string RealItemPath(const std::string& path)
+{
+    char* directory = ::realpath(ParentDirectory(path).c_str(), nullptr);
+    if (!directory) return path;
+    const std::string real = JoinPath(directory, LastComponent(path));
+    std::free(directory);
+    return real;
+}
+
 std::string LocalTimeNow()
 {
     const time_t now = ::time(nullptr);
@@ -582,7 +595,7 @@ std::string TrashDirectoryFor(const std::string& path)
         const std::string trash = dataHome + "/Trash";
         return MakeTrash(trash) ? trash : std::string();
     }
-    const std::string top = TopDirectory(AbsolutePath(path), item.st_dev);
+    const std::string top = TopDirectory(RealItemPath(AbsolutePath(path)), item.st_dev);
     const std::string uid = std::to_string(::getuid());
     // An administrator's shared .Trash (sticky, not a link) holds a directory per user.
     struct stat shared;
@@ -610,8 +623,9 @@ int MoveToTrash(const std::string& path)
     std::string recorded = absolute;
     const std::string dataHome = XdgDataHome();
     if (trash.compare(0, dataHome.size(), dataHome) != 0) {
-        const std::string top = TopDirectory(absolute, item.st_dev);
-        if (top != "/" && absolute.compare(0, top.size() + 1, top + "/") == 0) recorded = absolute.substr(top.size() + 1);
+        const std::string real = RealItemPath(absolute);
+        const std::string top = TopDirectory(real, item.st_dev);
+        if (top != "/" && real.compare(0, top.size() + 1, top + "/") == 0) recorded = real.substr(top.size() + 1);
     }
     // Info name plus ".trashinfo" must fit a file name.
     std::string base = LastComponent(absolute);

@@ -65,6 +65,8 @@ std::string PathOfFileUri(std::string_view uri)
         path += char(high * 16 + low);
         i += 2;
     }
+    // A NUL ends the path for every system call: the rest would be checked but never used.
+    if (path.find('\0') != std::string::npos) return {};
     return path;
 }
 

@@ -12,7 +12,7 @@ namespace platform {
 // "file://" + the path with every byte outside the URI's unreserved set and '/' as %XX.
 std::string FileUriOfPath(std::string_view path);
 // The path bytes of a file URI ("file:///p", "file://localhost/p"); empty for another scheme,
-// another host or a malformed escape.
+// another host, a malformed escape or a NUL byte.
 std::string PathOfFileUri(std::string_view uri);
 
 // The paths as a text/uri-list.

@@ -12,6 +12,7 @@
 #include "shell/OperationMessages.h"
 #include "shell/SaveMessages.h"
 #include "shell/ProductInfoDialog.h"
+#include "core/Job.h"
 #include "core/OperationState.h"
 #include "ui/SetupColors.h"
 #include "core/TextHelpers.h"
@@ -279,7 +280,12 @@ ChildWindow* MainWindow::treeClient() const
 // registration names gets a beep.
 void MainWindow::command(int id)
 {
-    // Abort (Esc anywhere, the info bar's Stop) is the one command a running request must hear.
+    // Abort (Esc anywhere, the info bar's Stop) is the one command a running request must hear;
+    // Exit asks whether to stop it.
+    if (core::OperationBusy.load() && id == vdl::CMD_EXIT) {
+        exitWhileBusy();
+        return;
+    }
     if ((core::OperationBusy.load() && id != vdl::CMD_ABORT) || !current_) return;
     const core::CommandRegistry& commands = program_.commands;
     const vdl::WindowKind kind = current_->WindowKind;
@@ -352,6 +358,14 @@ void MainWindow::exitCommand()
 {
     int answer = ShowOperationMessage(this, vdl::MSG_EXIT, std::nullopt, 0);
     if (answer != vdl::MBID_YES) return;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::exitWhileBusy()
+{
+    if (ShowDirectMessage(this, msg::StopAndExit) != vdl::MBID_YES) return;
+    // The requests stop at their next step; the shutdown that follows the close waits for them.
+    core::JobList::program().cancelAll();
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

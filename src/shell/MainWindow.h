@@ -76,6 +76,8 @@ public:
 
     // The main window's own commands (registered by shell::RegisterCommands).
     void exitCommand();
+    // Exit while a request (a copy, a Find) runs: asks whether to stop it and exit.
+    void exitWhileBusy();
     void closeAllFileWindows();
     void toggleClock();
     void saveSetup();

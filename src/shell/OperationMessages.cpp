@@ -2,7 +2,9 @@
 #include "ui/WindowText.h"
 
 #include "core/TextHelpers.h"
+#include "platform/Drives.h"
 #include "platform/PathText.h"
+#include "platform/ReturnCodes.h"
 
 #include <QFile>
 #include <QPointer>
@@ -95,6 +97,10 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
     case MSG_INSERT_DISKETTE_RETRY:
         return OperationMessage{kInsertDiskette, kAccessError, B::RetryCancel, I::Warning, 0};
     case MSG_IO_ERROR_CONFIRM:
+        // The copy refuses sockets and devices: no I/O went wrong.
+        if (number == platform::ERROR_NOT_SUPPORTED)
+            return OperationMessage{p + " is a socket or a device, and files of that kind are not copied" + kRc + rc,
+                                    kFileError, B::OkCancel, I::Error, 6800};
         return OperationMessage{"I/O error during file operation on \n" + p + kRc + rc, kFileError,
                                 B::OkCancel, I::Error, 6800};
     case MSG_CONFIRM_DELETE_TREE:
@@ -111,6 +117,8 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
     case MSG_DRIVE_IO_ERROR:
         return OperationMessage{"I/O error during operation on drive " + p + " " + kRc + rc,
                                 kFileError, B::Cancel, I::Error, 0};
+    case MSG_DRIVE_NOT_ANSWERING:
+        return OperationMessage{"The drive " + p + " does not answer.", kAccessError, B::Cancel, I::Warning, 0};
     default:
         return std::nullopt;
     }
@@ -130,12 +138,32 @@ int ShowMessage(QWidget* owner, const OperationMessage& message)
                                 message.helpId);
 }
 
-void PostNotReadyMessage(QWidget* owner)
+int NotReadyCode(int driveKind)
+{
+    return driveKind == platform::DRIVE_REMOVABLE || driveKind == platform::DRIVE_CDROM ? MSG_NOT_READY
+                                                                                        : MSG_DRIVE_NOT_ANSWERING;
+}
+
+OperationMessage NotReadyMessage(const std::string& mountPoint, int driveKind)
+{
+    return *BuildOperationMessage(NotReadyCode(driveKind), mountPoint, 0);
+}
+
+OperationMessage NotReadyMessage(const std::string& path)
+{
+    const std::vector<platform::Drive> drives = platform::ListDrives();
+    const int number = platform::DriveNumberOfPathText(drives, path);
+    if (number == 0) return NotReadyMessage(path, platform::DRIVE_NONE);
+    const platform::Drive& drive = drives[size_t(number - 1)];
+    return NotReadyMessage(drive.mountPoint, drive.kind);
+}
+
+void PostOperationMessage(QWidget* owner, OperationMessage message)
 {
     if (!owner) return;
     QPointer<QWidget> target(owner);
     QMetaObject::invokeMethod(
-        owner, [target] { if (target) ShowOperationMessage(target, MSG_NOT_READY, std::nullopt, 0); },
+        owner, [target, message = std::move(message)] { if (target) ShowMessage(target, message); },
         Qt::QueuedConnection);
 }
 

@@ -33,6 +33,7 @@ constexpr int MSG_ARCHIVER_COMMAND = 6011;
 constexpr int MSG_ARCHIVER_TEXT = 6012;
 constexpr int MSG_ARCHIVER_FILE = 6013;
 constexpr int MSG_DRIVE_IO_ERROR = 6014;
+constexpr int MSG_DRIVE_NOT_ANSWERING = 6015;
 
 // The abbreviation maximum of paths in the texts: a path of 32 or more characters is shortened
 // to 31.
@@ -62,10 +63,17 @@ int ShowOperationMessage(QWidget* owner, int code, std::optional<std::string> pa
 // Shows a built message (its text decoded as file names are) and returns the button pressed.
 int ShowMessage(QWidget* owner, const OperationMessage& message);
 
-// "not ready" for a drive or directory that did not answer, shown after the event being
-// handled (a delivery of the service thread, which then goes on while the box is open).
-// GUI thread; nothing when `owner` goes first.
-void PostNotReadyMessage(QWidget* owner);
+// What to say of a drive that did not answer or has no medium: a removable or optical drive
+// asks for its medium (21); any other (a fixed disk, a network mount) does not answer (6015).
+int NotReadyCode(int driveKind);
+// That message for the drive at `mountPoint`, or for the drive holding `path` as the mount
+// table's text tells (which never asks the file system, so it cannot block on a dead one).
+OperationMessage NotReadyMessage(const std::string& mountPoint, int driveKind);
+OperationMessage NotReadyMessage(const std::string& path);
+
+// Shows `message` after the event being handled (a delivery of the service thread, which then
+// goes on while the box is open). GUI thread; nothing when `owner` goes first.
+void PostOperationMessage(QWidget* owner, OperationMessage message);
 
 struct DirectMessage {
     const char* text;
@@ -91,6 +99,8 @@ inline constexpr DirectMessage ChangeDateTime{
     B::OkCancel, I::Warning};
 inline constexpr DirectMessage QuickFormatComplete{"Quick Format Complete!",
                                                    "Vandrel - Quick Format", B::Ok, I::Information};
+inline constexpr DirectMessage StopAndExit{"A request is still running. Do you want to STOP it and EXIT Vandrel now?",
+                                           "Vandrel - EXIT", B::YesNo, I::Question};
 inline constexpr DirectMessage HelpNotAvailable{"Help Not Available",
                                                 "Vandrel - Help Creation Error", B::Ok, I::None};
 inline constexpr DirectMessage HelpTerminated{"Help Terminated Due to Error",

@@ -1,5 +1,6 @@
 #include "ui/ContainerCommands.h"
 
+#include "core/TextHelpers.h"
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/DesignPixels.h"
@@ -74,13 +75,14 @@ void CopyNamesToClipboard(const std::vector<ItemRecord*>& chain)
     QByteArray text;
     QList<QUrl> urls;
     for (const ItemRecord* r : chain) {
-        text += QByteArray::fromStdString(r->fullPath());
+        // Pasted into a shell, a name with a newline must not run its second line.
+        text += QByteArray::fromStdString(core::QuoteForTerminal(r->fullPath()));
         text += '\n';
         urls.push_back(UrlFromLocalPath(r->fullPath()));
     }
     auto* mime = new QMimeData;
     mime->setUrls(urls);
-    // The paths' own bytes: a name that is not UTF-8 must come out as it is.
+    // The paths' own bytes otherwise: a name that is not UTF-8 must come out as it is.
     mime->setData(QStringLiteral("text/plain"), text);
     clipboard->setMimeData(mime);
 }

@@ -19,8 +19,8 @@ void SetDetailsView(Container* container);
 // Where the details view's split bar stands before the user moves it, for the container's font.
 int DefaultSplitBarPosition(const Container* container);
 
-// The full paths of the chain as text (one per line, LF, the names' own bytes) and as
-// text/uri-list.
+// The full paths of the chain as text (one per line, LF, the names' own bytes, those with
+// control characters quoted as a terminal shows them) and as text/uri-list.
 void CopyNamesToClipboard(const std::vector<ItemRecord*>& chain);
 
 }  // namespace ui

@@ -45,8 +45,9 @@ void OpenWatched(QObject* context, const std::string& path,
         deliver();
         return;
     }
-    core::AwaitWatchedCall(context, call, [deliver](platform::WatchedCall::Outcome outcome) {
-        if (outcome == platform::WatchedCall::Outcome::Stuck) shell::PostNotReadyMessage(shell::MainWindow::instance());
+    core::AwaitWatchedCall(context, call, [deliver, path](platform::WatchedCall::Outcome outcome) {
+        if (outcome == platform::WatchedCall::Outcome::Stuck)
+            shell::PostOperationMessage(shell::MainWindow::instance(), shell::NotReadyMessage(path));
         else deliver();
     });
 }

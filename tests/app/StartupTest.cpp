@@ -2,10 +2,15 @@
 #include "drives/DirsWindow.h"
 #include "fixtures/DataFileBuilder.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/WaitUntil.h"
+#include "ops/FileOperation.h"
+#include "platform/DirectorySearch.h"
+#include "viewer/FindWindow.h"
 #include "platform/Profile.h"
 #include "platform/ReplaceFile.h"
 #include "resources/MainMenu.h"
 #include "core/DataFile.h"
+#include "core/OperationState.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
@@ -27,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -138,6 +145,73 @@ TEST_F(StartupFixture, ExitAnsweredNoKeepsRunningYesCloses)
     main.command(vdl::CMD_EXIT);
     settle();
     EXPECT_FALSE(main.isVisible());
+}
+
+// Exit (File > Exit, F3) while a copy or a Find runs asks whether to stop it: No keeps both
+// running, Yes stops the request and closes the program.
+TEST_F(StartupFixture, ExitWhileACopyOrAFindRunsAsksWhetherToStopIt)
+{
+    for (int i = 0; i < 200; ++i) QDir().mkpath(QString::fromStdString(path("src/tree/d" + std::to_string(i))));
+    QDir().mkpath(QString::fromStdString(path("dst")));
+    auto chooser = ops::SetDestinationChooser([this](QWidget*, core::WindowRecord& record, int) {
+        record.DestinationPath = path("dst/");
+        return true;
+    });
+    const struct {
+        const char* request;
+        std::function<bool()> running;
+    } cases[] = {{"copy", [] { return ops::FileOperationRunning(); }}, {"find", [] { return viewer::FindRunning(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        ResetProgram();
+        started = launch();
+        MainWindow& main = *started.mainWindow;
+        if (c.request == std::string("copy")) {
+            files::FileWindow* source = openFileWindow(path("src"));
+            ASSERT_NE(source, nullptr);
+            ui::ItemRecord* tree = nullptr;
+            ASSERT_TRUE(fixtures::WaitUntil([&] {
+                for (ui::ItemRecord* record : source->container()->records())
+                    if (record->FileName == "tree") tree = record;
+                return tree != nullptr;
+            }));
+            source->container()->setEmphasis(tree, ui::Emphasis::Selected, true);
+            main.setCurrentWindow(&source->record());
+        }
+        // Every directory answers slowly, so the request is still at work when Exit comes.
+        platform::SetDirectoryReadHook([](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+        if (c.request == std::string("copy")) main.command(vdl::CMD_COPY);
+        else viewer::OpenFindWindow(&main, {path("src")});
+        ASSERT_TRUE(fixtures::WaitUntil(c.running));
+        ASSERT_TRUE(OperationBusy.load());
+
+        std::vector<ui::MessageBoxRequest> asked;
+        int answer = vdl::MBID_NO;
+        ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
+            asked.push_back(q);
+            return answer;
+        });
+        QAction* exit = ui::FindAction(&main, vdl::CMD_EXIT);
+        ASSERT_NE(exit, nullptr);
+        exit->trigger();
+        settle();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "A request is still running. Do you want to STOP it and EXIT Vandrel now?");
+        EXPECT_EQ(asked[0].title, "Vandrel - EXIT");
+        EXPECT_EQ(asked[0].buttons, ui::MessageBox::Buttons::YesNo);
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_TRUE(c.running()) << "No keeps the request running";
+
+        answer = vdl::MBID_YES;
+        exit->trigger();
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return !c.running() && !main.isVisible(); }, 20000));
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_EQ(main.windowTitle(), "Vandrel - Closing");
+        platform::SetDirectoryReadHook({});
+        ui::MessageBox::setResponder(nullptr);
+        started = {};
+    }
+    ops::SetDestinationChooser(std::move(chooser));
 }
 
 // Exit and every other way of closing the main window end the event loop, even while a

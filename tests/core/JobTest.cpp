@@ -269,7 +269,7 @@ TEST_F(JobTest, FinishedJobThreadsAreJoined)
 // it returns later it touches only the state it shares.
 TEST(JobListTest, ShutdownWaitsABoundedTimeForAStuckJob)
 {
-    auto* inbox = new GuiInbox;  // never deleted, like the program's: the stuck thread holds it
+    GuiInbox* inbox = GuiInbox::createLasting();  // never deleted, like the program's: the stuck thread holds it
     // What the stuck job shares with the test outlives both.
     auto stuck = std::make_shared<Gate>();
     auto returned = std::make_shared<std::atomic<bool>>(false);

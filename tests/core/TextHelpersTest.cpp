@@ -77,3 +77,26 @@ TEST(TextHelpersTest, FormatThousandsGroupsBy3)
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatThousands(value), text);
 }
+
+// What a shell makes of the quoted form is the name itself, and nothing in it runs.
+TEST(TextHelpersTest, QuoteForTerminalQuotesOnlyNamesWithControlCharacters)
+{
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"/home/u/plain.txt", "/home/u/plain.txt"},
+        {"/tmp/with space & $dollar 'quote'", "/tmp/with space & $dollar 'quote'"},  // no control: as it is
+        {"/tmp/caf\xc3\xa9 \xff", "/tmp/caf\xc3\xa9 \xff"},                        // UTF-8 and not UTF-8
+        {"a\nb", "'a'$'\\n''b'"},
+        {"\nrm -rf ~", "''$'\\n''rm -rf ~'"},
+        {"end\n", "'end'$'\\n'"},
+        {"tab\tcr\r\n", "'tab'$'\\t''cr'$'\\r\\n'"},
+        {"it's\n", "'it'\\''s'$'\\n'"},
+        {"esc\x1b[31m del\x7f", "'esc'$'\\033''[31m del'$'\\177'"},
+        {std::string("nul\0x", 5), "'nul'$'\\000''x'"},
+        {"c1 \xc2\x9b" "2J", "'c1 '$'\\302\\233''2J'"},                              // CSI in UTF-8
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                                            // printable
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::QuoteForTerminal(c.name), c.shown) << c.name;
+}

@@ -204,7 +204,8 @@ TEST_F(DirsFixture, ExpandingAStuckDirectoryShowsNotReadyAndTheNextExpansionGoes
     dirs->treeContainer()->expand(delta);
     settle();
     EXPECT_EQ(Names(delta->children()), std::vector<std::string>{"one"});
-    EXPECT_EQ(shown, std::vector<std::string>{shell::BuildOperationMessage(shell::MSG_NOT_READY, std::nullopt, 0)->text});
+    // A fixed drive has no diskette to insert: it does not answer.
+    EXPECT_EQ(shown, std::vector<std::string>{"The drive " + core::AbbreviatePath(path(), 32) + " does not answer."});
     EXPECT_EQ(alpha->children().size(), 1u) << "still expandable, to be tried again";
     EXPECT_FALSE(alpha->extraOrEmpty().ChildrenRead);
     EXPECT_FALSE(dirs->treeContainer()->isExpanded(alpha));
@@ -610,8 +611,8 @@ TEST_F(DirsFixture, DriveThatDoesNotAnswerOrFailsItsSpaceQuery)
         int message;
     };
     const Case cases[] = {
-        {"does not answer", true, 0, false, shell::MSG_NOT_READY},
-        {"not ready", false, platform::ERROR_NOT_READY, false, shell::MSG_NOT_READY},
+        {"does not answer", true, 0, false, shell::MSG_DRIVE_NOT_ANSWERING},  // a fixed drive
+        {"not ready", false, platform::ERROR_NOT_READY, false, shell::MSG_DRIVE_NOT_ANSWERING},
         {"fails", false, platform::ERROR_GEN_FAILURE, true, shell::MSG_DRIVE_IO_ERROR},
     };
     QTemporaryDir other;
@@ -643,9 +644,7 @@ TEST_F(DirsFixture, DriveThatDoesNotAnswerOrFailsItsSpaceQuery)
         const uint64_t reads = drives::DirectoryReads();
 
         ItemRecord* root = choose(fakeDrive(mount));
-        const auto expected = shell::BuildOperationMessage(c.message, c.message == shell::MSG_NOT_READY ? std::nullopt
-                                                                                                          : std::optional(mount),
-                                                           c.rc);
+        const auto expected = shell::BuildOperationMessage(c.message, mount, c.rc);
         ASSERT_TRUE(expected.has_value());
         EXPECT_EQ(shown, std::vector<std::string>{expected->text});
         EXPECT_EQ(root != nullptr, c.treeBuilt);

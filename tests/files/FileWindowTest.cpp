@@ -345,17 +345,24 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
         EXPECT_TRUE(boxes.empty());
     }
 
-    // Copy to Clipboard from the main window: each full path and LF, and the same files as URLs.
+    // Copy to Clipboard from the main window: each full path and LF, the one with a newline
+    // quoted so that pasting it runs nothing, and the same files, as they are, as URLs.
     w->command(vdl::CMD_SELECT_ALL);
     main.command(vdl::CMD_COPY_TO_CLIPBOARD);
     settle();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     std::string expected;
-    for (auto* r : ui::GetSelectionChain(w->container())) expected += r->fullPath() + "\n";
+    std::vector<std::string> paths;
+    for (auto* r : ui::GetSelectionChain(w->container())) {
+        paths.push_back(r->fullPath());
+        expected += r->FileName == "new\nline" ? "'" + root + "/new'$'\\n''line'\n" : r->fullPath() + "\n";
+    }
     EXPECT_EQ(mime->data("text/plain").toStdString(), expected);
     ASSERT_EQ(mime->urls().size(), 6);
-    EXPECT_EQ(ui::LocalPathFromUrl(mime->urls()[0]), ui::GetSelectionChain(w->container())[0]->fullPath());
+    std::vector<std::string> urlPaths;
+    for (const QUrl& url : mime->urls()) urlPaths.push_back(ui::LocalPathFromUrl(url));
+    EXPECT_EQ(urlPaths, paths);
 
     // The deep directory: listed with its exact full paths.
     const std::string parent = deep.substr(0, deep.rfind('/'));

@@ -63,7 +63,8 @@ struct SlowFileSystem : fixtures::ProgramFixture {
     }
     size_t notReadyBoxes() const
     {
-        const QString text = QString::fromStdString(shell::BuildOperationMessage(shell::MSG_NOT_READY, std::nullopt, 0)->text);
+        // The drive of the temporary directory, as the mount table tells.
+        const QString text = QString::fromStdString(shell::NotReadyMessage(dead).text);
         return size_t(std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == text; }));
     }
     static bool waitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }

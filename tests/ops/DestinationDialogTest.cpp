@@ -9,6 +9,7 @@
 #include "platform/ReturnCodes.h"
 #include "shell/InfoBar.h"
 #include "shell/OperationMessages.h"
+#include "core/TextHelpers.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,7 +183,8 @@ TEST_F(DestinationDialogTest, DriveThatDoesNotAnswerIsNotReady)
     record.DestinationPath = drive() + "/beta/new";
     EXPECT_FALSE(run(ops::OP_COPY, [&](QDialog& d) { click(d, "1"); }));
     platform::SetDriveSpaceProbe({});
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Please insert diskette in drive."});
+    // The drive is a fixed one: it has no diskette to insert.
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"The drive " + core::AbbreviatePath(drive(), 32) + " does not answer."});
     EXPECT_FALSE(exists(drive() + "/beta/new"));
 }
 

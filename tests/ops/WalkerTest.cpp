@@ -7,17 +7,22 @@
 #include "fixtures/FileContents.h"
 #include "fixtures/RemoveTree.h"
 #include "resources/VDL.h"
+#include "core/TextHelpers.h"
+#include "shell/OperationMessages.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -271,6 +276,40 @@ TEST_F(WalkerTest, AFullDiskAsksAndNoStopsTheRequest)
     EXPECT_TRUE(host.infos.empty());
     EXPECT_TRUE(Tree(root + "/dst").empty());
     EXPECT_EQ(Tree(root + "/src").size(), 3u);
+}
+
+// The messages say what went wrong: a socket is a kind of file that is not copied (no I/O
+// failed), and a full disk names the file that did not fit there, not the one being read.
+TEST_F(WalkerTest, ASocketAndAFullDiskAreReportedForWhatTheyAre)
+{
+    const std::string socketPath = root + "/src/listening";
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path) GTEST_SKIP() << "temporary directory too deep for a socket";
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    const auto shown = [&](size_t n) {
+        const Asked& asked = host.messages.at(n);
+        return shell::BuildOperationMessage(asked.code, asked.text, asked.rc)->text;
+    };
+    Walk walk{host, state, options};
+    DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(shown(0), core::AbbreviatePath(socketPath, 32) +
+                            " is a socket or a device, and files of that kind are not copied.  RC = 50");
+    EXPECT_TRUE(Tree(root + "/dst").empty());
+
+    ::unlink(socketPath.c_str());
+    WriteFile(root + "/src/read", "data");
+    host.messages.clear();
+    platform::FailFileServiceCall(3, ENOSPC);  // lstat, open, then the target
+    DelCpyMovFileSearch(walk, root + "/src/read", Operation::Copy, {}, root + "/dst/", "written");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(shown(0), "Disk is either FULL or WRITE protected, file " + core::AbbreviatePath(root + "/dst/written", 32) +
+                            " not processed. Do you want to continue?");
 }
 
 TEST_F(WalkerTest, DeletesGoToTheTrashAndForcedOnesForGood)

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -279,6 +280,42 @@ TEST_F(FileService, AnotherFileSystemUsesTheTrashAtItsTop)
         ::rmdir((trash + "/info").c_str());
         ::rmdir(trash.c_str());
     }
+}
+
+// A home reached through a link into another file system: the trash is chosen by where the
+// file really is, not by the link's place in the path.
+TEST_F(FileService, ATrashBehindALinkIsChosenByTheRealPath)
+{
+    const std::string volume = path("volume");
+    ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
+    if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0) GTEST_SKIP() << "cannot mount tmpfs here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{volume};
+    ASSERT_EQ(::mkdir((volume + "/u").c_str(), 0755), 0);
+    const std::string home = path("home");
+    ASSERT_EQ(::symlink((volume + "/u").c_str(), home.c_str()), 0);
+    const std::string uid = std::to_string(::getuid());
+    ScopedEnv env;
+    env.set("HOME", home.c_str());
+
+    // The data home on the outer file system: the trash at the volume's top, the path recorded
+    // from there.
+    env.set("XDG_DATA_HOME", path("data").c_str());
+    WriteFile(home + "/file", "behind the link");
+    EXPECT_EQ(TrashDirectoryFor(home + "/file"), volume + "/.Trash-" + uid);
+    ASSERT_EQ(MoveToTrash(home + "/file"), NO_ERROR);
+    EXPECT_EQ(ReadFile(volume + "/.Trash-" + uid + "/files/file"), "behind the link");
+    EXPECT_NE(ReadFile(volume + "/.Trash-" + uid + "/info/file.trashinfo").find("\nPath=u/file\n"), std::string::npos);
+    EXPECT_FALSE(PathExists(volume + "/u/.Trash-" + uid));
+
+    // The default data home lies behind the same link: the home trash.
+    env.set("XDG_DATA_HOME", nullptr);
+    WriteFile(home + "/second", "home trash");
+    ASSERT_EQ(MoveToTrash(home + "/second"), NO_ERROR);
+    EXPECT_EQ(ReadFile(volume + "/u/.local/share/Trash/files/second"), "home trash");
+    EXPECT_FALSE(PathExists(volume + "/u/.Trash-" + uid));
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ TEST(UriListTest, ForeignFormsAreReadOrSkipped)
         {"http://example.org/file", ""},
         {"file:///bad%2", ""},
         {"file:///bad%zz", ""},
+        {"file:///tmp/a%00/etc/passwd", ""},  // a NUL would cut the path the system call sees
+        {"file:///tmp/a\0b"s, ""},
         {"file:", ""},
         {"/just/a/path", ""},
     };
@@ -59,6 +61,7 @@ TEST(UriListTest, ForeignFormsAreReadOrSkipped)
     // Cut short: the first local path, past the comment; the rest is not read.
     EXPECT_EQ(platform::DecodeUriList(list, 1), (std::vector<std::string>{"/one"}));
     EXPECT_EQ(platform::DecodeUriList(list, 2), (std::vector<std::string>{"/one", "/two\nlines"}));
+    EXPECT_EQ(platform::DecodeUriList("file:///x%00y\r\nfile:///ok\r\n"), (std::vector<std::string>{"/ok"}));
 }
 
 }  // namespace

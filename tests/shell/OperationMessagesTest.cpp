@@ -1,6 +1,7 @@
 #include "resources/VDL.h"
 #include "shell/OperationMessages.h"
 #include "core/TextHelpers.h"
+#include "platform/DriveKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ TEST(OperationMessagesTest, EveryRowOfTheTable)
         {6013, "Error processing file - /tmp/x", "Vandrel - Archive", B::Cancel, I::Error, 0},
         {6014, "I/O error during operation on drive /tmp/x .  RC = 6014", "Vandrel - File Error",
          B::Cancel, I::Error, 0},
+        {6015, "The drive /tmp/x does not answer.", "Vandrel - Access Error", B::Cancel, I::Warning, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
@@ -96,8 +98,38 @@ TEST(OperationMessagesTest, DriveErrorAndMissingArguments)
     EXPECT_EQ(BuildOperationMessage(6012, std::nullopt, 0)->text, "");
     EXPECT_EQ(BuildOperationMessage(6004, std::string("/x"), -1)->text,
               "Error creating directory /x.  RC = -1");
-    for (int unknown : {0, 1, 4, 6001, 6007, 6015, -2})
+    for (int unknown : {0, 1, 4, 6001, 6007, 6016, -2})
         EXPECT_FALSE(BuildOperationMessage(unknown, std::string("/x"), 0).has_value()) << unknown;
+}
+
+// A message says what happened: a socket or device is a kind of file the copy leaves out, and
+// only a drive with a medium to change is asked for a diskette.
+TEST(OperationMessagesTest, RefusedFileKindsAndDrivesThatDoNotAnswerAreSaidSo)
+{
+    EXPECT_EQ(BuildOperationMessage(6009, std::string("/tmp/x.sock"), 50)->text,
+              "/tmp/x.sock is a socket or a device, and files of that kind are not copied.  RC = 50");
+    EXPECT_EQ(BuildOperationMessage(6009, std::string("/tmp/x"), 31)->text,
+              "I/O error during file operation on \n/tmp/x.  RC = 31");
+
+    const struct {
+        int kind;
+        std::string text;
+    } drives[] = {
+        {platform::DRIVE_FIXED, "The drive /mnt/disk does not answer."},
+        {platform::DRIVE_REMOTE, "The drive /mnt/disk does not answer."},
+        {platform::DRIVE_NONE, "The drive /mnt/disk does not answer."},
+        {platform::DRIVE_REMOVABLE, "Please insert diskette in drive."},
+        {platform::DRIVE_CDROM, "Please insert diskette in drive."},
+    };
+    for (const auto& d : drives) {
+        SCOPED_TRACE(d.kind);
+        const shell::OperationMessage message = shell::NotReadyMessage("/mnt/disk", d.kind);
+        EXPECT_EQ(message.text, d.text);
+        EXPECT_EQ(message.title, "Vandrel - Access Error");
+        EXPECT_EQ(message.buttons, B::Cancel);
+    }
+    // A path is told by the drive that holds it: "/" is no removable drive.
+    EXPECT_EQ(shell::NotReadyMessage("/").text, "The drive / does not answer.");
 }
 
 TEST(OperationMessagesTest, ShowPassesTheMessageAndReturnsTheAnswer)

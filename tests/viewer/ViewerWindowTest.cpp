@@ -483,7 +483,7 @@ TEST_F(ViewerFixture, KeysInTheTextSearchAndClose)
 TEST_F(ViewerFixture, AFileOnADeadMountDoesNotHoldUpTheProgram)
 {
     makeFiles({"slow", "stuck"});
-    const QString notReady = QString::fromStdString(shell::BuildOperationMessage(shell::MSG_NOT_READY, std::nullopt, 0)->text);
+    const QString notReady = QString::fromStdString(shell::NotReadyMessage(dir + "/stuck").text);
     const auto notReadyBoxes = [&] {
         return std::count_if(boxes.begin(), boxes.end(), [&](const ui::MessageBoxRequest& b) { return b.text == notReady; });
     };
