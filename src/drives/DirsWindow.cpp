@@ -675,7 +675,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
         [path, kind, options](core::ServiceContext& context) {
             return ReadSubdirectoriesWatched(path, kind, options, [&] { return context.stopping(); });
         },
-        [self, node, ticket, mount, path](TreeRead read) {
+        [self, node, ticket, mount, path, kind](TreeRead read) {
             if (!self) return;
             DirsWindow& w = *self;
             const auto pending = w.pendingExpansions_.find(node);
