@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
+#include "platform/ProcessMemory.h"
 #include "core/OperationState.h"
 #include "app/Startup.h"
 #include "ui/Container.h"
@@ -184,13 +185,16 @@ struct ListingStalls {
 
 // Lists `spec` through the service thread until this listing's records (`expected`, ".."
 // included) and counts line are there.
-ListingStalls ListThroughServiceThread(Program& program, const std::string& spec, size_t expected)
+// `refresh`: through the window's Refresh command, as F5 gives it (it shows the window's own
+// directory).
+ListingStalls ListThroughServiceThread(Program& program, const std::string& spec, size_t expected, bool refresh = false)
 {
     ListingStalls out;
     // Null texts would leave the last summary standing.
     program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
     GuiStallMeter stalls;
-    files::PostListDirectory(program.window, spec);
+    if (refresh) program.started.mainWindow->command(vdl::CMD_REFRESH);
+    else files::PostListDirectory(program.window, spec);
     // A listing queued before this one (the window's own) also writes a summary: wait for
     // this one's records, every entry and "..".
     QElapsedTimer deadline;
@@ -211,11 +215,12 @@ ListingStalls ListThroughServiceThread(Program& program, const std::string& spec
 }
 
 // Times the state's listings through the service thread and keeps the longest stalls.
-void TimeServiceListings(benchmark::State& state, Program& program, const std::string& spec, size_t expected)
+void TimeServiceListings(benchmark::State& state, Program& program, const std::string& spec, size_t expected,
+                         bool refresh = false)
 {
     ListingStalls longest;
     for (auto _ : state) {
-        const ListingStalls stalls = ListThroughServiceThread(program, spec, expected);
+        const ListingStalls stalls = ListThroughServiceThread(program, spec, expected, refresh);
         if (!stalls.ended) {
             state.SkipWithError("listing did not end");
             break;
@@ -239,17 +244,19 @@ void BM_FileWindowListAsync(benchmark::State& state)
     ReportHeap(state, program, heapBefore);
 }
 
-// Refresh: the same listing again into a window that shows it (its records go first).
+// Refresh: the same listing again into a window that shows it (its records go first), through
+// the window's Refresh command as F5 gives it.
 void BM_FileWindowRefresh(benchmark::State& state)
 {
-    const std::string spec = Fixture(size_t(state.range(0))) + "/*";
     const size_t expected = size_t(state.range(0)) + 1;
     Program program;
+    program.window->record().WindowPath = Fixture(size_t(state.range(0)));  // what Refresh lists
+    const std::string spec = program.window->spec();
     if (!ListThroughServiceThread(program, spec, expected).ended) {
         state.SkipWithError("listing did not end");
         return;
     }
-    TimeServiceListings(state, program, spec, expected);
+    TimeServiceListings(state, program, spec, expected, true);
     state.counters["records"] = double(program.window->container()->recordCount());
 }
 
@@ -271,15 +278,7 @@ void BM_DetailsResize(benchmark::State& state)
 }
 
 // Resident size of the process, MiB.
-double ResidentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double ResidentMiB() { return double(platform::ResidentBytes()) / (1024.0 * 1024.0); }
 
 // Each iteration opens a file window on the directory, waits for its listing and closes every
 // file window (Close All), until the window and its records are gone. Prints the resident size

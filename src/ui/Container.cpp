@@ -1092,6 +1092,10 @@ std::vector<ItemRecord*> GetSelectionChain(const Container* container)
 {
     std::vector<ItemRecord*> chain;
     if (!container) return chain;
+    // Without levels below the top, the view's selection holds every shown selected record: an
+    // empty one spares a walk over all records, which every command asks for (a million cold
+    // records of a big listing held the key press of a Refresh up for a sixth of a second).
+    if (!container->model()->hasChildLevels() && !container->selectionModel()->hasSelection()) return chain;
     for (ItemRecord* r = container->firstWith(Emphasis::Selected); r; r = container->nextWith(r, Emphasis::Selected))
         if (!(r->Attr & Emphasis::Filtered)) chain.push_back(r);
     return chain;

@@ -157,6 +157,42 @@ TEST_F(ContainerWidgetTest, OneRecordIsCursoredAndItGoesWithItsRecord)
     }
 }
 
+// The selection chain is the shown records with the selected bit, in container order, however
+// the selection came about.
+TEST_F(ContainerWidgetTest, SelectionChainHoldsTheShownSelectedRecords)
+{
+    using Select = std::function<void(std::vector<ItemRecord*>&)>;
+    const auto on = [this](ItemRecord* r, uint32_t bits) { c.setEmphasis(r, bits, true); };
+    const struct {
+        const char* name;
+        Select select;
+        std::vector<int> expected;
+    } cases[] = {
+        {"nothing selected", [](auto&) {}, {}},
+        {"two selected", [&](auto& r) { on(r[3], ui::Emphasis::Selected); on(r[1], ui::Emphasis::Selected); }, {1, 3}},
+        {"a selected one hidden", [&](auto& r) { on(r[1], ui::Emphasis::Selected); on(r[1], ui::Emphasis::Filtered); }, {}},
+        // Hiding a record deselects it: shown again, it is not selected.
+        {"a selected one hidden and shown again", [&](auto& r) {
+             on(r[2], ui::Emphasis::Selected);
+             on(r[2], ui::Emphasis::Filtered);
+             c.setEmphasis(r[2], ui::Emphasis::Filtered, false);
+             on(r[4], ui::Emphasis::Selected);
+         }, {4}},
+        {"all, then none", [this](auto&) { c.selectAll(); c.deselectAll(); }, {}},
+        {"by a rule", [this](auto&) { c.selectWhere([](const ItemRecord& r) { return r.Size % 2 == 1; }); }, {1, 3, 5}},
+    };
+    c.setSelectionStyle(Container::SelectionStyle::Multiple);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.clear();
+        fill(6);
+        k.select(recs);
+        std::vector<ItemRecord*> expected;
+        for (int i : k.expected) expected.push_back(recs[size_t(i)]);
+        EXPECT_EQ(ui::GetSelectionChain(&c), expected);
+    }
+}
+
 TEST_F(ContainerWidgetTest, ProgramEmphasisShowsInTheViewWithoutNotifying)
 {
     fill(5);

@@ -1,5 +1,6 @@
 // Records a container lets go of are freed on the reaper's thread, all of them, and the model
 // stays consistent meanwhile.
+#include "platform/ProcessMemory.h"
 #include "ui/Container.h"
 #include "ui/RecordReaper.h"
 
@@ -8,10 +9,8 @@
 #include <QPainter>
 #include <QThread>
 #include <atomic>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -77,15 +76,7 @@ TEST(RecordReaper, LargeBatchesGoOnTheWorkerAndAllOfThemAreFreed)
     }
 }
 
-double ResidentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double ResidentMiB() { return double(platform::ResidentBytes()) / (1024.0 * 1024.0); }
 
 // A big listing read on several threads, as the directory search does, then let go of: what
 // it took goes back to the system, and listing it again and again does not grow the process.
