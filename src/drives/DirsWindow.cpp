@@ -494,7 +494,7 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             }
             return built;
         },
-        [self, root, mount, paths, generation](BuiltTree built) {
+        [self, root, mount, kind, paths, generation](BuiltTree built) {
             if (!self) return;
             DirsWindow& w = *self;
             TreeBuilding = false;
@@ -525,6 +525,34 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             std::vector<const TreeRead*> reads{&built.first};
             for (const TreeRead& level : built.levels) reads.push_back(&level);
             ReportFailedReads(reads);
+            std::vector<std::string> unprobed;
+            for (const TreeRead* read : reads) unprobed.insert(unprobed.end(), read->unprobed.begin(), read->unprobed.end());
+            w.probeLater(mount, kind, std::move(unprobed));
+        });
+}
+
+void DirsWindow::probeLater(const std::string& mountPoint, uint16_t driveKind, std::vector<std::string> paths)
+{
+    core::Program& program = core::TheProgram();
+    if (paths.empty() || !program.service) return;
+    const TreeReadOptions options = readOptions();
+    QPointer<DirsWindow> self(this);
+    program.service->post(
+        vdl::SM_EXPANDBRANCH, this,
+        [paths = std::move(paths), driveKind, options](core::ServiceContext& context) {
+            return FindLinkedSubdirectoriesWatched(paths, driveKind, options, [&] { return context.stopping(); });
+        },
+        [self, mountPoint, driveKind](std::vector<std::string> found) {
+            if (!self) return;
+            for (const std::string& path : found) {
+                // Gone, read or given a placeholder meanwhile: nothing to add.
+                ui::ItemRecord* node = self->findNode(mountPoint, path);
+                if (!node || node->extraOrEmpty().ChildrenRead || node->hasChildren()) continue;
+                std::vector<std::unique_ptr<ui::ItemRecord>> placeholder;
+                placeholder.push_back(MakeTreeNode(path, ".", driveKind));
+                self->tree_->insertRecords(std::move(placeholder), node);
+                self->tree_->invalidate(node);
+            }
         });
 }
 
@@ -579,6 +607,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             w.markOpenDirectories(node, true);
             w.tree_->invalidate(node);
             ReportFailedReads({&read});
+            w.probeLater(mount, kind, std::move(read.unprobed));
         });
 }
 

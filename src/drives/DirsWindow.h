@@ -104,6 +104,9 @@ protected:
 private:
     void buildDriveTree(const std::string& selectPath = {});
     void postBuild(ui::ItemRecord* root, const std::string& selectPath);
+    // Looks inside the nodes a read left unprobed (TreeRead::unprobed) after they are shown,
+    // and makes those expandable that hold a linked directory.
+    void probeLater(const std::string& mountPoint, uint16_t driveKind, std::vector<std::string> paths);
     void onTreeExpanded(ui::ItemRecord* node);
     void onTreeEnter(ui::ItemRecord* node);
     void onDriveEnter(ui::ItemRecord* drive);

@@ -51,6 +51,10 @@ struct TreeRead {
     int rc = 0;              // the system's return code when the path could not be read
     // Directories below the path whose read failed, sorted by path.
     std::vector<TreeReadFailure> failures;
+    // Nodes left without a look inside: their link count says they hold no subdirectory, so a
+    // huge directory of files is not read through for its placeholder. Only a link to a
+    // directory would still make one expandable: FindLinkedSubdirectories looks for those.
+    std::vector<std::string> unprobed;
 };
 
 // The subdirectories of `path` as nodes of drive kind `driveKind`. A node that has
@@ -62,6 +66,12 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
 // to itself), and so does `abandon` (polled a few times a second) returning true.
 TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
                                    const std::function<bool()>& abandon = {});
+
+// Of the directories `paths` (TreeRead::unprobed), those that hold a shown subdirectory, on a
+// thread of its own as ReadSubdirectoriesWatched reads (none when it does not answer).
+std::vector<std::string> FindLinkedSubdirectoriesWatched(const std::vector<std::string>& paths, uint16_t driveKind,
+                                                         const TreeReadOptions& options,
+                                                         const std::function<bool()>& abandon = {});
 
 // A tree node for the directory `name` of `parentPath` (display text, names, full path).
 std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,

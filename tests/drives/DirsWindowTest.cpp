@@ -267,6 +267,33 @@ TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
     EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Free", "Total", "Label", "File System"}));
 }
 
+// A directory whose link count tells it has no subdirectory is shown at once and looked into
+// afterwards: one that holds a link to a directory becomes expandable then, in the tree and when
+// its parent is expanded.
+TEST_F(DirsFixture, ADirectoryHoldingOnlyALinkedDirectoryBecomesExpandable)
+{
+    MakeDirs(tree.path(), {"linking", "alpha/sub1/linking"});
+    ASSERT_EQ(symlink("../alpha", path("linking/to-alpha").c_str()), 0);
+    ASSERT_EQ(symlink("../../sub3", path("alpha/sub1/linking/to-sub3").c_str()), 0);
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    settle();
+    ItemRecord* linking = Child(root, "linking");
+    ASSERT_NE(linking, nullptr);
+    EXPECT_EQ(linking->children().size(), 1u) << "a placeholder for the linked directory";
+    EXPECT_TRUE(Child(root, "gamma")->children().empty()) << "only a file";
+    dirs->treeContainer()->expand(Child(root, "alpha"));
+    settle();
+    ItemRecord* sub1 = Child(Child(root, "alpha"), "sub1");
+    ASSERT_NE(sub1, nullptr);
+    dirs->treeContainer()->expand(sub1);
+    settle();
+    ItemRecord* inner = Child(sub1, "linking");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->children().size(), 1u);
+}
+
 TEST_F(DirsFixture, FirstLevelWithPlaceholdersOnlyForExpandableDirectories)
 {
     start();
