@@ -90,20 +90,22 @@ private:
 
 // malloc raises its thresholds to the largest block freed so far: after a million-entry listing
 // each thread's heap keeps tens of megabytes free at its top, which it never gives back.
-// Fixed thresholds (which also end that raising) keep what a heap holds unused small.
-void LimitRetainedMemory()
-{
+// Fixed thresholds (which also end that raising) keep what a heap holds unused small, and
+// without fast bins (small blocks kept aside unmerged) each free merges, so a heap's free top
+// goes back at once. Set while the program loads, before any thread exists: mallopt is not safe against
+// allocations running on other threads.
+[[maybe_unused]] const bool retainedMemoryLimited = [] {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     mallopt(M_MXFAST, 0);
-}
+    return true;
+}();
 
 // Never destroyed, so that a drain from an application object that outlives the statics is
 // still safe; its worker is ended at exit, before the statics its records may refer to go.
 Reaper& TheReaper()
 {
     static Reaper* const reaper = [] {
-        LimitRetainedMemory();
         auto* r = new Reaper;
         std::atexit([] { TheReaper().stop(); });
         return r;
