@@ -67,6 +67,9 @@ public:
     // that directory selected. False when no listed drive holds it.
     bool showDirectoryTree(const std::string& directory);
 
+    // Whether a look into nodes shown unprobed (probeLater) is still running.
+    bool probesPending() const { return probesPending_ > 0; }
+
     // The root of the drive's cached tree, or nullptr.
     ui::ItemRecord* driveTreeRoot(const std::string& mountPoint) const;
     // How the tree reads directories (the setup's attributes and directory info); other trees
@@ -137,6 +140,7 @@ private:
     };
     std::unordered_map<const ui::ItemRecord*, PendingExpansion> pendingExpansions_;
     uint64_t lastTicket_ = 0;
+    int probesPending_ = 0;
 };
 
 // The main window's Drives and Directory window, or nullptr.

@@ -111,7 +111,7 @@ public:
             feedAtOnce_ = 2 * options_.pool->threadCount() + 1;
         }
         // Without the full scan one thread reads, so the unprobed nodes need no lock.
-        linkCountTells_ = !options_.directoryInfo && platform::LinkCountTellsSubdirectories(fd);
+        linkCountTells_ = options_.leaveUnprobed && !options_.directoryInfo && platform::LinkCountTellsSubdirectories(fd);
         std::vector<Descent> descents;
         read(fd, path, false, 0, {out.children, out.fileCount, out.fileBytes}, &descents, true);
         out.unprobed = std::move(unprobed_);
@@ -434,32 +434,20 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
     return out;
 }
 
-std::vector<std::string> FindLinkedSubdirectoriesWatched(const std::vector<std::string>& paths, uint16_t driveKind,
-                                                         const TreeReadOptions& options,
-                                                         const std::function<bool()>& abandon)
+std::vector<std::string> FindLinkedSubdirectories(const std::vector<std::string>& paths, uint16_t driveKind,
+                                                  const TreeReadOptions& options)
 {
-    if (paths.empty()) return {};
-    struct Answer {
-        std::mutex mutex;
-        std::vector<std::string> found;  // under mutex
-    };
-    auto answer = std::make_shared<Answer>();
-    const auto call = platform::WatchedCall::start([answer, paths, driveKind, options] {
-        std::vector<std::string> found;
-        const int fd = platform::OpenDirectory(paths.front());
-        struct stat st {};
-        if (fd >= 0 && fstat(fd, &st) == 0) {
-            Reader reader(options, driveKind, st.st_dev, platform::ProbeDosBitsSource(fd));
-            for (const std::string& path : paths)
-                if (reader.hasShownSubdirectory(path)) found.push_back(path);
-        }
-        if (fd >= 0) close(fd);
-        std::lock_guard lock(answer->mutex);
-        answer->found = std::move(found);
-    });
-    if (call->wait(platform::DriveTimeLimit(), abandon) != platform::WatchedCall::Outcome::Done) return {};
-    std::lock_guard lock(answer->mutex);
-    return std::move(answer->found);
+    std::vector<std::string> found;
+    if (paths.empty()) return found;
+    const int fd = platform::OpenDirectory(paths.front());
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        Reader reader(options, driveKind, st.st_dev, platform::ProbeDosBitsSource(fd));
+        for (const std::string& path : paths)
+            if (reader.hasShownSubdirectory(path)) found.push_back(path);
+    }
+    if (fd >= 0) close(fd);
+    return found;
 }
 
 TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,

@@ -34,6 +34,10 @@ struct TreeReadOptions {
     // system, perhaps a dead one: it is never opened or examined while its parent is read,
     // only given a placeholder child, and is read when expanded.
     std::vector<std::string> mountPoints;
+    // Nodes whose link count says they hold no subdirectory are not looked into for their
+    // placeholder but left in TreeRead::unprobed, for the caller to look into once it has
+    // shown them (FindLinkedSubdirectories).
+    bool leaveUnprobed = false;
 };
 
 // A directory the reader could not read (other than one it may not search, which simply has
@@ -51,9 +55,9 @@ struct TreeRead {
     int rc = 0;              // the system's return code when the path could not be read
     // Directories below the path whose read failed, sorted by path.
     std::vector<TreeReadFailure> failures;
-    // Nodes left without a look inside: their link count says they hold no subdirectory, so a
-    // huge directory of files is not read through for its placeholder. Only a link to a
-    // directory would still make one expandable: FindLinkedSubdirectories looks for those.
+    // With leaveUnprobed, the nodes left without a look inside: their link count says they
+    // hold no subdirectory, so a huge directory of files is not read through for its
+    // placeholder. Only a link to a directory would still make one expandable.
     std::vector<std::string> unprobed;
 };
 
@@ -67,11 +71,10 @@ TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const T
 TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
                                    const std::function<bool()>& abandon = {});
 
-// Of the directories `paths` (TreeRead::unprobed), those that hold a shown subdirectory, on a
-// thread of its own as ReadSubdirectoriesWatched reads (none when it does not answer).
-std::vector<std::string> FindLinkedSubdirectoriesWatched(const std::vector<std::string>& paths, uint16_t driveKind,
-                                                         const TreeReadOptions& options,
-                                                         const std::function<bool()>& abandon = {});
+// Of the directories `paths` (TreeRead::unprobed, on one file system), those that hold a shown
+// subdirectory.
+std::vector<std::string> FindLinkedSubdirectories(const std::vector<std::string>& paths, uint16_t driveKind,
+                                                  const TreeReadOptions& options);
 
 // A tree node for the directory `name` of `parentPath` (display text, names, full path).
 std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,

@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include "fixtures/PopupMenuCloser.h"
 #include "fixtures/RemoveTree.h"
+#include "fixtures/WaitUntil.h"
 #include "fixtures/PatientAnswers.h"
 #include "fixtures/SlowDirectories.h"
 #include <QTest>
@@ -123,12 +124,13 @@ struct DirsFixture : ::testing::Test {
         settle();
         startTrees = dirs->treeContainer()->records().size();
     }
-    static bool idle() { return TheProgram().service->idle(); }
-    // Waits until the service thread has delivered everything posted so far.
-    static void settle()
+    bool idle() const { return TheProgram().service->idle() && !(dirs && dirs->probesPending()); }
+    // Waits until the service thread has delivered everything posted so far, and the looks
+    // into nodes shown unprobed have ended.
+    void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return idle(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return idle(); }, 10000));
             QTest::qWait(20);
         }
     }
@@ -199,6 +201,7 @@ TEST_F(DirsFixture, FirstLevelDoesNotOpenTheMountPointsOfOtherDrives)
     const uint64_t reads = drives::DirectoryReads();
     ItemRecord* root = choose(fakeDrive(path()));
     ASSERT_NE(root, nullptr);
+    settle();  // gamma, without subdirectories by its link count, is looked into after the tree is shown
     EXPECT_EQ(drives::DirectoryReads() - reads, 3u) << "the root, beta and gamma";
     EXPECT_EQ(standIn.reads(path("alpha")), 0);
     ItemRecord* alpha = Child(root, "alpha");
@@ -278,11 +281,10 @@ TEST_F(DirsFixture, ADirectoryHoldingOnlyALinkedDirectoryBecomesExpandable)
     start();
     ItemRecord* root = choose(fakeDrive(path()));
     ASSERT_NE(root, nullptr);
-    settle();
     ItemRecord* linking = Child(root, "linking");
     ASSERT_NE(linking, nullptr);
-    EXPECT_EQ(linking->children().size(), 1u) << "a placeholder for the linked directory";
-    EXPECT_TRUE(Child(root, "gamma")->children().empty()) << "only a file";
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return linking->hasChildren(); })) << "a placeholder for the linked directory";
+    EXPECT_EQ(linking->children().size(), 1u);
     dirs->treeContainer()->expand(Child(root, "alpha"));
     settle();
     ItemRecord* sub1 = Child(Child(root, "alpha"), "sub1");
@@ -291,7 +293,8 @@ TEST_F(DirsFixture, ADirectoryHoldingOnlyALinkedDirectoryBecomesExpandable)
     settle();
     ItemRecord* inner = Child(sub1, "linking");
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->children().size(), 1u);
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return inner->hasChildren(); }));
+    EXPECT_TRUE(Child(root, "gamma")->children().empty()) << "only a file, looked into by now as well";
 }
 
 TEST_F(DirsFixture, FirstLevelWithPlaceholdersOnlyForExpandableDirectories)

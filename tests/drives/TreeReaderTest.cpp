@@ -424,8 +424,16 @@ TEST_F(TreeReaderTest, ADirectoryWithoutSubdirectoriesIsLookedIntoLater)
     MakeDir(root + "/sub/inner");
     MakeDir(root + "/empty");
 
-    const uint64_t before = drives::DirectoryReads();
-    drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, drives::TreeReadOptions{});
+    // Without leaveUnprobed (the dialogs' trees) every directory is looked into at once.
+    uint64_t before = drives::DirectoryReads();
+    drives::TreeRead all = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, drives::TreeReadOptions{});
+    EXPECT_EQ(drives::DirectoryReads() - before, 5u);
+    EXPECT_TRUE(all.unprobed.empty());
+
+    drives::TreeReadOptions later;
+    later.leaveUnprobed = true;
+    before = drives::DirectoryReads();
+    drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, later);
     EXPECT_EQ(drives::DirectoryReads() - before, 2u) << "the root and sub, which has a subdirectory";
     std::vector<std::string> names, expandable;
     for (const auto& r : read.children) {
@@ -439,6 +447,6 @@ TEST_F(TreeReaderTest, ADirectoryWithoutSubdirectoriesIsLookedIntoLater)
     std::sort(unprobed.begin(), unprobed.end());
     EXPECT_EQ(unprobed, (std::vector<std::string>{root + "/empty", root + "/files", root + "/linked"}));
 
-    EXPECT_EQ(drives::FindLinkedSubdirectoriesWatched(unprobed, ui::DriveKinds::Fixed, drives::TreeReadOptions{}),
+    EXPECT_EQ(drives::FindLinkedSubdirectories(unprobed, ui::DriveKinds::Fixed, later),
               std::vector<std::string>{root + "/linked"});
 }

@@ -82,6 +82,9 @@ double ResidentMiB() { return double(platform::ResidentBytes()) / (1024.0 * 1024
 // it took goes back to the system, and listing it again and again does not grow the process.
 TEST(RecordReaper, FreedListingsGiveTheirMemoryBack)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own allocator keeps what is freed, whatever malloc is told";
+#endif
     const ui::SharedPath directory = ui::ListingDirectory("/d");
     constexpr size_t kThreads = 4, kPerThread = 100'000;
     ui::WaitForFreedRecords();
