@@ -4,6 +4,7 @@
 #include "core/Program.h"
 #include "app/Startup.h"
 #include "shell/MainWindow.h"
+#include "platform/Profile.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -13,16 +14,19 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
-// The whole program started (not shown) on a profile and data directory under `home`, with
-// every message box answered OK: nothing may wait for a person (help may be missing where the
-// benchmark runs).
+// The whole program started on a profile and data directory under `home`, with every message
+// box answered OK: nothing may wait for a person (help may be missing where the benchmark
+// runs). Not shown, unless VDL_BENCH_SHOW=1 asks for the windows on a real display (then
+// painting and the window system's traffic count too).
 inline app::StartupResult StartBenchProgram(const QTemporaryDir& home)
 {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     ui::MessageBox::setResponder([](const ui::MessageBoxRequest&) { return int(vdl::MBID_OK); });
     core::ResetProgram();
-    app::StartupResult started = app::StartProgram(core::TheProgram(), false);
+    const bool show = qgetenv("VDL_BENCH_SHOW") == "1";
+    if (show) platform::Profile::user().writeString("PM_ControlPanel", "LogoDisplayTime", "0");
+    app::StartupResult started = app::StartProgram(core::TheProgram(), show);
     core::TheProgram().logoTime = 0;
     started.mainWindow->resize(1200, 800);
     return started;
@@ -48,6 +52,14 @@ public:
     {
         tick.stop();
         return longestMs;
+    }
+
+    // The longest gap so far; the next call reports only the gaps after this one.
+    double split()
+    {
+        const double longest = longestMs;
+        longestMs = 0;
+        return longest;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "files/OpenFileWindow.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
+#include "platform/ProcessMemory.h"
 #include "core/OperationState.h"
 #include "app/Startup.h"
 #include "ui/Container.h"
@@ -17,6 +18,7 @@
 #include "BenchMain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -172,41 +174,63 @@ void BM_FileWindowList(benchmark::State& state)
     ReportHeap(state, program, heapBefore);
 }
 
+// The longest times the GUI thread did not run its 1 ms timer during one listing through the
+// service thread: until the window was emptied (for a Refresh, what the key press costs) and
+// from then until the records and the counts line were there.
+struct ListingStalls {
+    double clearMs = 0;
+    double endMs = 0;
+    bool ended = false;
+};
+
 // Lists `spec` through the service thread until this listing's records (`expected`, ".."
-// included) and counts line are there; returns the longest time the GUI thread did not run
-// its 1 ms timer meanwhile, or a negative value when the listing did not end.
-double ListThroughServiceThread(Program& program, const std::string& spec, size_t expected)
+// included) and counts line are there.
+// `refresh`: through the window's Refresh command, as F5 gives it (it shows the window's own
+// directory).
+ListingStalls ListThroughServiceThread(Program& program, const std::string& spec, size_t expected, bool refresh = false)
 {
+    ListingStalls out;
     // Null texts would leave the last summary standing.
     program.window->statusLine()->setTexts(QStringLiteral(" "), QStringLiteral(" "));
     GuiStallMeter stalls;
-    files::PostListDirectory(program.window, spec);
+    if (refresh) program.started.mainWindow->command(vdl::CMD_REFRESH);
+    else files::PostListDirectory(program.window, spec);
     // A listing queued before this one (the window's own) also writes a summary: wait for
     // this one's records, every entry and "..".
     QElapsedTimer deadline;
     deadline.start();
+    bool emptied = false;
     while (!program.summaryWritten() || core::OperationBusy.load() || program.window->container()->recordCount() != expected) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (deadline.elapsed() > 300'000) return -1;
+        if (!emptied && program.window->container()->recordCount() == 0) {
+            emptied = true;
+            out.clearMs = stalls.split();
+        }
+        if (deadline.elapsed() > 300'000) return out;
     }
-    const double longestStall = stalls.stop();
+    out.endMs = stalls.stop();
+    out.ended = true;
     program.settle();
-    return longestStall;
+    return out;
 }
 
-// Times the state's listings through the service thread and keeps the longest stall.
-void TimeServiceListings(benchmark::State& state, Program& program, const std::string& spec, size_t expected)
+// Times the state's listings through the service thread and keeps the longest stalls.
+void TimeServiceListings(benchmark::State& state, Program& program, const std::string& spec, size_t expected,
+                         bool refresh = false)
 {
-    double longestStall = 0;
+    ListingStalls longest;
     for (auto _ : state) {
-        const double stall = ListThroughServiceThread(program, spec, expected);
-        if (stall < 0) {
+        const ListingStalls stalls = ListThroughServiceThread(program, spec, expected, refresh);
+        if (!stalls.ended) {
             state.SkipWithError("listing did not end");
             break;
         }
-        longestStall = std::max(longestStall, stall);
+        longest.clearMs = std::max(longest.clearMs, stalls.clearMs);
+        longest.endMs = std::max(longest.endMs, stalls.endMs);
     }
-    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["longest_stall_ms"] = std::max(longest.clearMs, longest.endMs);
+    state.counters["clear_stall_ms"] = longest.clearMs;
+    state.counters["end_stall_ms"] = longest.endMs;
 }
 
 // The same through the service thread; also the longest time the GUI thread did not run its
@@ -220,17 +244,19 @@ void BM_FileWindowListAsync(benchmark::State& state)
     ReportHeap(state, program, heapBefore);
 }
 
-// Refresh: the same listing again into a window that shows it (its records go first).
+// Refresh: the same listing again into a window that shows it (its records go first), through
+// the window's Refresh command as F5 gives it.
 void BM_FileWindowRefresh(benchmark::State& state)
 {
-    const std::string spec = Fixture(size_t(state.range(0))) + "/*";
     const size_t expected = size_t(state.range(0)) + 1;
     Program program;
-    if (ListThroughServiceThread(program, spec, expected) < 0) {
+    program.window->record().WindowPath = Fixture(size_t(state.range(0)));  // what Refresh lists
+    const std::string spec = program.window->spec();
+    if (!ListThroughServiceThread(program, spec, expected).ended) {
         state.SkipWithError("listing did not end");
         return;
     }
-    TimeServiceListings(state, program, spec, expected);
+    TimeServiceListings(state, program, spec, expected, true);
     state.counters["records"] = double(program.window->container()->recordCount());
 }
 
@@ -251,12 +277,66 @@ void BM_DetailsResize(benchmark::State& state)
     state.counters["records"] = double(program.window->container()->recordCount());
 }
 
+// Resident size of the process, MiB.
+double ResidentMiB() { return double(platform::ResidentBytes()) / (1024.0 * 1024.0); }
+
+// Each iteration opens a file window on the directory, waits for its listing and closes every
+// file window (Close All), until the window and its records are gone. Prints the resident size
+// after each listing and each close: memory freed with a window goes back to the system, and
+// the cycles do not grow.
+void BM_ListCloseCycles(benchmark::State& state)
+{
+    const std::string dir = Fixture(size_t(state.range(0)));
+    const size_t expected = size_t(state.range(0)) + 1;
+    QTemporaryDir home;
+    app::StartupResult started = StartBenchProgram(home);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ui::WaitForFreedRecords();
+    const double before = ResidentMiB();
+    std::vector<double> listed, closed;
+    for (auto _ : state) {
+        ui::ItemRecord entry;
+        entry.setFullPath(dir);
+        entry.Attributes = ui::FileAttr::Directory;
+        QPointer<files::FileWindow> window = files::OpenFileWindow(started.mainWindow.get(), entry);
+        QElapsedTimer deadline;
+        deadline.start();
+        while (window && (!window->statusLine()->mainText().endsWith(QLatin1String("bytes occupied")) ||
+                          core::OperationBusy.load() || window->container()->recordCount() != expected)) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (deadline.elapsed() > 300'000) break;
+        }
+        if (!window || window->container()->recordCount() != expected) {
+            state.SkipWithError("listing did not end");
+            break;
+        }
+        listed.push_back(ResidentMiB());
+        started.mainWindow->closeAllFileWindows();
+        while (window) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ui::WaitForFreedRecords();
+        closed.push_back(ResidentMiB());
+        std::printf("cycle %zu: resident %.0f MiB listed, %.0f MiB closed (%.0f MiB before the first); heap in use %.0f MiB\n",
+                    closed.size(), listed.back(), closed.back(), before, double(HeapInUse()) / (1024.0 * 1024.0));
+    }
+    if (closed.empty()) return;
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_first_listed_MiB"] = listed.front();
+    state.counters["rss_first_closed_MiB"] = closed.front();
+    state.counters["rss_last_listed_MiB"] = listed.back();
+    state.counters["rss_last_closed_MiB"] = closed.back();
+    started.mainWindow.reset();
+    core::ResetProgram();
+    ui::MessageBox::setResponder(nullptr);
+}
+
 BENCHMARK(BM_PlainReaddirFstatat)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_LsLong)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_FileWindowList)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_FileWindowListAsync)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_FileWindowRefresh)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DetailsResize)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_ListCloseCycles)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 // Keeps each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -289,6 +369,8 @@ int main(int argc, char** argv)
             ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
         benchmark::RegisterBenchmark("BM_DetailsResize", BM_DetailsResize)
             ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+        benchmark::RegisterBenchmark("BM_ListCloseCycles", BM_ListCloseCycles)
+            ->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -9,7 +9,9 @@
 #include "platform/Drives.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
+#include "platform/WatchedCall.h"
 #include "resources/ContextMenus.h"
+#include "core/AwaitCall.h"
 #include "core/DataFile.h"
 #include "ui/SetupColors.h"
 #include "shell/DragAndDrop.h"
@@ -30,6 +32,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <mutex>
 #include <unordered_map>
 
 namespace drives {
@@ -593,7 +596,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
     const std::string mount = root->fullPath();
     const uint16_t kind = root->extraOrEmpty().DriveKind;
     const std::vector<std::string> paths = PathsBelow(mount, selectPath);
-    const TreeReadOptions options = readOptions();
+    TreeReadOptions options = readOptions();
+    options.leaveUnprobed = true;  // looked into once the tree is shown (probeLater)
     QPointer<DirsWindow> self(this);
     const uint64_t generation = generation_;
     program.service->post(
@@ -648,7 +652,49 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             std::vector<const TreeRead*> reads{&built.first};
             for (const TreeRead& level : built.levels) reads.push_back(&level);
             ReportFailedReads(reads);
+            std::vector<std::string> unprobed;
+            for (const TreeRead* read : reads) unprobed.insert(unprobed.end(), read->unprobed.begin(), read->unprobed.end());
+            w.probeLater(mount, kind, std::move(unprobed));
         });
+}
+
+void DirsWindow::probeLater(const std::string& mountPoint, uint16_t driveKind, std::vector<std::string> paths)
+{
+    if (paths.empty()) return;
+    // On a thread of its own, not the service thread: nothing waits for it, and the program
+    // is not busy meanwhile (a directory of a million files takes a few tenths of a second).
+    struct Found {
+        std::mutex mutex;
+        std::vector<std::string> paths;  // under mutex
+    };
+    auto found = std::make_shared<Found>();
+    const TreeReadOptions options = readOptions();
+    auto call = platform::WatchedCall::start([found, paths = std::move(paths), driveKind, options] {
+        std::vector<std::string> linked = FindLinkedSubdirectories(paths, driveKind, options);
+        std::lock_guard lock(found->mutex);
+        found->paths = std::move(linked);
+    });
+    QPointer<DirsWindow> self(this);
+    ++probesPending_;
+    core::AwaitWatchedCall(this, call, [self, found, mountPoint, driveKind](platform::WatchedCall::Outcome outcome) {
+        if (!self) return;
+        --self->probesPending_;
+        if (outcome != platform::WatchedCall::Outcome::Done) return;
+        std::vector<std::string> linked;
+        {
+            std::lock_guard lock(found->mutex);
+            linked = std::move(found->paths);
+        }
+        for (const std::string& path : linked) {
+            // Gone, read or given a placeholder meanwhile: nothing to add.
+            ui::ItemRecord* node = self->findNode(mountPoint, path);
+            if (!node || node->extraOrEmpty().ChildrenRead || node->hasChildren()) continue;
+            std::vector<std::unique_ptr<ui::ItemRecord>> placeholder;
+            placeholder.push_back(MakeTreeNode(path, ".", driveKind));
+            self->tree_->insertRecords(std::move(placeholder), node);
+            self->tree_->invalidate(node);
+        }
+    });
 }
 
 void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
@@ -665,7 +711,8 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     ui::ItemRecordExtra& x = node->extra();
     const std::string path = node->fullPath();
     const uint16_t kind = x.DriveKind;
-    const TreeReadOptions options = readOptions();
+    TreeReadOptions options = readOptions();
+    options.leaveUnprobed = true;  // looked into once the branch is shown (probeLater)
     QPointer<DirsWindow> self(this);
     const std::string mount = TopOf(node)->fullPath();
     const uint64_t ticket = ++lastTicket_;
@@ -700,6 +747,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
             w.markOpenDirectories(node, true);
             w.tree_->invalidate(node);
             ReportFailedReads({&read});
+            w.probeLater(mount, kind, std::move(read.unprobed));
         });
 }
 

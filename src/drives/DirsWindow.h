@@ -69,6 +69,9 @@ public:
     // that directory selected. False when no listed drive holds it.
     bool showDirectoryTree(const std::string& directory);
 
+    // Whether a look into nodes shown unprobed (probeLater) is still running.
+    bool probesPending() const { return probesPending_ > 0; }
+
     // The root of the drive's cached tree, or nullptr.
     ui::ItemRecord* driveTreeRoot(const std::string& mountPoint) const;
     // How the tree reads directories (the setup's attributes and directory info); other trees
@@ -116,6 +119,9 @@ private:
     void makeCurrentDrive(ui::ItemRecord* drive, bool alone);
     void buildDriveTree(const std::string& selectPath = {});
     void postBuild(ui::ItemRecord* root, const std::string& selectPath);
+    // Looks inside the nodes a read left unprobed (TreeRead::unprobed) after they are shown,
+    // and makes those expandable that hold a linked directory.
+    void probeLater(const std::string& mountPoint, uint16_t driveKind, std::vector<std::string> paths);
     void onTreeExpanded(ui::ItemRecord* node);
     // `read(stopping)` on the service thread, then `show(*this, result)` here, unless the window
     // has gone or a tree was read anew meanwhile.
@@ -155,6 +161,7 @@ private:
     std::unordered_map<const ui::ItemRecord*, PendingExpansion> pendingExpansions_;
     uint64_t lastTicket_ = 0;
     core::DirectoryChanges::Subscription changes_;
+    int probesPending_ = 0;
 };
 
 // The main window's Drives and Directory window, or nullptr.

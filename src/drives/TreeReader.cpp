@@ -2,6 +2,7 @@
 #include "platform/PathText.h"
 
 #include "core/WorkerPool.h"
+#include "platform/DirectoryLinks.h"
 #include "platform/DirectorySearch.h"
 #include "platform/DirentBatch.h"
 #include "platform/DriveSpace.h"
@@ -109,8 +110,11 @@ public:
             group_ = &*group;
             feedAtOnce_ = 2 * options_.pool->threadCount() + 1;
         }
+        // Without the full scan one thread reads, so the unprobed nodes need no lock.
+        linkCountTells_ = options_.leaveUnprobed && !options_.directoryInfo && platform::LinkCountTellsSubdirectories(fd);
         std::vector<Descent> descents;
         read(fd, path, false, 0, {out.children, out.fileCount, out.fileBytes}, &descents, true);
+        out.unprobed = std::move(unprobed_);
         schedule(descents);
         if (group_) {
             if (!group->wait()) interrupted_ = true;
@@ -326,12 +330,31 @@ private:
                 // pool reads below a large directory while it is still being read.
                 if (group_ && (descents->size() >= kBatch || queuedTasks_.load(std::memory_order_relaxed) < feedAtOnce_))
                     schedule(*descents);
+            } else if (linkCountTells_ && onDevice && !linked && st.st_nlink == 2) {
+                unprobed_.push_back(child->fullPath());
             } else {
                 probeBelow(dirfd, name, *child, onDevice);
             }
         }
     }
 
+public:
+    // Whether the directory `path` holds a shown subdirectory (a look as for a placeholder).
+    bool hasShownSubdirectory(const std::string& path)
+    {
+        const int fd = platform::OpenDirectory(path);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        auto node = MakeTreeNode(path, ".", kind_);
+        ui::ItemRecordExtra& x = node->extra();
+        read(fd, path, true, 0, {x.Children, x.FileCount, x.FileBytes}, nullptr, st.st_dev == device_);
+        return !x.Children.empty();
+    }
+
+private:
     // Gives `node` its first shown subdirectory, which makes it expandable.
     void probeBelow(int dirfd, const char* name, ui::ItemRecord& node, bool scannedDevice)
     {
@@ -356,6 +379,8 @@ private:
     size_t feedAtOnce_ = 0;                     // below this many queued tasks, one directory per task
     std::atomic<size_t> queuedTasks_{0};
     std::atomic<bool> interrupted_{false};
+    bool linkCountTells_ = false;        // a link count of 2 tells a directory without subdirectories
+    std::vector<std::string> unprobed_;  // nodes left unprobed for that reason
     std::mutex failuresMutex_;
     std::vector<TreeReadFailure> failures_;
     platform::CallProgress* progress_;  // of the watched call that reads, also from the helpers
@@ -433,6 +458,23 @@ Result RunWatched(Read read, Result notReady, const std::function<bool()>& aband
 }
 
 }  // namespace
+
+
+std::vector<std::string> FindLinkedSubdirectories(const std::vector<std::string>& paths, uint16_t driveKind,
+                                                  const TreeReadOptions& options)
+{
+    std::vector<std::string> found;
+    if (paths.empty()) return found;
+    const int fd = platform::OpenDirectory(paths.front());
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        Reader reader(options, driveKind, st.st_dev, platform::ProbeDosBitsSource(fd));
+        for (const std::string& path : paths)
+            if (reader.hasShownSubdirectory(path)) found.push_back(path);
+    }
+    if (fd >= 0) close(fd);
+    return found;
+}
 
 TreeRead ReadSubdirectoriesWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
                                    const std::function<bool()>& abandon)

@@ -34,6 +34,10 @@ struct TreeReadOptions {
     // system, perhaps a dead one: it is never opened or examined while its parent is read,
     // only given a placeholder child, and is read when expanded.
     std::vector<std::string> mountPoints;
+    // Nodes whose link count says they hold no subdirectory are not looked into for their
+    // placeholder but left in TreeRead::unprobed, for the caller to look into once it has
+    // shown them (FindLinkedSubdirectories).
+    bool leaveUnprobed = false;
 };
 
 // A directory the reader could not read (other than one it may not search, which simply has
@@ -51,6 +55,10 @@ struct TreeRead {
     int rc = 0;              // the system's return code when the path could not be read
     // Directories below the path whose read failed, sorted by path.
     std::vector<TreeReadFailure> failures;
+    // With leaveUnprobed, the nodes left without a look inside: their link count says they
+    // hold no subdirectory, so a huge directory of files is not read through for its
+    // placeholder. Only a link to a directory would still make one expandable.
+    std::vector<std::string> unprobed;
 };
 
 // The subdirectories of `path` as nodes of drive kind `driveKind`. A node that has
@@ -78,6 +86,10 @@ NodeRead ReadNewNode(const std::string& path, uint16_t driveKind, const TreeRead
 // when the drive does not answer in time.
 NodeRead ReadNewNodeWatched(const std::string& path, uint16_t driveKind, const TreeReadOptions& options,
                             const std::function<bool()>& abandon = {});
+// Of the directories `paths` (TreeRead::unprobed, on one file system), those that hold a shown
+// subdirectory.
+std::vector<std::string> FindLinkedSubdirectories(const std::vector<std::string>& paths, uint16_t driveKind,
+                                                  const TreeReadOptions& options);
 
 // A tree node for the directory `name` of `parentPath` (display text, names, full path).
 std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, const std::string& name,

@@ -14,6 +14,7 @@
 #include "ops/DestinationDialog.h"
 #include "ops/OperationDialogs.h"
 #include "ops/TreeCount.h"
+#include "ops/TimeLeft.h"
 #include "ops/Walker.h"
 #include "ops/WindowUpdates.h"
 #include "shell/InfoBar.h"
@@ -437,11 +438,7 @@ std::string ProgressLine(const std::string& doing, const ProgressFigures& f)
     const auto [rateScale, rateUnit] = ByteUnit(uint64_t(rate));
     line += ", " + Bytes(rate, rateScale, rateUnit) + "/s";
     if (!counted) return line;
-    // The bytes tell the part done; a request of empty files (or a delete) goes by its files.
-    const double part = f.totalBytes > 0   ? double(f.bytesDone) / double(f.totalBytes)
-                        : f.totalFiles > 0 ? double(f.filesDone) / double(f.totalFiles)
-                                           : 1;
-    if (part > 0 && part < 1) line += ", " + Duration(f.seconds * (1 - part) / part) + " left";
+    if (const std::optional<double> left = EstimateSecondsLeft(f)) line += ", " + Duration(*left) + " left";
     return line;
 }
 

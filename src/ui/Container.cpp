@@ -187,6 +187,7 @@ Container::~Container()
 {
     liveContainers().remove(this);
     editing_ = nullptr;
+    cursored_ = nullptr;
     delete stack_;  // views go before the model they show
     stack_ = nullptr;
 }
@@ -244,14 +245,22 @@ ItemRecord* Container::insertRecord(std::unique_ptr<ItemRecord> record, ItemReco
     return r && r->Container == this ? r : nullptr;
 }
 
-void Container::forgetEditIfRemoved(const std::function<bool(const ItemRecord*)>& removed)
+void Container::forgetIfRemoved(const std::function<bool(const ItemRecord*)>& removed)
 {
-    if (!editing_) return;
-    for (const ItemRecord* r = editing_; r; r = r->ParentRecord)
-        if (removed(r)) {
-            editing_ = nullptr;
-            return;
-        }
+    const auto goes = [&](const ItemRecord* record) {
+        for (const ItemRecord* r = record; r; r = r->ParentRecord)
+            if (removed(r)) return true;
+        return false;
+    };
+    if (editing_ && goes(editing_)) editing_ = nullptr;
+    if (cursored_ && goes(cursored_)) cursored_ = nullptr;
+}
+
+void Container::moveCursorTo(ItemRecord* record)
+{
+    if (cursored_ && cursored_ != record) cursored_->Attr &= ~Emphasis::Cursored;
+    if (record) record->Attr |= Emphasis::Cursored;
+    cursored_ = record;
 }
 
 void Container::removeRecord(ItemRecord* record) { removeRecords({record}); }
@@ -259,7 +268,7 @@ void Container::removeRecord(ItemRecord* record) { removeRecords({record}); }
 void Container::removeRecords(const std::vector<ItemRecord*>& records)
 {
     const std::unordered_set<const ItemRecord*> doomed(records.begin(), records.end());
-    forgetEditIfRemoved([&](const ItemRecord* r) { return doomed.count(r) != 0; });
+    forgetIfRemoved([&](const ItemRecord* r) { return doomed.count(r) != 0; });
     const size_t before = model_->totalCount();
     {
         Quiet q(quiet_);
@@ -272,13 +281,14 @@ void Container::removeRecords(const std::vector<ItemRecord*>& records)
 void Container::clear()
 {
     editing_ = nullptr;
+    cursored_ = nullptr;
     Quiet q(quiet_);
     model_->clear();
 }
 
 void Container::clearChildren(ItemRecord* parent)
 {
-    forgetEditIfRemoved([&](const ItemRecord* r) { return r->ParentRecord == parent; });
+    forgetIfRemoved([&](const ItemRecord* r) { return r->ParentRecord == parent; });
     Quiet q(quiet_);
     model_->clearChildren(parent);
 }
@@ -296,6 +306,7 @@ std::vector<ItemRecord*> Container::records() const { return childrenOf(nullptr)
 
 ItemRecord* Container::firstWith(uint32_t bits) const
 {
+    if (bits == Emphasis::Cursored) return cursored_;
     for (ItemRecord* r = model_->first(); r; r = model_->next(r))
         if (r->has(bits)) return r;
     return nullptr;
@@ -377,11 +388,10 @@ void Container::setEmphasis(ItemRecord* record, uint32_t bits, bool on)
     }
     if (bits & Emphasis::Cursored) {
         if (on) {
-            for (ItemRecord* r = firstWith(Emphasis::Cursored); r; r = nextWith(r, Emphasis::Cursored))
-                r->Attr &= ~Emphasis::Cursored;
-            record->Attr |= Emphasis::Cursored;
+            moveCursorTo(record);
             if (index.isValid()) selection_->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         } else {
+            if (record == cursored_) moveCursorTo(nullptr);
             record->Attr &= ~Emphasis::Cursored;
             if (index.isValid() && selection_->currentIndex().internalPointer() == record) selection_->clearCurrentIndex();
         }
@@ -450,11 +460,17 @@ void Container::syncSelection(const QItemSelection& ranges, bool selected)
 void Container::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (ItemRecord* p = ContainerModel::recordAt(previous); p && (p->Attr & Emphasis::Cursored)) {
+        if (p == cursored_) moveCursorTo(nullptr);
         p->Attr &= ~Emphasis::Cursored;
         if (!quiet_) emit emphasisChanged(p, Emphasis::Cursored);
     }
     if (ItemRecord* c = ContainerModel::recordAt(current); c && !(c->Attr & Emphasis::Cursored)) {
-        c->Attr |= Emphasis::Cursored;
+        // Only one record is cursored: one the view did not know of loses it.
+        if (ItemRecord* other = cursored_) {
+            moveCursorTo(nullptr);
+            if (!quiet_) emit emphasisChanged(other, Emphasis::Cursored);
+        }
+        moveCursorTo(c);
         if (!quiet_) emit emphasisChanged(c, Emphasis::Cursored);
     }
 }
@@ -1080,6 +1096,10 @@ std::vector<ItemRecord*> GetSelectionChain(const Container* container)
 {
     std::vector<ItemRecord*> chain;
     if (!container) return chain;
+    // Without levels below the top, the view's selection holds every shown selected record: an
+    // empty one spares a walk over all records, which every command asks for (a million cold
+    // records of a big listing held the key press of a Refresh up for a sixth of a second).
+    if (!container->model()->hasChildLevels() && !container->selectionModel()->hasSelection()) return chain;
     for (ItemRecord* r = container->firstWith(Emphasis::Selected); r; r = container->nextWith(r, Emphasis::Selected))
         if (!(r->Attr & Emphasis::Filtered)) chain.push_back(r);
     return chain;

@@ -250,7 +250,10 @@ private:
     void applySelectionFromBits();
     void syncSelection(const QItemSelection& ranges, bool selected);
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
-    void forgetEditIfRemoved(const std::function<bool(const ItemRecord*)>& removed);
+    // Forgets the record being edited and the cursored one when they go with `removed`.
+    void forgetIfRemoved(const std::function<bool(const ItemRecord*)>& removed);
+    // Moves the cursored bit to `record` (nullptr: to none).
+    void moveCursorTo(ItemRecord* record);
     void commitEdit(const QModelIndex& index, const QString& text);
     // A view resets and discards its editor without closing it: the edit then ends unapplied.
     void endLostEdit();
@@ -284,6 +287,8 @@ private:
     DragOverHook dragOver_;
     bool dragStartEnabled_ = true;
     ItemRecord* editing_ = nullptr;
+    // The one record with the cursored bit: looking it up must not walk a million records.
+    ItemRecord* cursored_ = nullptr;
     int editingColumn_ = 0;  // model column of the edit
     QPointer<QWidget> editor_;
     int quiet_ = 0;            // >0 while the program (not the user) changes emphasis

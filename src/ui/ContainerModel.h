@@ -89,6 +89,8 @@ public:
     // entries of a large level pays for one pass over it.
     std::vector<ItemRecord*> findByPath(const ItemRecord* parent, const std::string& path);
     size_t totalCount() const { return total_; }
+    // Whether any record has shown children (the rows of a level below the top).
+    bool hasChildLevels() const { return !childRows_.empty(); }
     // Container order: depth first, parents before their children.
     ItemRecord* next(const ItemRecord* record) const;
     ItemRecord* first() const;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 
@@ -64,6 +65,14 @@ private:
             lock.unlock();
             doomed.clear();
             lock.lock();
+            if (queue_.empty()) {
+                // What the records held lies between blocks still in use, where malloc does
+                // not give it back by itself: a closed big listing kept its hundreds of
+                // megabytes, and the next one, read on other threads, took as many again.
+                lock.unlock();
+                malloc_trim(0);
+                lock.lock();
+            }
             ++freed_;
             done_.notify_all();
         }
@@ -78,6 +87,19 @@ private:
     bool stopping_ = false;
     std::thread worker_;
 };
+
+// malloc raises its thresholds to the largest block freed so far: after a million-entry listing
+// each thread's heap keeps tens of megabytes free at its top, which it never gives back.
+// Fixed thresholds (which also end that raising) keep what a heap holds unused small, and
+// without fast bins (small blocks kept aside unmerged) each free merges, so a heap's free top
+// goes back at once. Set while the program loads, before any thread exists: mallopt is not safe against
+// allocations running on other threads.
+[[maybe_unused]] const bool retainedMemoryLimited = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    mallopt(M_MXFAST, 0);
+    return true;
+}();
 
 // Never destroyed, so that a drain from an application object that outlives the statics is
 // still safe; its worker is ended at exit, before the statics its records may refer to go.

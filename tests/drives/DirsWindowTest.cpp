@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include "fixtures/PopupMenuCloser.h"
 #include "fixtures/RemoveTree.h"
+#include "fixtures/WaitUntil.h"
 #include "fixtures/PatientAnswers.h"
 #include "fixtures/SlowDirectories.h"
 #include <QTest>
@@ -123,12 +124,13 @@ struct DirsFixture : ::testing::Test {
         settle();
         startTrees = dirs->treeContainer()->records().size();
     }
-    static bool idle() { return TheProgram().service->idle(); }
-    // Waits until the service thread has delivered everything posted so far.
-    static void settle()
+    bool idle() const { return TheProgram().service->idle() && !(dirs && dirs->probesPending()); }
+    // Waits until the service thread has delivered everything posted so far, and the looks
+    // into nodes shown unprobed have ended.
+    void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return idle(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return idle(); }, 10000));
             QTest::qWait(20);
         }
     }
@@ -222,6 +224,7 @@ TEST_F(DirsFixture, FirstLevelDoesNotOpenTheMountPointsOfOtherDrives)
     const uint64_t reads = drives::DirectoryReads();
     ItemRecord* root = choose(fakeDrive(path()));
     ASSERT_NE(root, nullptr);
+    settle();  // gamma, without subdirectories by its link count, is looked into after the tree is shown
     EXPECT_EQ(drives::DirectoryReads() - reads, 3u) << "the root, beta and gamma";
     EXPECT_EQ(standIn.reads(path("alpha")), 0);
     ItemRecord* alpha = Child(root, "alpha");
@@ -288,6 +291,33 @@ TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
     titles.clear();
     for (const auto& c : box->columns()) titles.push_back(c.title);
     EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Free", "Total", "Label", "File System"}));
+}
+
+// A directory whose link count tells it has no subdirectory is shown at once and looked into
+// afterwards: one that holds a link to a directory becomes expandable then, in the tree and when
+// its parent is expanded.
+TEST_F(DirsFixture, ADirectoryHoldingOnlyALinkedDirectoryBecomesExpandable)
+{
+    MakeDirs(tree.path(), {"linking", "alpha/sub1/linking"});
+    ASSERT_EQ(symlink("../alpha", path("linking/to-alpha").c_str()), 0);
+    ASSERT_EQ(symlink("../../sub3", path("alpha/sub1/linking/to-sub3").c_str()), 0);
+    start();
+    ItemRecord* root = choose(fakeDrive(path()));
+    ASSERT_NE(root, nullptr);
+    ItemRecord* linking = Child(root, "linking");
+    ASSERT_NE(linking, nullptr);
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return linking->hasChildren(); })) << "a placeholder for the linked directory";
+    EXPECT_EQ(linking->children().size(), 1u);
+    dirs->treeContainer()->expand(Child(root, "alpha"));
+    settle();
+    ItemRecord* sub1 = Child(Child(root, "alpha"), "sub1");
+    ASSERT_NE(sub1, nullptr);
+    dirs->treeContainer()->expand(sub1);
+    settle();
+    ItemRecord* inner = Child(sub1, "linking");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return inner->hasChildren(); }));
+    EXPECT_TRUE(Child(root, "gamma")->children().empty()) << "only a file, looked into by now as well";
 }
 
 TEST_F(DirsFixture, FirstLevelWithPlaceholdersOnlyForExpandableDirectories)

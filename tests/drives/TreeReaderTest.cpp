@@ -5,12 +5,14 @@
 #include "core/WorkerPool.h"
 #include "drives/TreeReader.h"
 #include "fixtures/RemoveTree.h"
+#include "platform/DirectoryLinks.h"
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -401,4 +403,50 @@ TEST_F(TreeReaderTest, CountsAreWhatAListingOfEachDirectoryFinds)
             EXPECT_EQ(compared, shown);
         }
     }
+}
+
+// The first level of a tree does not read through a directory its link count shows to hold no
+// subdirectory (a huge directory of files would hold the tree up for as long as it takes to
+// read); such a node is left for a later look, which finds a link to a directory in it.
+TEST_F(TreeReaderTest, ADirectoryWithoutSubdirectoriesIsLookedIntoLater)
+{
+    {
+        const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool tells = platform::LinkCountTellsSubdirectories(fd);
+        close(fd);
+        if (!tells) GTEST_SKIP() << "the temporary directory's file system does not count subdirectories in link counts";
+    }
+    MakeDir(root + "/files");
+    for (int i = 0; i < 50; ++i) MakeFile(root + "/files/f" + std::to_string(i), 1);
+    MakeDir(root + "/linked");
+    ASSERT_EQ(symlink("../sub", (root + "/linked/to-sub").c_str()), 0);
+    MakeDir(root + "/sub");
+    MakeDir(root + "/sub/inner");
+    MakeDir(root + "/empty");
+
+    // Without leaveUnprobed (the dialogs' trees) every directory is looked into at once.
+    uint64_t before = drives::DirectoryReads();
+    drives::TreeRead all = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, drives::TreeReadOptions{});
+    EXPECT_EQ(drives::DirectoryReads() - before, 5u);
+    EXPECT_TRUE(all.unprobed.empty());
+
+    drives::TreeReadOptions later;
+    later.leaveUnprobed = true;
+    before = drives::DirectoryReads();
+    drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, later);
+    EXPECT_EQ(drives::DirectoryReads() - before, 2u) << "the root and sub, which has a subdirectory";
+    std::vector<std::string> names, expandable;
+    for (const auto& r : read.children) {
+        names.push_back(r->FileName);
+        if (r->hasChildren()) expandable.push_back(r->FileName);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"empty", "files", "linked", "sub"}));
+    EXPECT_EQ(expandable, std::vector<std::string>{"sub"});
+    std::vector<std::string> unprobed = read.unprobed;
+    std::sort(unprobed.begin(), unprobed.end());
+    EXPECT_EQ(unprobed, (std::vector<std::string>{root + "/empty", root + "/files", root + "/linked"}));
+
+    EXPECT_EQ(drives::FindLinkedSubdirectories(unprobed, ui::DriveKinds::Fixed, later),
+              std::vector<std::string>{root + "/linked"});
 }

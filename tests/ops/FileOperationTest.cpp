@@ -457,6 +457,9 @@ TEST(ProgressLineTest, ShowsWhatIsDoneOfTheTotalTheRateAndTheTimeLeft)
         // Empty files (or a delete): the files tell the part done.
         {{10, 0, true, 40, 0, 5}, "COPIED a to b   10 of 40 files, 0 of 0 bytes, 0 bytes/s, 0:15 left"},
         {{0, MiB, true, 1, 10 * GiB, 1}, "COPIED a to b   0 of 1 files, 0.0 of 10.0 GB, 1.0 MB/s, 2:50:39 left"},
+        // Many small files, the bigger ones first: the files left, not the bytes, tell the time.
+        {{400'000, 600 * MiB, true, 1'000'000, 1000 * MiB, 10},
+         "COPIED a to b   400,000 of 1,000,000 files, 600.0 of 1000.0 MB, 60.0 MB/s, 0:15 left"},
         {{40, 40 * MiB, true, 40, 40 * MiB, 4}, "COPIED a to b   40 of 40 files, 40.0 of 40.0 MB, 10.0 MB/s"},
         {{0, 0, false, 0, 0, 0}, "COPIED a to b   0 files, 0 bytes"},
         // Totals the walk outgrew are left out.

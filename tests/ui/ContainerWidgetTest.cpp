@@ -119,6 +119,80 @@ TEST_F(ContainerWidgetTest, ClicksSelectByStyleAndKeepBitsInSync)
     }
 }
 
+// One record at most is cursored, whichever way the cursor moves, and the container never names
+// a cursored record that is gone.
+TEST_F(ContainerWidgetTest, OneRecordIsCursoredAndItGoesWithItsRecord)
+{
+    const auto cursored = [this] {
+        std::vector<ItemRecord*> out;
+        for (ItemRecord* r = c.firstRecord(); r; r = c.nextRecord(r))
+            if (r->has(ui::Emphasis::Cursored)) out.push_back(r);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::vector<ItemRecord*>&)> act;
+        int expected;  // index into the records, -1: none, -2: whichever the view moved to
+    } cases[] = {
+        {"set by the program", [this](auto& r) { c.setEmphasis(r[4], ui::Emphasis::Cursored, true); }, 4},
+        {"moved by the view", [this](auto& r) {
+             c.selectionModel()->setCurrentIndex(c.model()->indexOf(r[1]), QItemSelectionModel::NoUpdate);
+         }, 1},
+        {"taken off", [this](auto& r) { c.setEmphasis(r[2], ui::Emphasis::Cursored, false); }, -1},
+        {"record removed", [this](auto& r) { c.removeRecord(r[2]); }, -2},
+        {"container cleared", [this](auto&) { c.clear(); }, -1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.clear();
+        fill(6);
+        show();
+        c.setEmphasis(recs[2], ui::Emphasis::Cursored, true);
+        const ItemRecord* const before = recs[2];
+        k.act(recs);
+        ItemRecord* const named = c.firstWith(ui::Emphasis::Cursored);
+        EXPECT_EQ(cursored(), named ? std::vector<ItemRecord*>{named} : std::vector<ItemRecord*>{});
+        if (k.expected == -2) EXPECT_NE(named, before);
+        else EXPECT_EQ(named, k.expected < 0 ? nullptr : recs[size_t(k.expected)]);
+    }
+}
+
+// The selection chain is the shown records with the selected bit, in container order, however
+// the selection came about.
+TEST_F(ContainerWidgetTest, SelectionChainHoldsTheShownSelectedRecords)
+{
+    using Select = std::function<void(std::vector<ItemRecord*>&)>;
+    const auto on = [this](ItemRecord* r, uint32_t bits) { c.setEmphasis(r, bits, true); };
+    const struct {
+        const char* name;
+        Select select;
+        std::vector<int> expected;
+    } cases[] = {
+        {"nothing selected", [](auto&) {}, {}},
+        {"two selected", [&](auto& r) { on(r[3], ui::Emphasis::Selected); on(r[1], ui::Emphasis::Selected); }, {1, 3}},
+        {"a selected one hidden", [&](auto& r) { on(r[1], ui::Emphasis::Selected); on(r[1], ui::Emphasis::Filtered); }, {}},
+        // Hiding a record deselects it: shown again, it is not selected.
+        {"a selected one hidden and shown again", [&](auto& r) {
+             on(r[2], ui::Emphasis::Selected);
+             on(r[2], ui::Emphasis::Filtered);
+             c.setEmphasis(r[2], ui::Emphasis::Filtered, false);
+             on(r[4], ui::Emphasis::Selected);
+         }, {4}},
+        {"all, then none", [this](auto&) { c.selectAll(); c.deselectAll(); }, {}},
+        {"by a rule", [this](auto&) { c.selectWhere([](const ItemRecord& r) { return r.Size % 2 == 1; }); }, {1, 3, 5}},
+    };
+    c.setSelectionStyle(Container::SelectionStyle::Multiple);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.clear();
+        fill(6);
+        k.select(recs);
+        std::vector<ItemRecord*> expected;
+        for (int i : k.expected) expected.push_back(recs[size_t(i)]);
+        EXPECT_EQ(ui::GetSelectionChain(&c), expected);
+    }
+}
+
 TEST_F(ContainerWidgetTest, ProgramEmphasisShowsInTheViewWithoutNotifying)
 {
     fill(5);

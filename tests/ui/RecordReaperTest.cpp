@@ -1,5 +1,6 @@
 // Records a container lets go of are freed on the reaper's thread, all of them, and the model
 // stays consistent meanwhile.
+#include "platform/ProcessMemory.h"
 #include "ui/Container.h"
 #include "ui/RecordReaper.h"
 
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -72,6 +74,42 @@ TEST(RecordReaper, LargeBatchesGoOnTheWorkerAndAllOfThemAreFreed)
         ui::WaitForFreedRecords();
         EXPECT_EQ(directory.use_count(), 1) << k.name << ": a record was not freed";
     }
+}
+
+double ResidentMiB() { return double(platform::ResidentBytes()) / (1024.0 * 1024.0); }
+
+// A big listing read on several threads, as the directory search does, then let go of: what
+// it took goes back to the system, and listing it again and again does not grow the process.
+TEST(RecordReaper, FreedListingsGiveTheirMemoryBack)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own allocator keeps what is freed, whatever malloc is told";
+#endif
+    const ui::SharedPath directory = ui::ListingDirectory("/d");
+    constexpr size_t kThreads = 4, kPerThread = 100'000;
+    ui::WaitForFreedRecords();
+    const double before = ResidentMiB();
+    std::vector<double> listed, freed;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        std::vector<std::vector<std::unique_ptr<ItemRecord>>> parts(kThreads);
+        std::vector<std::thread> readers;
+        for (size_t t = 0; t < kThreads; ++t)
+            readers.emplace_back([&, t] {
+                for (size_t i = 0; i < kPerThread; ++i)
+                    parts[t].push_back(ui::MakeFileRecord(directory, "a file name of some length " + std::to_string(i), 0, i));
+            });
+        for (std::thread& r : readers) r.join();
+        listed.push_back(ResidentMiB());
+        for (auto& part : parts) ui::FreeRecordsLater(std::move(part));
+        ui::WaitForFreedRecords();
+        freed.push_back(ResidentMiB());
+    }
+    const double grown = listed.front() - before;
+    ASSERT_GT(grown, 40) << "the records should take tens of megabytes";
+    for (int cycle = 0; cycle < 3; ++cycle)
+        EXPECT_LT(freed[cycle] - before, grown / 4) << "cycle " << cycle + 1 << ": " << before << " MiB before, "
+                                                    << listed[cycle] << " listed, " << freed[cycle] << " freed";
+    EXPECT_EQ(directory.use_count(), 1);
 }
 
 }  // namespace
