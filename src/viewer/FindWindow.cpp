@@ -10,6 +10,7 @@
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
+#include "shell/WindowArrangement.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 #include "ui/FileIcons.h"
@@ -73,8 +74,9 @@ files::FileWindow* NewFindWindow(shell::MainWindow& main, const std::string& tit
     std::optional<ui::PmRect> dirs;
     if (QMdiSubWindow* d = main.dirsFrame()) dirs = main.childFrameRect(d);
     const int gap = 2 * frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
-    main.placeChildFrame(frame, FindWindowRect(setup.FileWindowRefPos, dirs ? &*dirs : nullptr, viewport->width(),
-                                               viewport->height(), gap));
+    const ui::PmRect rect =
+        FindWindowRect(setup.FileWindowRefPos, dirs ? &*dirs : nullptr, viewport->width(), viewport->height(), gap);
+    main.placeChildFrame(frame, shell::ClearOfOthers(main.mdiArea(), frame, rect));
     frame->show();
     main.mdiArea()->setActiveSubWindow(frame);
     main.setCurrentWindow(&record);

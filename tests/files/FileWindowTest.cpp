@@ -17,6 +17,7 @@
 #include "ui/BusyPointer.h"
 #include "core/DataFile.h"
 #include "shell/MainWindow.h"
+#include "shell/WindowArrangement.h"
 #include "core/Program.h"
 #include "core/OperationState.h"
 #include "core/ServiceThread.h"
@@ -384,8 +385,13 @@ TEST_F(FileWindowFixture, SameDirectoryActivatesAndUpEntryOpensParent)
     auto* parent = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(parent->record().WindowPath, root);
-    // Stacked on the window activated last.
-    EXPECT_EQ(parent->frame()->geometry(), one->frame()->geometry());
+    // Where the window activated last stands, a cascade step further for each window already
+    // standing there: one, then two (opened from one), so two steps; still inside the client.
+    const int step = shell::CascadeStep(main.mdiArea());
+    EXPECT_EQ(two->frame()->geometry().topLeft(), one->frame()->geometry().topLeft() + QPoint(step, step));
+    EXPECT_EQ(parent->frame()->geometry().topLeft(), one->frame()->geometry().topLeft() + QPoint(2 * step, 2 * step));
+    const QRect client = main.mdiArea()->viewport()->rect();
+    EXPECT_TRUE(client.contains(parent->frame()->geometry())) << parent->frame()->geometry().right();
 }
 
 TEST_F(FileWindowFixture, AtTheLimitTheLastActivatedWindowIsReused)
