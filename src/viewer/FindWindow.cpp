@@ -189,7 +189,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
                 deliver();
         };
         callbacks.searched = [&](const std::string& directory) {
-            context.deliver([text = QStringLiteral("SEARCHED ") + ui::DecodedName(directory)] {
+            context.deliver([text = QStringLiteral("SEARCHED ") + ui::ShownName(directory)] {
                 shell::SetInfoBarMessage(text);
             });
         };

@@ -299,7 +299,7 @@ TEST_F(FileWindowFixture, FailingOpenerIsReportedWithItsReason)
 TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
 {
     const std::vector<std::string> names = {"with space", "quote'\"s", "new\nline", std::string("bad\xff\xfe", 5),
-                                            std::string(200, 'L') + ".txt", "-dash"};
+                                            std::string(200, 'L') + ".txt", "-dash", std::string("bad\xfe\xff", 5)};
     for (const auto& n : names) WriteFile(root + "/" + n, 1);
     // A directory nested past PATH_MAX still lists (the listing walks it one component at a time).
     std::string deep = root;
@@ -325,7 +325,17 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->fullPath(), root + "/" + n);
     }
-    EXPECT_EQ(status(w), "2 Dir(s)  6 File(s)   6 bytes occupied");
+    EXPECT_EQ(status(w), "2 Dir(s)  7 File(s)   7 bytes occupied");
+    // Each name shows on one line, and names that differ only in bytes that are not UTF-8 show
+    // apart, in every view; the record keeps the bytes.
+    std::set<QString> shown;
+    for (const ui::ItemRecord* r : w->container()->records()) {
+        const QString text = w->container()->model()->data(w->container()->model()->indexOf(r), Qt::DisplayRole).toString();
+        EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << r->FileName;
+        EXPECT_TRUE(shown.insert(text).second) << text.toStdString();
+    }
+    EXPECT_TRUE(shown.count(QStringLiteral("new\u240Aline"))) << "the newline as its symbol";
+    EXPECT_TRUE(shown.count(QStringLiteral("bad\\xFF\\xFE")));
 
     // Enter on a file asks the desktop to open exactly that file.
     {
@@ -350,7 +360,7 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
     std::string expected;
     for (auto* r : ui::GetSelectionChain(w->container())) expected += r->fullPath() + "\n";
     EXPECT_EQ(mime->data("text/plain").toStdString(), expected);
-    ASSERT_EQ(mime->urls().size(), 6);
+    ASSERT_EQ(mime->urls().size(), 7);
     EXPECT_EQ(ui::LocalPathFromUrl(mime->urls()[0]), ui::GetSelectionChain(w->container())[0]->fullPath());
 
     // The deep directory: listed with its exact full paths.
