@@ -68,6 +68,7 @@ files::FileWindow* NewFindWindow(shell::MainWindow& main, const std::string& tit
     QObject::connect(window, &QObject::destroyed, [window] { Searches().erase(window); });
     QMdiSubWindow* frame = main.addChildWindow(window, title);
     files::BuildDetailColumns(window->container());
+    window->container()->setShowsPaths(true);
     window->setTitleText(title);
 
     QWidget* viewport = main.mdiArea()->viewport();
