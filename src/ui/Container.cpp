@@ -1069,14 +1069,16 @@ void Container::viewStartDrag(QAbstractItemView* view, const QModelIndex& presse
     drag->setHotSpot(hotSpot);
     ShapeDragWindowLater(drag, image);
     const QPointer<Container> self(this);
-    Qt::DropAction result = Qt::IgnoreAction;
-    if (TheDragRunner())
+    if (TheDragRunner()) {
         TheDragRunner()(*drag, actions);
-    else
-        result = drag->exec(actions);
+        if (drag) drag->deleteLater();
+        return;
+    }
+    // Qt deletes the drag itself: on X11 only once the other program has fetched the data it
+    // was given, which it does after the drop (deleting it here would hand it nothing).
+    const Qt::DropAction result = drag->exec(actions);
     // A drop in this program has a target widget; one in another program has none.
     if (self && drag && result != Qt::IgnoreAction && !drag->target()) emit draggedAway(result);
-    if (drag) drag->deleteLater();
 }
 
 Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed,
