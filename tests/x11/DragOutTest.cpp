@@ -5,21 +5,25 @@
 // shows no square around its icon.
 #include "fixtures/ProgramFixture.h"
 #include "fixtures/WaitUntil.h"
+#include "resources/VDL.h"
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/DragImage.h"
 
+#include <QDragMoveEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,8 +128,26 @@ protected:
         WaitUntil([this] { return (dropped.whitePixels = whiteUnderPicture()) == 0; }, 3000);
         QStringList up{"mouseup", "1"};
         if (!key.isEmpty()) up << "keyup" << key;
-        pointer.start(QStringLiteral("xdotool"), up);
+        button.start(QStringLiteral("xdotool"), up);
     }
+
+    // Lets the button go once a drag move over `cell` of the view has been answered.
+    struct ReleaseOver : QObject {
+        QRect cell;
+        QProcess button;
+        bool released = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::DragMove && !released &&
+                cell.contains(static_cast<QDragMoveEvent*>(event)->position().toPoint())) {
+                released = true;
+                // Posted: the answer to this move goes back first.
+                QMetaObject::invokeMethod(this, [this] { button.start(QStringLiteral("xdotool"), {"mouseup", "1"}); },
+                                          Qt::QueuedConnection);
+            }
+            return false;
+        }
+    };
 
     // The pixels that are transparent in the drag's picture and show white on the screen.
     int whiteUnderPicture() const
@@ -149,23 +171,17 @@ protected:
         return transparent > 0 ? white : -3;
     }
 
-    // The record named `name` dragged with the mouse onto the target, `keyHeld` ("", "ctrl",
-    // "shift") pressed once the drag runs; the drop waited for while the target proposes `action`.
-    Dropped dragOut(const std::string& name, const QString& keyHeld, const QByteArray& action)
+    ui::ItemRecord* recordNamed(const std::string& name) const
     {
-        dropped = {};
-        released = false;
-        key = keyHeld;
-        wanted = action;
+        for (ui::ItemRecord* r : window->container()->records())
+            if (r->FileName == name) return r;
+        ADD_FAILURE() << "no record " << name;
+        return nullptr;
+    }
+    // Where `record` shows in the window's view (global coordinates), and its cell there.
+    QPoint pointOf(const ui::ItemRecord* record, QRect* cellOut = nullptr) const
+    {
         ui::Container* c = window->container();
-        ui::ItemRecord* record = nullptr;
-        for (ui::ItemRecord* r : c->records())
-            if (r->FileName == name) record = r;
-        if (!record) {
-            ADD_FAILURE() << "no record " << name;
-            return dropped;
-        }
-        dragged = {record};
         QAbstractItemView* view = c->currentView();
         QRect cell;
         for (int column = 0; column < c->model()->columnCount() && cell.isEmpty(); ++column) {
@@ -173,13 +189,26 @@ protected:
             view->scrollTo(index);
             cell = view->visualRect(index);
         }
-        const QPoint from = view->viewport()->mapToGlobal(cell.center());
-        const QPoint to = targetArea.center();
+        if (cellOut) *cellOut = cell;
+        return view->viewport()->mapToGlobal(cell.center());
+    }
+
+    // The mouse presses on `record` and pulls it until the drag begins, which runs `began`
+    // (the rest of the drag goes on inside it, maybe to its end). False when no drag began.
+    bool pull(ui::ItemRecord* record, const std::function<void()>& began)
+    {
+        ui::Container* c = window->container();
+        QAbstractItemView* view = c->currentView();
+        const QPoint from = pointOf(record);
+        // A drag that never gets its release would hold the test in it for ever.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [] { XDoTool({"mouseup", "1", "keyup", "ctrl", "keyup", "shift"}); });
+        rescue.start(30000);
+        bool begun = false;
         const QMetaObject::Connection started = QObject::connect(c, &ui::Container::dragStarted, [&] {
-            QStringList moves;
-            if (!key.isEmpty()) moves << "keydown" << key;
-            moves << "mousemove" << Number(to.x()) << Number(to.y());
-            pointer.start(QStringLiteral("xdotool"), moves);
+            begun = true;
+            began();
         });
         // One step at a time, each once the view has seen the one before: the window system
         // joins pointer moves that come together, and a drag begins on the second move.
@@ -191,13 +220,41 @@ protected:
         const bool moved = pressed && WaitUntil([&] { return seen.moves > 0; });
         view->viewport()->removeEventFilter(&seen);
         if (moved) XDoTool({"mousemove", Number(from.x() + 30), Number(from.y() + 8)});
-        const bool done = moved && WaitUntil([this] { return dropped.seen; }, 30000);
+        // The drag runs inside this wait once it has begun.
+        const bool dragging = moved && WaitUntil([&] { return begun; });
         QObject::disconnect(started);
+        return dragging;
+    }
+    void letGo()
+    {
+        QStringList up{"mouseup", "1"};
+        if (!key.isEmpty()) up << "keyup" << key;
+        XDoTool(up);
+    }
+
+    // The record named `name` dragged with the mouse onto the target, `keyHeld` ("", "ctrl",
+    // "shift") pressed once the drag runs; the drop waited for while the target proposes `action`.
+    Dropped dragOut(const std::string& name, const QString& keyHeld, const QByteArray& action)
+    {
+        dropped = {};
+        released = false;
+        key = keyHeld;
+        wanted = action;
+        ui::ItemRecord* record = recordNamed(name);
+        if (!record) return dropped;
+        dragged = {record};
+        const QPoint to = targetArea.center();
+        const bool moved = pull(record, [&] {
+            QStringList moves;
+            if (!key.isEmpty()) moves << "keydown" << key;
+            moves << "mousemove" << Number(to.x()) << Number(to.y());
+            pointer.start(QStringLiteral("xdotool"), moves);
+        });
+        const bool done = moved && WaitUntil([this] { return dropped.seen; }, 30000);
         pointer.waitForFinished(10000);
+        button.waitForFinished(10000);
         if (!done) {
-            QStringList up{"mouseup", "1"};
-            if (!key.isEmpty()) up << "keyup" << key;
-            XDoTool(up);
+            letGo();
             ADD_FAILURE() << "no drop for " << name;
         }
         settle();
@@ -217,7 +274,8 @@ protected:
     std::string directory;
     files::FileWindow* window = nullptr;
     QProcess target;
-    QProcess pointer;
+    QProcess pointer;  // moves the pointer while the drag runs
+    QProcess button;   // lets go of the button
     QRect targetArea;
     std::vector<ui::ItemRecord*> dragged;
     Dropped dropped;
@@ -251,6 +309,34 @@ TEST_F(DragOutTest, AnotherProgramGetsTheFilesWithTheActionTheKeysAskFor)
         // The other program does what it likes with the files; this one keeps running.
         EXPECT_TRUE(window->container()->recordCount() > 0);
     }
+}
+
+TEST_F(DragOutTest, InsideTheProgramADragFromItsOwnItemOntoADirectoryBesideItMovesIt)
+{
+    // The drag enters the view over the item it began on, where it may not drop.
+    mkdir((directory + "/sub").c_str(), 0755);
+    window->command(vdl::CMD_REFRESH_FILES);
+    ASSERT_TRUE(WaitUntil([this] { return window->container()->recordCount() == names.size() + 2; }));
+    ui::ItemRecord* sub = nullptr;
+    for (ui::ItemRecord* r : window->container()->records())
+        if (r->FileName == "sub") sub = r;
+    ASSERT_NE(sub, nullptr);
+    ReleaseOver release;
+    const QPoint to = pointOf(sub, &release.cell);
+    QWidget* viewport = window->container()->currentView()->viewport();
+    viewport->installEventFilter(&release);
+    const bool moved = pull(recordNamed("plain.txt"), [&] {
+        pointer.start(QStringLiteral("xdotool"), {"mousemove", Number(to.x()), Number(to.y() + 1)});
+    });
+    ASSERT_TRUE(moved);
+    const bool arrived = WaitUntil([this] { return access((directory + "/sub/plain.txt").c_str(), F_OK) == 0; }, 20000);
+    viewport->removeEventFilter(&release);
+    pointer.waitForFinished(10000);
+    release.button.waitForFinished(10000);
+    if (!release.released) letGo();
+    EXPECT_TRUE(release.released) << "the drag never came over the directory";
+    EXPECT_TRUE(arrived);
+    EXPECT_NE(access((directory + "/plain.txt").c_str(), F_OK), 0);  // moved, not copied
 }
 
 }  // namespace
