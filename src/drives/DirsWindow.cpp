@@ -528,8 +528,8 @@ void DirsWindow::showTree(ui::ItemRecord* root, ui::ItemRecord* select)
     ui::ItemRecord* target = select ? select : root;
     tree_->setEmphasis(target, ui::Emphasis::Selected | ui::Emphasis::Cursored, true);
     scrollSelectionIntoView();
-    if (QMdiSubWindow* f = frame()) f->setWindowTitle(ui::DecodedName(root->fullPath()));
-    setWindowTitle(ui::DecodedName(root->fullPath()));
+    if (QMdiSubWindow* f = frame()) f->setWindowTitle(ui::ShownName(root->fullPath()));
+    setWindowTitle(ui::ShownName(root->fullPath()));
 }
 
 void DirsWindow::buildDriveTree(const std::string& selectPath)

@@ -1,6 +1,7 @@
 #include "files/ContextMenu.h"
 
 #include "files/Listing.h"
+#include "files/Sorting.h"
 #include "resources/ContextMenus.h"
 #include "shell/ChildWindow.h"
 #include "core/DataFile.h"
@@ -82,6 +83,36 @@ int DrivesViewDefault(uint16_t view)
 
 int OrderDefault(uint16_t order) { return order != 0 ? vdl::CMD_SORT_DESCENDING : vdl::CMD_SORT_ASCENDING; }
 
+int ViewId(ui::Container::View view)
+{
+    switch (view) {
+    case ui::Container::View::Text: return vdl::CMD_VIEW_TEXT;
+    case ui::Container::View::Icon: return vdl::CMD_VIEW_ICON;
+    default: return vdl::CMD_VIEW_DETAILS;
+    }
+}
+
+constexpr std::initializer_list<int> kFileViews{vdl::CMD_VIEW_TEXT, vdl::CMD_VIEW_ICON, vdl::CMD_VIEW_DETAILS};
+constexpr std::initializer_list<int> kFileSorts{vdl::CMD_SORT_NAME, vdl::CMD_SORT_EXTENSION, vdl::CMD_SORT_DATE,
+                                                vdl::CMD_SORT_SIZE};
+constexpr std::initializer_list<int> kOrders{vdl::CMD_SORT_ASCENDING, vdl::CMD_SORT_DESCENDING};
+constexpr std::initializer_list<int> kPlacements{vdl::CMD_DIRECTORIES_FIRST, vdl::CMD_DIRECTORIES_LAST};
+
+// The window's own sort settings, where its menu offers them.
+void CheckSortOf(MenuEntries& items, const core::WindowRecord* window, bool tree)
+{
+    if (!window) return;
+    if (tree)
+        CheckOneOf(items, {vdl::CMD_SORT_NAME, vdl::CMD_SORT_DATE},
+                   window->SortKey == SortKeys::Date ? vdl::CMD_SORT_DATE : vdl::CMD_SORT_NAME);
+    else
+        CheckOneOf(items, kFileSorts, FileSortDefault(window->SortKey));
+    CheckOneOf(items, kOrders, window->SortDescending == kSortDescending ? vdl::CMD_SORT_DESCENDING : vdl::CMD_SORT_ASCENDING);
+    if (!tree)
+        CheckOneOf(items, kPlacements,
+                   window->DirectoryPlacement == kDirectoriesLast ? vdl::CMD_DIRECTORIES_LAST : vdl::CMD_DIRECTORIES_FIRST);
+}
+
 void DirectoryInfo(MenuEntries& items, const ui::ItemRecord& record, const core::SetupRecord& setup)
 {
     if (setup.OptionFlags & core::OPT_DISPLAY_DIRECTORY_INFO) {
@@ -117,7 +148,7 @@ void FillCompare(MenuEntries& items, core::WindowList& windows, const core::Wind
     MenuEntry* compare = FindMenuEntry(items, vdl::SUB_COMPARE);
     if (!compare) return;
     for (const auto& [id, text] : core::BuildCompareMenuEntries(windows, self))
-        compare->items.push_back({Kind::Item, id, QString::fromStdString(text), true, 0, {}});
+        compare->items.push_back({Kind::Item, id, QString::fromStdString(text), true, 0, {}, false, {}});
 }
 
 ContextMenuPlan Background(const ContextMenuRequest& request, core::Program& program)
@@ -128,6 +159,7 @@ ContextMenuPlan Background(const ContextMenuRequest& request, core::Program& pro
         plan.menuId = request.columnTitleArea ? vdl::MENU_DRIVE_COLUMNS : vdl::MENU_DRIVES_BACKGROUND;
         plan.items = FromTemplate(vdl::ContextMenuTemplate(plan.menuId));
         SetCascadeDefault(plan.items, vdl::SUB_DRIVES_VIEW, DrivesViewDefault(setup.DrivesView));
+        CheckOneOf(plan.items, kFileViews, ViewId(request.view));
         return plan;
     }
     if (request.containerId == vdl::ID_DIRSBOX) {
@@ -137,6 +169,9 @@ ContextMenuPlan Background(const ContextMenuRequest& request, core::Program& pro
                           setup.TreeView == 2 ? vdl::CMD_TREE_VIEW_TEXT : vdl::CMD_TREE_VIEW_ICON);
         SetCascadeDefault(plan.items, vdl::SUB_SORT_TREE, setup.TreeSortKey != 0 ? vdl::CMD_SORT_DATE : vdl::CMD_SORT_NAME);
         SetCascadeDefault(plan.items, vdl::SUB_PREFERENCES, OrderDefault(setup.TreeSortOrder));
+        CheckOneOf(plan.items, {vdl::CMD_TREE_VIEW_TEXT, vdl::CMD_TREE_VIEW_ICON},
+                   request.treeIcons ? vdl::CMD_TREE_VIEW_ICON : vdl::CMD_TREE_VIEW_TEXT);
+        CheckSortOf(plan.items, request.window, true);
         return plan;
     }
     plan.menuId = request.kind == vdl::WK_ARCHIVE ? vdl::MENU_ARCHIVE_BACKGROUND
@@ -146,7 +181,12 @@ ContextMenuPlan Background(const ContextMenuRequest& request, core::Program& pro
     plan.items = FromTemplate(vdl::ContextMenuTemplate(plan.menuId));
     if (request.kind == vdl::WK_FIND) DeleteMenuEntry(plan.items, vdl::CMD_REFRESH_FILES);
     if (request.kind == vdl::WK_DELETED) DeleteAll(plan.items, {vdl::SEP_COMPARE, vdl::SUB_COMPARE, vdl::CMD_REFRESH_FILES});
-    if (MenuEntry* icon = FindMenuEntry(plan.items, vdl::CMD_VIEW_ICON)) icon->enabled = request.iconColumn;
+    if (MenuEntry* icon = FindMenuEntry(plan.items, vdl::CMD_VIEW_ICON)) {
+        icon->enabled = request.iconColumn;
+        if (!icon->enabled) icon->hint = QString::fromLatin1(kIconViewNeedsIconColumn);
+    }
+    CheckOneOf(plan.items, kFileViews, ViewId(request.view));
+    CheckSortOf(plan.items, request.window, false);
     SetCascadeDefault(plan.items, vdl::SUB_SORT_FILES, FileSortDefault(setup.FileSortKey));
     SetCascadeDefault(plan.items, vdl::SUB_PREFERENCES, OrderDefault(setup.FileSortOrder));
     SetCascadeDefault(plan.items, vdl::SUB_FILES_VIEW, setup.FileView == 2 ? vdl::CMD_VIEW_TEXT : vdl::CMD_VIEW_DETAILS);
@@ -210,7 +250,7 @@ ContextMenuPlan OnRecord(const ContextMenuRequest& request, core::Program& progr
 // item with a default chooses the default instead of only opening the submenu.
 class CascadeMenu : public QMenu {
 public:
-    explicit CascadeMenu(QWidget* parent) : QMenu(parent) {}
+    explicit CascadeMenu(QWidget* parent) : QMenu(parent) { setToolTipsVisible(true); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -271,6 +311,10 @@ void AddEntries(QMenu* menu, QMenu* root, const MenuEntries& items)
         }
         QAction* action = ui::AddMenuItem(menu, {e.id, text.constData()});
         action->setEnabled(e.enabled);
+        // Only the chosen item is checkable: the others show no empty box.
+        action->setCheckable(e.checked);
+        action->setChecked(e.checked);
+        if (!e.hint.isEmpty()) action->setToolTip(e.hint);
         const int id = e.id;
         // Hiding the root ends exec() also when the item was triggered other than by a click.
         QObject::connect(action, &QAction::triggered, root, [root, id] {
@@ -311,6 +355,12 @@ void SetCascadeDefault(MenuEntries& items, int submenuId, int defaultId)
     if (submenu && submenu->kind == Kind::Submenu) submenu->defaultId = defaultId;
 }
 
+void CheckOneOf(MenuEntries& items, std::initializer_list<int> group, int checkedId)
+{
+    for (int id : group)
+        if (MenuEntry* e = FindMenuEntry(items, id); e && e->kind == Kind::Item) e->checked = id == checkedId;
+}
+
 std::string FileInfoText(const ui::ItemRecord& record)
 {
     char line[96];
@@ -342,7 +392,7 @@ void AddProgramItems(MenuEntries& items, const std::vector<core::MacroRecord>& m
         DeleteMenuEntry(items, id);
         QString text = QString::fromStdString(macros[size_t(n)].Description);
         if (n < kMacroKeys) text += QStringLiteral(" \tCtrl-%1").arg(n + 1);
-        items.push_back({Kind::Item, id, text, true, 0, {}});
+        items.push_back({Kind::Item, id, text, true, 0, {}, false, {}});
     }
 }
 
@@ -368,6 +418,7 @@ int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* r
     request.containerId = container->id();
     request.record = record;
     request.view = container->view();
+    request.treeIcons = container->treeIcons();
     request.iconColumn = WantsIcons(windowRecord);
     request.archiverIndex = windowRecord.ArchiverIndex;
     request.window = &windowRecord;

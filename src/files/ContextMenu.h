@@ -29,6 +29,8 @@ struct MenuEntry {
     bool enabled = true;
     int defaultId = 0;   // submenus: the item a click on the submenu itself chooses (0: none)
     std::vector<MenuEntry> items;
+    bool checked = false;  // the window's current choice among its neighbours
+    QString hint;          // why a disabled item is disabled (shown as its tooltip)
 };
 using MenuEntries = std::vector<MenuEntry>;
 
@@ -40,7 +42,9 @@ struct ContextMenuRequest {
     ui::Container::View view = ui::Container::View::Details;
     bool iconColumn = false;                 // the window's ColumnLayout holds the Icon column
     uint32_t archiverIndex = 0;              // archive view: the archive's archiver
-    const core::WindowRecord* window = nullptr;  // the window asking: Compare lists the others
+    const core::WindowRecord* window = nullptr;  // the window asking: Compare lists the others,
+                                                 // its sort settings are checked
+    bool treeIcons = false;                      // the tree shows its icons view
 };
 
 struct ContextMenuPlan {
@@ -59,6 +63,12 @@ inline const MenuEntry* FindMenuEntry(const MenuEntries& items, int id)
 }
 bool DeleteMenuEntry(MenuEntries& items, int id);
 void SetCascadeDefault(MenuEntries& items, int submenuId, int defaultId);
+// Checks the item `checkedId` and unchecks the other items of `group`.
+void CheckOneOf(MenuEntries& items, std::initializer_list<int> group, int checkedId);
+
+// What the disabled Icon view item says.
+inline constexpr const char* kIconViewNeedsIconColumn =
+    "Icon view needs the Icon column: add it with Add Column on the column titles.";
 
 // "1,234,567    03/04/95    10:05:06   r--- "
 std::string FileInfoText(const ui::ItemRecord& record);

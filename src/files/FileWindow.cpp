@@ -204,7 +204,7 @@ std::string FileWindow::spec() const { return MakeSpec(record_.WindowPath, core:
 void FileWindow::setTitleText(const std::string& text)
 {
     QWidget* titled = frame() ? static_cast<QWidget*>(frame()) : this;
-    if (!ui::FitWindowText(titled, text)) titled->setWindowTitle(ui::DecodedName(text));
+    if (!ui::FitWindowText(titled, text)) titled->setWindowTitle(ui::ShownName(text));
 }
 
 void FileWindow::setTreeRecord(ui::ItemRecord* record, ui::Container* owner)

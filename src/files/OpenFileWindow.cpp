@@ -261,14 +261,15 @@ FileWindow* ShowDirectory(shell::MainWindow* main, const ui::ItemRecord& entry, 
     }
 
     FileWindow* window = NewFileWindow(program, *main, directory, spec);
-    // Stacked on the window activated last; when that one is gone, on its saved position.
+    // On the window activated last (when that one is gone, on its saved position), a cascade
+    // step away from any window already standing there.
     const core::Swp& ref = program.setup.FileWindowRefPos;
     ui::PmRect rect = DefaultRect(*main);
     if (FileWindow* last = FileWindow::lastActivated(); last && last != window && last->frame())
         rect = main->childFrameRect(last->frame());
     else if (ref.cx > 0 && ref.cy > 0)
         rect = {ref.x, ref.y, ref.cx, ref.cy};
-    Place(program, *main, window, rect);
+    Place(program, *main, window, shell::ClearOfOthers(main->mdiArea(), window->frame(), rect));
     StartListing(window, entry, spec);
     ArrangeIfAsked(*main, program.setup.OptionFlags);
     return window;

@@ -26,12 +26,12 @@ std::vector<Unit> ShownUnits(const std::string& bytes)
     QString joined;
     for (size_t i = 0; i < bytes.size();) {
         const size_t n = std::max<size_t>(1, platform::Utf8SequenceLength(bytes, i));
-        Unit u{bytes.substr(i, n), ui::DecodedName(bytes.substr(i, n))};
+        Unit u{bytes.substr(i, n), ui::ShownName(bytes.substr(i, n))};
         joined += u.text;
         units.push_back(std::move(u));
         i += n;
     }
-    if (joined != ui::DecodedName(bytes)) units.clear();
+    if (joined != ui::ShownName(bytes)) units.clear();
     return units;
 }
 
@@ -41,7 +41,7 @@ std::string Encoded(const QString& text) { return QFile::encodeName(text).toStdS
 
 std::string EditedBytes(const std::string& shownBytes, const QString& newText)
 {
-    if (newText == ui::DecodedName(shownBytes)) return shownBytes;
+    if (newText == ui::ShownName(shownBytes)) return shownBytes;
     const std::vector<Unit> units = ShownUnits(shownBytes);
     if (units.empty()) return Encoded(newText);
     size_t head = 0;

@@ -47,7 +47,7 @@ std::string ShownBytes(const ui::ItemRecord& record)
     const QString shown = record.displayText();
     const std::string path = record.fullPath();
     for (const std::string& candidate : {record.FileName, record.FileName + '/', path, platform::WithTrailingSlash(path)})
-        if (ui::DecodedName(candidate) == shown) return candidate;
+        if (ui::ShownName(candidate) == shown) return candidate;
     return QFile::encodeName(shown).toStdString();
 }
 
@@ -95,7 +95,7 @@ void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemR
     if (!HoldsRecord(&container, record, request.from)) return;
     record->FileName = platform::LastComponent(to);
     record->setFullPath(to);
-    if (request.shownAsPath) record->setDisplayText(ui::DecodedName(request.newBytes));
+    if (request.shownAsPath) record->setDisplayText(ui::ShownName(request.newBytes));
     else if (record->hasExtra()) record->setDisplayText(QString());  // the name's text again
     container.invalidate(record);
     files::ApplySort(&container, window.record());
@@ -117,7 +117,7 @@ void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> contai
                                     to, rc);
         return;
     }
-    shell::SetInfoBarMessage(ui::DecodedName(EditResultMessage(request.clone ? "CLONED " : "RENAMED ", request.from, to)));
+    shell::SetInfoBarMessage(ui::ShownName(EditResultMessage(request.clone ? "CLONED " : "RENAMED ", request.from, to)));
     RefreshOtherWindows(request.from, to, window);
     if (request.clone) {
         // The entry keeps its name; the listing shows the copy.

@@ -69,7 +69,7 @@ ui::ItemRecord* InsertRefreshed(ui::Container* container, ui::ItemRecord* parent
     container->removeRecords(container->model()->findByPath(parent, path));
     std::unique_ptr<ui::ItemRecord> record = std::move(batch.records.front());
     if (!displayText.empty()) {
-        record->setDisplayText(ui::DecodedName(displayText));
+        record->setDisplayText(ui::ShownName(displayText));
         record->Attr |= ui::Emphasis::ReadOnlyText;
     }
     if (parent) record->ParentRecord = parent;

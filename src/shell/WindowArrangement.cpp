@@ -86,6 +86,52 @@ int CascadeStep(QMdiArea* area)
            style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
 }
 
+namespace {
+
+struct Span {
+    int start;  // from the client's left (top) edge
+    int size;
+};
+
+Span Stepped(Span span, int step, int extent)
+{
+    const int start = span.start + step;
+    if (start + span.size <= extent) return {start, span.size};
+    if (2 * (extent - start) >= extent) return {start, extent - start};
+    return {0, std::min(span.size, extent)};
+}
+
+bool CornerTaken(const ui::PmRect& r, const std::vector<ui::PmRect>& taken)
+{
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](const ui::PmRect& t) { return t.x == r.x && t.y + t.cy == r.y + r.cy; });
+}
+
+}  // namespace
+
+ui::PmRect ClearOfTaken(ui::PmRect wanted, const std::vector<ui::PmRect>& taken, int step, int W, int H)
+{
+    ui::PmRect r = wanted;
+    // Each step leaves a taken corner behind: one more try than windows finds a free one
+    // unless the steps come round again.
+    for (size_t tries = 0; tries <= taken.size() && CornerTaken(r, taken); ++tries) {
+        const Span x = Stepped({r.x, r.cx}, step, W);
+        // Downwards from the client's top edge (y counts upwards from the bottom).
+        const Span down = Stepped({H - (r.y + r.cy), r.cy}, step, H);
+        r = {x.start, H - down.start - down.size, x.size, down.size};
+    }
+    return r;
+}
+
+ui::PmRect ClearOfOthers(QMdiArea* area, const QWidget* placed, const ui::PmRect& wanted)
+{
+    const int height = area->viewport()->height();
+    std::vector<ui::PmRect> taken;
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (w != placed && !w->isHidden() && !w->isMinimized()) taken.push_back(ui::FromQtRect(w->geometry(), height));
+    return ClearOfTaken(wanted, taken, CascadeStep(area), area->viewport()->width(), height);
+}
+
 void Cascade(QMdiArea* area)
 {
     const std::vector<QMdiSubWindow*> windows = ArrangedWindows(area);

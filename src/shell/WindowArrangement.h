@@ -7,6 +7,7 @@
 #include "ui/PmGeometry.h"
 
 class QMdiArea;
+class QWidget;
 
 namespace shell {
 
@@ -26,5 +27,15 @@ void Tile(QMdiArea* area);
 
 // Offset between cascaded windows: title bar height plus frame border width.
 int CascadeStep(QMdiArea* area);
+
+// Where a new window goes that should stand on `wanted` in a W x H client: there when no
+// window of `taken` has its top-left corner there, else one `step` further right and down,
+// until a corner is free. A window that would leave the client is narrowed (or lowered) to
+// stay inside while it keeps half the client's width (height); past that it starts again at
+// the client's left (top) edge.
+ui::PmRect ClearOfTaken(ui::PmRect wanted, const std::vector<ui::PmRect>& taken, int step, int W, int H);
+
+// The same over the area's windows that are shown and not minimized, `placed` left out.
+ui::PmRect ClearOfOthers(QMdiArea* area, const QWidget* placed, const ui::PmRect& wanted);
 
 }  // namespace shell

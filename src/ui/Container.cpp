@@ -217,6 +217,7 @@ void Container::insertRecords(std::vector<std::unique_ptr<ItemRecord>> records, 
 void Container::insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> records, uint64_t orderGeneration,
                                      ContainerModel::PreparedBatch prepared)
 {
+    noteShownTexts(records);
     {
         Quiet q(quiet_);
         model_->insertPrepared(std::move(records), std::move(prepared), orderGeneration == model_->orderGeneration());
@@ -228,6 +229,7 @@ void Container::insertOrderedRecords(std::vector<std::unique_ptr<ItemRecord>> re
 void Container::insert(std::vector<std::unique_ptr<ItemRecord>> records, ItemRecord* parent, Position where, bool ordered)
 {
     if (parent && parent->Container != this) return;
+    noteShownTexts(records);
     {
         Quiet q(quiet_);
         model_->insert(std::move(records), parent, where, ordered);
@@ -269,6 +271,10 @@ void Container::removeRecords(const std::vector<ItemRecord*>& records)
 {
     const std::unordered_set<const ItemRecord*> doomed(records.begin(), records.end());
     forgetIfRemoved([&](const ItemRecord* r) { return doomed.count(r) != 0; });
+    if (widestText_ && doomed.count(widestText_)) {
+        widestStale_ = true;
+        scheduleColumnFit();
+    }
     const size_t before = model_->totalCount();
     {
         Quiet q(quiet_);
@@ -282,6 +288,9 @@ void Container::clear()
 {
     editing_ = nullptr;
     cursored_ = nullptr;
+    widestText_ = nullptr;
+    widestTextWidth_ = 0;
+    widestStale_ = false;
     Quiet q(quiet_);
     model_->clear();
 }
@@ -289,6 +298,7 @@ void Container::clear()
 void Container::clearChildren(ItemRecord* parent)
 {
     forgetIfRemoved([&](const ItemRecord* r) { return r->ParentRecord == parent; });
+    if (widestText_) widestStale_ = true;
     Quiet q(quiet_);
     model_->clearChildren(parent);
 }
@@ -629,7 +639,48 @@ int Container::splitBarPosition() const
     int right = 2 * right_->frameWidth() + right_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, right_);
     for (int c = last + 1; c < model_->columnCount(); ++c)
         if (!right_->isColumnHidden(c)) right += right_->columnWidth(c);
-    return std::max(splitBarPosition_, std::min(needed, split_->width() - split_->handleWidth() - right));
+    return FollowingSplitPosition(splitBarPosition_, needed, split_->width() - split_->handleWidth(), right, showsPaths_);
+}
+
+void Container::setShowsPaths(bool on)
+{
+    showsPaths_ = on;
+    widestText_ = nullptr;
+    widestTextWidth_ = 0;
+    widestStale_ = on;
+    scheduleColumnFit();
+}
+
+void Container::noteShownTexts(const std::vector<std::unique_ptr<ItemRecord>>& records)
+{
+    if (!showsPaths_) return;
+    const QFontMetrics metrics(left_->font());
+    for (const std::unique_ptr<ItemRecord>& r : records) {
+        const QString text = r->displayText();
+        // A text is at most this wide: most are passed over without measuring.
+        if (text.size() * metrics.maxWidth() <= widestTextWidth_) continue;
+        if (const int width = metrics.horizontalAdvance(text); width > widestTextWidth_) {
+            widestTextWidth_ = width;
+            widestText_ = r.get();
+        }
+    }
+}
+
+int Container::widestShownText(int column)
+{
+    if (widestStale_) {
+        widestStale_ = false;
+        widestText_ = nullptr;
+        widestTextWidth_ = 0;
+        const QFontMetrics metrics(left_->font());
+        for (const ItemRecord* r = model_->first(); r; r = model_->next(r))
+            if (const int width = metrics.horizontalAdvance(r->displayText()); width > widestTextWidth_) {
+                widestTextWidth_ = width;
+                widestText_ = r;
+            }
+    }
+    const QModelIndex index = model_->indexOf(widestText_, column);
+    return index.isValid() ? left_->sizeHintForIndex(index).width() : 0;
 }
 
 void Container::applySplit()
@@ -735,7 +786,7 @@ void Container::fitDetailColumns()
             const int contents = static_cast<const QAbstractItemView*>(pane)->sizeHintForColumn(c);
             const int needed = std::max(contents, pane->header()->sectionSizeHint(c));
             if (pane == left_ && c == lastLeft && isNameColumn(c)) {
-                nameWidth_ = needed;
+                nameWidth_ = showsPaths_ ? std::max(needed, widestShownText(c)) : needed;
                 continue;
             }
             if (pane->columnWidth(c) < needed) pane->setColumnWidth(c, needed);
@@ -1038,14 +1089,16 @@ void Container::viewStartDrag(QAbstractItemView* view, const QModelIndex& presse
     drag->setHotSpot(hotSpot);
     ShapeDragWindowLater(drag, image);
     const QPointer<Container> self(this);
-    Qt::DropAction result = Qt::IgnoreAction;
-    if (TheDragRunner())
+    if (TheDragRunner()) {
         TheDragRunner()(*drag, actions);
-    else
-        result = drag->exec(actions);
+        if (drag) drag->deleteLater();
+        return;
+    }
+    // Qt deletes the drag itself: on X11 only once the other program has fetched the data it
+    // was given, which it does after the drop (deleting it here would hand it nothing).
+    const Qt::DropAction result = drag->exec(actions);
     // A drop in this program has a target widget; one in another program has none.
     if (self && drag && result != Qt::IgnoreAction && !drag->target()) emit draggedAway(result);
-    if (drag) drag->deleteLater();
 }
 
 Qt::DropAction Container::viewDragOver(const QModelIndex& target, const QMimeData* mime, Qt::DropAction proposed,
@@ -1090,6 +1143,12 @@ std::vector<ItemRecord*> Container::resolveDragRecords(const DragRecords& payloa
     for (ItemRecord* r = model_->first(); r && out.size() < wanted.size(); r = model_->next(r))
         if (wanted.count(uintptr_t(r))) out.push_back(r);
     return out;
+}
+
+int FollowingSplitPosition(int start, int needed, int width, int rightNeeds, bool paths)
+{
+    const int room = paths ? std::max(width - rightNeeds, width / 2) : width - rightNeeds;
+    return std::max(start, std::min(needed, room));
 }
 
 std::vector<ItemRecord*> GetSelectionChain(const Container* container)

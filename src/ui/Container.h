@@ -138,6 +138,10 @@ public:
     // position is set.
     void setDefaultSplitBarPosition(int pixels);
     int splitBarPosition() const;
+    // The records show full paths: a bar that follows the names follows the widest shown text
+    // of all the records (not only of those near the visible rows), up to half the width even
+    // where the right pane's columns then need to scroll.
+    void setShowsPaths(bool on);
     void setLineSpacing(int pixels);
     int lineSpacing() const;
     // The details columns in position order; columns 0..lastLeftColumn form the left pane.
@@ -235,6 +239,9 @@ private:
     // Model column of the last left-pane column (0 without details columns).
     int lastLeftModelColumn() const;
     bool isNameColumn(int modelColumn) const;
+    void noteShownTexts(const std::vector<std::unique_ptr<ItemRecord>>& records);
+    // showsPaths_: the width the widest shown text needs in the name column `column`.
+    int widestShownText(int column);
     // Widens the details columns to their contents and measures the name's.
     void fitDetailColumns();
     void scheduleColumnFit();
@@ -282,6 +289,10 @@ private:
     int iconSize_ = 16;
     int lastLeftColumn_ = 0;
     int nameWidth_ = 0;  // what the name column's texts need
+    bool showsPaths_ = false;
+    const ItemRecord* widestText_ = nullptr;  // showsPaths_: the record whose shown text is widest
+    int widestTextWidth_ = 0;
+    bool widestStale_ = false;                // it was removed: look again
     bool fitPending_ = false;
     ReallocateTextHook reallocate_;
     DragOverHook dragOver_;
@@ -300,5 +311,10 @@ private:
 
 // The selected records that are not filtered, in container order.
 std::vector<ItemRecord*> GetSelectionChain(const Container* container);
+
+// Where a split bar that follows the left pane's texts stands in a split of `width` pixels
+// (the handle left out): as far right as they need, from `start` on, while the right pane keeps
+// the `rightNeeds` of its columns; texts that are full paths may take half the width anyway.
+int FollowingSplitPosition(int start, int needed, int width, int rightNeeds, bool paths);
 
 }  // namespace ui

@@ -122,7 +122,7 @@ QVariant ContainerModel::fieldData(const ItemRecord& r, const ColumnSpec& column
     case ColumnField::Date: return dateText_ ? dateText_(r.date()) : defaultDateText(r.date());
     case ColumnField::Time: return timeText_ ? timeText_(r.time()) : defaultTimeText(r.time());
     case ColumnField::AttrText: return DecodedName(r.attributeText());
-    case ColumnField::FileName: return DecodedName(r.FileName);
+    case ColumnField::FileName: return ShownName(r.FileName);
     }
     return {};
 }

@@ -128,7 +128,16 @@ protected:
         host_->viewStartDrag(this, pressed_, pressedWasSelected_, actions);
     }
 
-    void dragEnterEvent(QDragEnterEvent* e) override { answer(e); }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        // A view that refuses the enter gets no moves after it, and a drag often enters where
+        // it may not drop (over the item it began on): the spot refuses, the view takes part.
+        answer(e);
+        if (!e->isAccepted()) {
+            e->setDropAction(Qt::IgnoreAction);
+            e->accept();
+        }
+    }
     void dragMoveEvent(QDragMoveEvent* e) override { answer(e); }
 
     void dropEvent(QDropEvent* e) override

@@ -66,10 +66,20 @@ void ShapeDragWindowLater(QObject* context, const QPixmap& image)
 {
     const QRegion shape = DragImageShape(image);
     if (shape.isEmpty()) return;
-    QTimer::singleShot(0, context, [shape, size = image.deviceIndependentSize().toSize()] {
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    QTimer::singleShot(0, context, [shape, x11, size = image.deviceIndependentSize().toSize()] {
         // Qt's own window for the picture; it masks itself only where its mask takes effect.
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->inherits("QShapedPixmapWindow") && w->isVisible() && w->size() == size) w->setMask(shape);
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (!w->inherits("QShapedPixmapWindow") || !w->isVisible() || w->size() != size) continue;
+            w->setMask(shape);
+            // The picture lies under the hot spot; the window below it is the one to drop on.
+            // On X11 the window carries the flag that says so, yet its input shape covers the
+            // picture: set anew, the flag empties it.
+            if (x11) {
+                w->setFlag(Qt::WindowTransparentForInput, false);
+                w->setFlag(Qt::WindowTransparentForInput, true);
+            }
+        }
     });
 }
 

@@ -31,7 +31,8 @@ QRegion DragImageShape(const QPixmap& image);
 
 // Without a compositor the window that carries a drag's picture shows its whole rectangle,
 // the transparent pixels filled: once the drag runs (the next turn of its event loop) that
-// window is cut to the picture's shape. `context` ends the wait if it goes first.
+// window is cut to the picture's shape, and it lets the pointer through to the window below.
+// `context` ends the wait if it goes first.
 void ShapeDragWindowLater(QObject* context, const QPixmap& image);
 
 }  // namespace ui

@@ -132,19 +132,19 @@ std::string AttributeText(uint32_t attributes)
 
 QString FileDisplayText(const std::string& name, bool directory)
 {
-    if (!directory) return DecodedName(name);
+    if (!directory) return ShownName(name);
     if (name == "..") return QLatin1String(UpDirText);
-    return DecodedName(name) + QLatin1Char('/');
+    return ShownName(name) + QLatin1Char('/');
 }
 
 QString DriveDisplayText(const std::string& mountPoint)
 {
-    return DecodedName(mountPoint);
+    return ShownName(mountPoint);
 }
 
 QString TreeNodeDisplayText(const std::string& directoryName)
 {
-    return DecodedName(directoryName);
+    return ShownName(directoryName);
 }
 
 int CompareTextFolded(const QString& a, const QString& b)

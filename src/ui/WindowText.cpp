@@ -1,6 +1,7 @@
 #include "ui/WindowText.h"
 
 #include "core/SetupRecord.h"
+#include "platform/Utf8Sequence.h"
 
 #include <QFile>
 #include <QFont>
@@ -11,6 +12,33 @@
 namespace ui {
 
 QString DecodedName(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+QString ShownName(const std::string& bytes)
+{
+    QString text;
+    size_t run = 0;  // start of the characters not yet appended, shown as they are
+    const auto flush = [&](size_t end) {
+        if (end > run) text += QString::fromUtf8(bytes.data() + run, qsizetype(end - run));
+    };
+    for (size_t at = 0; at < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+        const size_t length = platform::Utf8SequenceLength(bytes, at);
+        if (length != 0 && lead >= 0x20 && lead != 0x7F) {
+            at += length;
+            continue;
+        }
+        flush(at);
+        if (length == 0)
+            text += QStringLiteral("\\x") + QString::number(lead, 16).toUpper();  // 80..FF: two digits
+        else  // the control pictures: U+2400 + the code, U+2421 for DEL
+            text += QChar(char16_t(lead == 0x7F ? 0x2421 : 0x2400 + lead));
+        run = ++at;
+    }
+    if (run == 0) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));  // nothing to show otherwise
+    flush(bytes.size());
+    return text;
+}
+
 namespace {
 
 constexpr int kTaskListTitleLength = 60;
@@ -99,9 +127,9 @@ bool FitWindowText(QWidget* window, const std::string& path)
     if (window == nullptr || window->width() <= 0) return false;
     const QFontMetrics metrics(window->font());
     const std::string text = FitText(path, window->width(), [&](const std::string& s) {
-        return metrics.horizontalAdvance(DecodedName(s));
+        return metrics.horizontalAdvance(ShownName(s));
     });
-    window->setWindowTitle(DecodedName(text));
+    window->setWindowTitle(ShownName(text));
     return true;
 }
 

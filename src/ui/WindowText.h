@@ -16,6 +16,11 @@ namespace ui {
 // come back unchanged through QFile::encodeName).
 QString DecodedName(const std::string& bytes);
 
+// The text a file name or path shows as in windows: control characters as their visible
+// symbols (a newline does not cut the line) and every byte that starts no UTF-8 character as
+// \xHH (names that differ only there stay apart). Only the shown text: the bytes stay the name's.
+QString ShownName(const std::string& bytes);
+
 // Sets the widget's font from "points.face" text ("10.Helv"). The system's "Helv" face maps to
 // the desktop's sans-serif family. False for a null widget or empty or malformed text.
 bool SetPresFont(QWidget* window, const QString& text);

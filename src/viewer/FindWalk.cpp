@@ -239,7 +239,7 @@ std::vector<std::unique_ptr<ui::ItemRecord>> MakeFoundRecords(const std::string&
     records.reserve(entries.size());
     for (platform::DirEntry& entry : entries) {
         std::unique_ptr<ui::ItemRecord> record = ui::MakeFileRecord(shared, std::move(entry));
-        record->setDisplayText(ui::DecodedName(record->fullPath()));
+        record->setDisplayText(ui::ShownName(record->fullPath()));
         records.push_back(std::move(record));
     }
     return records;

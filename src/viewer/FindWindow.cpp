@@ -11,6 +11,7 @@
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
+#include "shell/WindowArrangement.h"
 #include "ui/Container.h"
 #include "ui/ItemRecord.h"
 #include "ui/FileIcons.h"
@@ -68,14 +69,16 @@ files::FileWindow* NewFindWindow(shell::MainWindow& main, const std::string& tit
     QObject::connect(window, &QObject::destroyed, [window] { Searches().erase(window); });
     QMdiSubWindow* frame = main.addChildWindow(window, title);
     files::BuildDetailColumns(window->container());
+    window->container()->setShowsPaths(true);
     window->setTitleText(title);
 
     QWidget* viewport = main.mdiArea()->viewport();
     std::optional<ui::PmRect> dirs;
     if (QMdiSubWindow* d = main.dirsFrame()) dirs = main.childFrameRect(d);
     const int gap = 2 * frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
-    main.placeChildFrame(frame, FindWindowRect(setup.FileWindowRefPos, dirs ? &*dirs : nullptr, viewport->width(),
-                                               viewport->height(), gap));
+    const ui::PmRect rect =
+        FindWindowRect(setup.FileWindowRefPos, dirs ? &*dirs : nullptr, viewport->width(), viewport->height(), gap);
+    main.placeChildFrame(frame, shell::ClearOfOthers(main.mdiArea(), frame, rect));
     frame->show();
     main.mdiArea()->setActiveSubWindow(frame);
     main.setCurrentWindow(&record);
@@ -194,7 +197,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
                 deliver();
         };
         callbacks.searched = [&](const std::string& directory) {
-            context.deliver([text = QStringLiteral("SEARCHED ") + ui::DecodedName(directory)] {
+            context.deliver([text = QStringLiteral("SEARCHED ") + ui::ShownName(directory)] {
                 shell::SetInfoBarMessage(text);
             });
         };

@@ -123,7 +123,7 @@ void ViewerWindow::buildMenus()
     setFindNextEnabled(false);
     windowMenu_ = menuBar_->addMenu(ui::ToQtMenuText(vdl::kViewerWindowMenuText));
     for (size_t n = 0; n < paths_.size(); ++n) {
-        const QString text = QString::number(n + 1) + QLatin1Char('.') + ui::DecodedName(paths_[n]);
+        const QString text = QString::number(n + 1) + QLatin1Char('.') + ui::ShownName(paths_[n]);
         QAction* action = windowMenu_->addAction(MenuLiteral(text));
         action->setCheckable(true);
         const int id = n < kWindowEntries ? vdl::CMD_VIEWER_FILE_FIRST + static_cast<int>(n) : 0;
@@ -171,7 +171,7 @@ bool ViewerWindow::display(size_t n, std::shared_ptr<const TextSource> source, i
     view_->openSource(path, std::move(source));
     shown_ = n;
     for (size_t i = 0; i < entries_.size(); ++i) entries_[i]->setChecked(i == n);
-    setWindowTitle(ui::DecodedName(ViewTitle(path)));
+    setWindowTitle(ui::ShownName(ViewTitle(path)));
     view_->show();
     view_->setFocus();
     return true;

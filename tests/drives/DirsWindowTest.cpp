@@ -455,7 +455,7 @@ TEST_F(DirsFixture, OddNamesAndUnreadableDirectories)
     drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, {});
     const auto it = std::find_if(read.children.begin(), read.children.end(), [&](const auto& r) { return r->fullPath() == odd; });
     ASSERT_NE(it, read.children.end());
-    EXPECT_EQ((*it)->displayText(), QFile::decodeName(QByteArray::fromStdString("caf\xe9 \n\\name")));
+    EXPECT_EQ((*it)->displayText(), QStringLiteral("caf\\xE9 \u240A\\name"));  // the bytes as they show
     EXPECT_EQ((*it)->children().size(), 1u);
 
     EXPECT_NE(drives::ReadSubdirectories(path("missing"), ui::DriveKinds::Fixed, {}).rc, 0);

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <set>
 #include <gtest/gtest.h>
 
@@ -183,6 +184,75 @@ TEST_F(ContextMenuPlans, DefaultsInfoLinesAndMacros)
     EXPECT_TRUE(files::FindMenuEntry(onNode.items, vdl::SEP_DISKETTE));
 }
 
+TEST_F(ContextMenuPlans, CurrentViewSortAndOrderAreChecked)
+{
+    core::Program& program = core::TheProgram();
+    // The defaults differ from the windows' own settings: the bold default stays the setup's.
+    program.setup.FileSortKey = 4;
+    core::WindowRecord byDate;
+    byDate.SortKey = 2;
+    byDate.SortDescending = 2;
+    byDate.DirectoryPlacement = 2;
+    core::WindowRecord byExtension;
+    byExtension.SortKey = 8;
+    core::WindowRecord plain;
+    core::WindowRecord bySize;
+    bySize.SortKey = 4;
+
+    using namespace vdl;
+    const auto request = [](vdl::WindowKind kind, int container, View view, const core::WindowRecord* window,
+                            bool treeIcons = false) {
+        ContextMenuRequest r{kind, container};
+        r.view = view;
+        r.window = window;
+        r.treeIcons = treeIcons;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        ContextMenuRequest request;
+        std::set<int> checked;
+        std::set<int> unchecked;
+    };
+    const Case cases[] = {
+        {"details, by date, descending, directories last", request(WK_FILE, ID_FILEBOX, View::Details, &byDate),
+         {CMD_VIEW_DETAILS, CMD_SORT_DATE, CMD_SORT_DESCENDING, CMD_DIRECTORIES_LAST},
+         {CMD_VIEW_TEXT, CMD_VIEW_ICON, CMD_SORT_NAME, CMD_SORT_EXTENSION, CMD_SORT_SIZE, CMD_SORT_ASCENDING,
+          CMD_DIRECTORIES_FIRST}},
+        {"text, by name", request(WK_FILE, ID_FILEBOX, View::Text, &plain),
+         {CMD_VIEW_TEXT, CMD_SORT_NAME, CMD_SORT_ASCENDING, CMD_DIRECTORIES_FIRST},
+         {CMD_VIEW_DETAILS, CMD_SORT_SIZE, CMD_SORT_DESCENDING, CMD_DIRECTORIES_LAST}},
+        {"found files, icons, by extension", request(WK_FIND, ID_FILEBOX, View::Icon, &byExtension),
+         {CMD_VIEW_ICON, CMD_SORT_EXTENSION}, {CMD_VIEW_DETAILS, CMD_SORT_NAME}},
+        {"archive by size", request(WK_ARCHIVE, ID_FILEBOX, View::Details, &bySize), {CMD_SORT_SIZE}, {CMD_SORT_NAME}},
+        {"tree with icons, by date, descending", request(WK_TREE, ID_DIRSBOX, View::Tree, &byDate, true),
+         {CMD_TREE_VIEW_ICON, CMD_SORT_DATE, CMD_SORT_DESCENDING}, {CMD_TREE_VIEW_TEXT, CMD_SORT_NAME, CMD_SORT_ASCENDING}},
+        {"tree as text, by name", request(WK_TREE, ID_DIRSBOX, View::Tree, &plain),
+         {CMD_TREE_VIEW_TEXT, CMD_SORT_NAME, CMD_SORT_ASCENDING}, {CMD_TREE_VIEW_ICON, CMD_SORT_DATE}},
+        {"drives as icons", request(WK_TREE, ID_DRIVESBOX, View::Icon, &plain), {CMD_VIEW_ICON},
+         {CMD_VIEW_TEXT, CMD_VIEW_DETAILS}},
+    };
+    for (const Case& c : cases) {
+        const MenuEntries items = files::BuildContextMenu(c.request, program).items;
+        for (int id : c.checked) {
+            const files::MenuEntry* e = files::FindMenuEntry(items, id);
+            ASSERT_TRUE(e) << c.name << " lacks " << id;
+            EXPECT_TRUE(e->checked) << c.name << ": " << id << " not checked";
+        }
+        for (int id : c.unchecked) EXPECT_FALSE(files::FindMenuEntry(items, id)->checked) << c.name << ": " << id;
+    }
+    const MenuEntries items = files::BuildContextMenu(cases[0].request, program).items;
+    EXPECT_EQ(files::FindMenuEntry(items, SUB_SORT_FILES)->defaultId, CMD_SORT_SIZE);
+
+    // The greyed Icon view says what it needs; with the Icon column it is offered and says nothing.
+    const files::MenuEntry* icon = files::FindMenuEntry(items, CMD_VIEW_ICON);
+    EXPECT_FALSE(icon->enabled);
+    EXPECT_TRUE(icon->hint.contains("Icon column")) << icon->hint.toStdString();
+    ContextMenuRequest withIcons = cases[0].request;
+    withIcons.iconColumn = true;
+    EXPECT_TRUE(files::FindMenuEntry(files::BuildContextMenu(withIcons, program).items, CMD_VIEW_ICON)->hint.isEmpty());
+}
+
 // A client that records the commands its menus send.
 class RecordingWindow : public shell::ChildWindow {
 public:
@@ -309,6 +379,40 @@ TEST_F(ShownMenu, UpEntryOpensNoMenu)
     EXPECT_EQ(show(recs[3], [](QMenu* popup) { popup->close(); }), 0);
     EXPECT_TRUE(recs[0]->has(ui::Emphasis::Selected));
     EXPECT_FALSE(recs[3]->has(ui::Emphasis::Selected));
+}
+
+TEST_F(ShownMenu, CheckedItemsAndTheIconViewHintShow)
+{
+    core::WindowRecord bySize;
+    bySize.SortKey = 4;
+    ContextMenuRequest request{vdl::WK_FILE, vdl::ID_FILEBOX};
+    request.window = &bySize;
+    QMenu* menu = files::BuildContextQMenu(&window, files::BuildContextMenu(request, core::TheProgram()).items);
+    const auto action = [&](int id) {
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->objectName() == QString::number(id) && !a->menu()) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_TRUE(action(vdl::CMD_SORT_SIZE) && action(vdl::CMD_SORT_NAME) && action(vdl::CMD_VIEW_DETAILS));
+    EXPECT_TRUE(action(vdl::CMD_SORT_SIZE)->isChecked());
+    EXPECT_FALSE(action(vdl::CMD_SORT_NAME)->isChecked());
+    EXPECT_TRUE(action(vdl::CMD_VIEW_DETAILS)->isChecked());
+
+    // Hovering the greyed Icon item brings up its reason.
+    QMenu* view = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->data().toInt() == vdl::SUB_FILES_VIEW) view = a->menu();
+    ASSERT_NE(view, nullptr);
+    view->popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QAction* icon = action(vdl::CMD_VIEW_ICON);
+    ASSERT_FALSE(icon->isEnabled());
+    const QPoint at = view->actionGeometry(icon).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &help);
+    EXPECT_EQ(QToolTip::text(), QString::fromLatin1(files::kIconViewNeedsIconColumn));
+    QToolTip::hideText();
+    delete menu;
 }
 
 TEST_F(ShownMenu, ClickOnACascadeChoosesItsDefault)

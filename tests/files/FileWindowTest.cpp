@@ -18,6 +18,7 @@
 #include "ui/BusyPointer.h"
 #include "core/DataFile.h"
 #include "shell/MainWindow.h"
+#include "shell/WindowArrangement.h"
 #include "core/Program.h"
 #include "core/OperationState.h"
 #include "core/ServiceThread.h"
@@ -303,7 +304,7 @@ TEST_F(FileWindowFixture, FailingOpenerIsReportedWithItsReason)
 TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
 {
     const std::vector<std::string> names = {"with space", "quote'\"s", "new\nline", std::string("bad\xff\xfe", 5),
-                                            std::string(200, 'L') + ".txt", "-dash"};
+                                            std::string(200, 'L') + ".txt", "-dash", std::string("bad\xfe\xff", 5)};
     for (const auto& n : names) WriteFile(root + "/" + n, 1);
     // A directory nested past PATH_MAX still lists (the listing walks it one component at a time).
     std::string deep = root;
@@ -329,7 +330,17 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->fullPath(), root + "/" + n);
     }
-    EXPECT_EQ(status(w), "1 Dir(s)  6 File(s)   6 bytes occupied");
+    EXPECT_EQ(status(w), "1 Dir(s)  7 File(s)   7 bytes occupied");
+    // Each name shows on one line, and names that differ only in bytes that are not UTF-8 show
+    // apart, in every view; the record keeps the bytes.
+    std::set<QString> shown;
+    for (const ui::ItemRecord* r : w->container()->records()) {
+        const QString text = w->container()->model()->data(w->container()->model()->indexOf(r), Qt::DisplayRole).toString();
+        EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << r->FileName;
+        EXPECT_TRUE(shown.insert(text).second) << text.toStdString();
+    }
+    EXPECT_TRUE(shown.count(QStringLiteral("new\u240Aline"))) << "the newline as its symbol";
+    EXPECT_TRUE(shown.count(QStringLiteral("bad\\xFF\\xFE")));
 
     // Enter on a file asks the desktop to open exactly that file.
     {
@@ -359,7 +370,7 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
         expected += r->FileName == "new\nline" ? "'" + root + "/new'$'\\n''line'\n" : r->fullPath() + "\n";
     }
     EXPECT_EQ(mime->data("text/plain").toStdString(), expected);
-    ASSERT_EQ(mime->urls().size(), 6);
+    ASSERT_EQ(mime->urls().size(), 7);
     std::vector<std::string> urlPaths;
     for (const QUrl& url : mime->urls()) urlPaths.push_back(ui::LocalPathFromUrl(url));
     EXPECT_EQ(urlPaths, paths);
@@ -396,8 +407,13 @@ TEST_F(FileWindowFixture, SameDirectoryActivatesAndUpEntryOpensParent)
     auto* parent = qobject_cast<FileWindow*>(main.currentWindow()->Client.data());
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(parent->record().WindowPath, root);
-    // Stacked on the window activated last.
-    EXPECT_EQ(parent->frame()->geometry(), one->frame()->geometry());
+    // Where the window activated last stands, a cascade step further for each window already
+    // standing there: one, then two (opened from one), so two steps; still inside the client.
+    const int step = shell::CascadeStep(main.mdiArea());
+    EXPECT_EQ(two->frame()->geometry().topLeft(), one->frame()->geometry().topLeft() + QPoint(step, step));
+    EXPECT_EQ(parent->frame()->geometry().topLeft(), one->frame()->geometry().topLeft() + QPoint(2 * step, 2 * step));
+    const QRect client = main.mdiArea()->viewport()->rect();
+    EXPECT_TRUE(client.contains(parent->frame()->geometry())) << parent->frame()->geometry().right();
 }
 
 TEST_F(FileWindowFixture, AtTheLimitTheLastActivatedWindowIsReused)

@@ -1,6 +1,7 @@
 // The rules of in-place rename and clone: the new path from the edited text, the bytes an
 // edited text stands for, the attribute column's rule, the paths of a moved directory.
 #include "ops/Rename.h"
+#include "ui/WindowText.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -42,11 +43,11 @@ TEST(RenameRules, NewPathFromTheEditedText)
     }
 }
 
-// Bytes that are not UTF-8 show as replacement characters; what the edit leaves around them
-// keeps the bytes, so appending to such a name does not lose them.
+// Bytes that are not UTF-8 and control characters show as other text; what the edit leaves
+// around them keeps the bytes, so appending to such a name does not lose them.
 TEST(RenameRules, EditedTextKeepsTheBytesItDidNotChange)
 {
-    const auto shown = [](const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); };
+    const auto shown = [](const std::string& bytes) { return ui::ShownName(bytes); };
     const struct {
         std::string shownBytes;
         QString newText;
@@ -57,7 +58,7 @@ TEST(RenameRules, EditedTextKeepsTheBytesItDidNotChange)
         {"caf\xe9.txt", shown("caf\xe9") + "-2.txt", "caf\xe9-2.txt"},                 // appended before the suffix
         {"\xff\xfe name", "new" + shown("\xff\xfe name"), "new\xff\xfe name"},         // prefixed
         {"a\xffz", "a" + QString(u'\u00e9') + "z", "a\xc3\xa9z"},                      // the bad byte replaced
-        {"caf\xc3\xa9 \"q\" it's\nx", QString::fromUtf8("caf\xc3\xa9 \"q\" it's\ny"), "caf\xc3\xa9 \"q\" it's\ny"},
+        {"caf\xc3\xa9 \"q\" it's\nx", shown("caf\xc3\xa9 \"q\" it's\n") + "y", "caf\xc3\xa9 \"q\" it's\ny"},  // the newline kept
         {"trunc\xe2\x82", shown("trunc\xe2\x82") + "!", "trunc\xe2\x82!"},              // a cut-off sequence
     };
     for (const auto& c : cases) {

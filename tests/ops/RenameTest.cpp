@@ -8,6 +8,7 @@
 #include "platform/FileService.h"
 #include "resources/ContextMenus.h"
 #include "shell/InfoBar.h"
+#include "ui/WindowText.h"
 
 #include <QLineEdit>
 #include <cerrno>
@@ -20,7 +21,7 @@ using fixtures::ReadFile;
 using fixtures::RecordAt;
 using fixtures::WriteFile;
 
-QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+QString Shown(const std::string& bytes) { return ui::ShownName(bytes); }
 
 class RenameTest : public fixtures::TreeProgramFixture {
 protected:

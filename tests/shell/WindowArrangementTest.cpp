@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <set>
 
 #include "shell/WindowArrangement.h"
 
@@ -55,6 +56,40 @@ TEST(WindowArrangement, CascadeStartsLowerRightEndsTopLeft)
               (std::vector<PmRect>{{40, 260, 400, 300}, {20, 280, 400, 300}, {0, 300, 400, 300}}));
     EXPECT_EQ(shell::CascadePositions(801, 601, 1, 20), (std::vector<PmRect>{{0, 301, 400, 300}}));
     EXPECT_TRUE(shell::CascadePositions(800, 600, 0, 20).empty());
+}
+
+TEST(WindowArrangement, NewWindowStepsAwayFromWindowsOnItsCorner)
+{
+    // A 1000 x 800 client, steps of 30; the beside window is as high as the client.
+    const PmRect beside{250, 0, 750, 800};
+    const PmRect small{100, 400, 400, 300};  // top edge 100 below the client's
+    struct Case {
+        const char* what;
+        PmRect wanted;
+        std::vector<PmRect> taken;
+        PmRect expected;
+    };
+    const Case cases[] = {
+        {"free corner", small, {}, small},
+        {"a window elsewhere", small, {{110, 400, 400, 300}, beside}, small},
+        {"one step right and down", small, {small}, {130, 370, 400, 300}},
+        {"same corner, another size", small, {{100, 200, 600, 500}}, {130, 370, 400, 300}},
+        {"two windows on the way", small, {small, {130, 370, 400, 300}}, {160, 340, 400, 300}},
+        {"as wide and high as the room: narrowed and lowered", beside, {beside}, {280, 0, 720, 770}},
+        {"past the right edge: back to the left", {520, 0, 470, 800}, {{520, 0, 470, 800}}, {0, 0, 470, 770}},
+        {"past the bottom: back to the top", {0, 10, 400, 300}, {{0, 10, 400, 300}}, {30, 500, 400, 300}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shell::ClearOfTaken(c.wanted, c.taken, 30, 1000, 800), c.expected) << c.what;
+
+    // Forty windows opened one from the other: each inside the client on a corner of its own.
+    std::vector<PmRect> placed;
+    std::set<std::pair<int, int>> corners;
+    for (int i = 0; i < 40; ++i) {
+        const PmRect r = shell::ClearOfTaken(small, placed, 30, 1000, 800);
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.cx <= 1000 && r.y + r.cy <= 800) << i;
+        EXPECT_TRUE(corners.insert({r.x, r.y + r.cy}).second) << i;
+        placed.push_back(r);
+    }
 }
 
 class MdiArrangement : public ::testing::Test {

@@ -123,6 +123,54 @@ TEST_F(ContainerSizesTest, DetailsColumnsFitTheirTextsAndOnlyTheNameTakesSpareWi
     EXPECT_EQ(c.settings().splitBarPosition, 150);
 }
 
+TEST(FollowingSplit, NamesTakeWhatTheyNeedWhileTheRightColumnsFitPathsHalfTheWidthAnyway)
+{
+    const struct {
+        int start, needed, width, rightNeeds;
+        bool paths;
+        int expected;
+    } cases[] = {
+        {140, 300, 800, 360, false, 300},  // what the names need
+        {140, 100, 800, 360, false, 140},  // never left of where it started
+        {140, 600, 800, 360, false, 440},  // the right columns keep their room
+        {140, 600, 800, 500, false, 300},
+        {140, 600, 800, 500, true, 400},   // paths: half the width
+        {140, 600, 1200, 360, true, 600},  // beyond half while the right columns fit
+        {140, 100, 800, 500, true, 140},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::FollowingSplitPosition(c.start, c.needed, c.width, c.rightNeeds, c.paths), c.expected)
+            << c.needed << " of " << c.width << (c.paths ? " paths" : "");
+}
+
+TEST_F(ContainerSizesTest, PathsSizeTheSplitBarToTheWidestOfAllRecords)
+{
+    // Many short paths, and the widest one far below the rows the view measures.
+    c.setShowsPaths(true);
+    std::vector<std::unique_ptr<ItemRecord>> batch;
+    const auto add = [&](const std::string& name) {
+        batch.push_back(ui::MakeFileRecord("/data", name, 0, 1));
+        batch.back()->setDisplayText(QString::fromStdString(batch.back()->fullPath()));
+    };
+    for (int i = 0; i < 600; ++i) add("f" + std::to_string(i));
+    const std::string longName = "a/rather/deep/directory/name.txt";
+    add(longName);
+    c.insertRecords(std::move(batch));
+    ui::SetDetailsView(&c);
+    show();
+    const QString widest = QString::fromStdString("/data/" + longName);
+    const int half = (c.splitter()->width() - c.splitter()->handleWidth()) / 2;
+    ASSERT_LT(c.detailsLeft()->fontMetrics().horizontalAdvance(widest) + 20, half) << "the path fits in half";
+    EXPECT_TRUE(Fits(c.detailsLeft(), c.splitBarPosition() - 2 * c.detailsLeft()->frameWidth(), widest))
+        << c.splitBarPosition();
+
+    // Once it is gone the bar follows the widest of the others again.
+    c.removeRecord(c.records().back());
+    c.setDefaultSplitBarPosition(ui::DefaultSplitBarPosition(&c));
+    QApplication::processEvents();
+    EXPECT_LT(c.splitBarPosition(), c.detailsLeft()->fontMetrics().horizontalAdvance(widest));
+}
+
 TEST_F(ContainerSizesTest, IconLabelsShowWholeNamesWrappedWhicheverRecordComesFirst)
 {
     // Sorted by length, the one-letter name comes first: the view takes the first label's

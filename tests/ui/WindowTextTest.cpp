@@ -1,3 +1,4 @@
+#include "ui/ItemRecord.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowText.h"
 
@@ -82,6 +83,31 @@ TEST(WindowTextTest, FitTextNeverSplitsAUtf8Character)
     EXPECT_FALSE(QString::fromUtf8(fitted.c_str()).contains(QChar::ReplacementCharacter));
 }
 
+TEST(WindowTextTest, ShownNamesShowControlsAndBadBytesVisibly)
+{
+    const struct {
+        std::string bytes;
+        QString shown;
+    } cases[] = {
+        {"plain.txt", QStringLiteral("plain.txt")},
+        {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x98\x80", QStringLiteral("Grüße € 😀")},  // UTF-8 stays itself
+        {"new\nline.txt", QStringLiteral("new\u240Aline.txt")},
+        {"tab\tcr\r\x1b" "esc\x7f", QStringLiteral("tab\u2409cr\u240D\u241Besc\u2421")},
+        {"bad\xff.txt", QStringLiteral("bad\\xFF.txt")},
+        {"bad\xfe.txt", QStringLiteral("bad\\xFE.txt")},
+        {"caf\xe9", QStringLiteral("caf\\xE9")},                        // Latin-1, not UTF-8
+        {"over\xc0\xaf", QStringLiteral("over\\xC0\\xAF")},             // an overlong slash
+        {"cut\xe2\x82", QStringLiteral("cut\\xE2\\x82")},               // a sequence cut short
+        {"sur\xed\xa0\x80", QStringLiteral("sur\\xED\\xA0\\x80")},     // a surrogate
+        {std::string("nul\0x", 5), QStringLiteral("nul\u2400x")},
+        {"", QStringLiteral("")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::ShownName(c.bytes), c.shown) << c.bytes;
+    // The names shown for a directory and a file of such bytes follow the same rule.
+    EXPECT_EQ(ui::FileDisplayText("a\nb", true), QStringLiteral("a\u240Ab/"));
+    EXPECT_NE(ui::FileDisplayText("bad\xff", false), ui::FileDisplayText("bad\xfe", false));
+}
+
 TEST(WindowTextTest, FitWindowTextSetsTheTitleOnceTheWindowHasAWidth)
 {
     QWidget window;
@@ -98,9 +124,9 @@ TEST(WindowTextTest, FitWindowTextSetsTheTitleOnceTheWindowHasAWidth)
     EXPECT_TRUE(title.endsWith("/levels/target")) << title.toStdString();
     EXPECT_LE(QFontMetrics(window.font()).horizontalAdvance(title) + 20, 250);
 
-    const std::string raw = "/tmp/\xff\xfe";  // not UTF-8
+    const std::string raw = "/tmp/\xff\xfe\n";  // not UTF-8, and a newline
     ui::FitWindowText(&window, raw);
-    EXPECT_EQ(window.windowTitle(), QFile::decodeName(QByteArray::fromStdString(raw)));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("/tmp/\\xFF\\xFE\u240A"));
 }
 
 TEST(WindowTextTest, SetWindowTitleCutsOnlyTheTaskListTitle)

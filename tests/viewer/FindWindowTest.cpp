@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSplitter>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -361,6 +362,24 @@ TEST_F(FindWindowTest, FilesGetTheirIconsOnlyWhileTheIconColumnIsShown)
         window->frame()->close();
         settle();
     }
+}
+
+TEST_F(FindWindowTest, NamePaneMakesRoomForTheWidestPathOfAllResults)
+{
+    // The directory's own files come after those of its subdirectories: the widest path is
+    // the last of many, far from the rows the view measures.
+    for (int i = 0; i < 400; ++i) file("many/f" + std::to_string(i) + ".txt");
+    file("the-one-name-that-is-long.txt");
+    core::TheProgram().setup.FindSpec = "*";
+    files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitForFind());
+    settle();
+    ui::Container* c = window->container();
+    ASSERT_EQ(c->records().back()->displayText().toStdString(), drive() + "/the-one-name-that-is-long.txt");
+    const int widest = c->detailsLeft()->fontMetrics().horizontalAdvance(c->records().back()->displayText());
+    const int half = (c->splitter()->width() - c->splitter()->handleWidth()) / 2;
+    EXPECT_GE(c->splitBarPosition(), std::min(widest, half)) << widest << " wanted of " << 2 * half;
 }
 
 TEST_F(FindWindowTest, CopyActsOnTheResultWindow)

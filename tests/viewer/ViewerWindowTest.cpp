@@ -181,7 +181,7 @@ TEST_F(ViewerFixture, OddNamesAreViewedByTheirBytes)
         const auto name = std::find(names.begin(), names.end(), shown.substr(dir.size() + 1));
         ASSERT_NE(name, names.end()) << shown;
         EXPECT_EQ(v->textView()->fileSize(), 6u + static_cast<size_t>(name - names.begin()));  // that file's bytes
-        EXPECT_EQ(v->windowTitle(), ui::DecodedName("View - " + shown));
+        EXPECT_EQ(v->windowTitle(), ui::ShownName("View - " + shown));
         seen.insert(*name);
     }
     EXPECT_EQ(seen.size(), 3u);
