@@ -45,6 +45,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <set>
 
 namespace ops {
 namespace {
@@ -120,29 +121,35 @@ struct Totals {
 };
 
 // Adds the files under `path` (a link or special file counts as one, never followed) and the
-// bytes of its regular files; false once `stop` says so.
-bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const std::function<bool()>& stop)
+// bytes of its regular files; a file of several names counts once. False once `stop` says so.
+// The directories still to be read are a list, so a tree of any depth is counted.
+bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const std::function<bool()>& stop,
+               std::set<std::pair<uint64_t, uint64_t>>& linked)
 {
-    if (stop()) return false;
-    struct stat st;
-    if (platform::StatAt(path, st) != 0) return true;
-    if (!S_ISDIR(st.st_mode)) {
-        ++files;
-        if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
-        return true;
+    std::vector<std::string> pending{path};
+    while (!pending.empty()) {
+        if (stop()) return false;
+        const std::string at = std::move(pending.back());
+        pending.pop_back();
+        struct stat st;
+        if (platform::StatAt(at, st) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            if (S_ISREG(st.st_mode) && st.st_nlink > 1 && !linked.insert({st.st_dev, st.st_ino}).second) continue;
+            ++files;
+            if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
+            continue;
+        }
+        const int fd = platform::OpenDirectoryAt(at, O_RDONLY);
+        DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!directory) {
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        while (const dirent* e = ::readdir(directory))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                pending.push_back(at + "/" + e->d_name);
+        ::closedir(directory);
     }
-    const int fd = platform::OpenDirectoryAt(path, O_RDONLY);
-    DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!directory) {
-        if (fd >= 0) ::close(fd);
-        return true;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(directory))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
-    ::closedir(directory);
-    for (const std::string& name : names)
-        if (!CountTree(path + "/" + name, files, bytes, stop)) return false;
     return true;
 }
 
@@ -188,8 +195,7 @@ public:
     {
         reportBeforeQuestion();
         // An unanswerable question (shutdown) takes the answer that stops.
-        const int stop = code == shell::MSG_DISK_FULL || code == shell::MSG_CONFIRM_DELETE_TREE ? vdl::MBID_NO
-                                                                                             : vdl::MBID_CANCEL;
+        const int stop = code == shell::MSG_DISK_FULL ? vdl::MBID_NO : vdl::MBID_CANCEL;
         const QPointer<QWidget> owner = owner_;
         const int answer = context_.ask<int>(
             [owner, code, pathOrText, returnCode] {
@@ -565,9 +571,10 @@ bool StartRequest(RequestSpec spec)
                              destination] {
             const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted() || context.cancelled(); };
             uint64_t files = 0, bytes = 0;
+            std::set<std::pair<uint64_t, uint64_t>> linked;
             for (size_t index : chosen)
                 if (!TriesOneStep(operation, items[index].path, items[index].directory, destination, state, options) &&
-                    !CountTree(items[index].path, files, bytes, stop))
+                    !CountTree(items[index].path, files, bytes, stop, linked))
                     return;
             totals.files.store(files, std::memory_order_relaxed);
             totals.bytes.store(bytes, std::memory_order_relaxed);
