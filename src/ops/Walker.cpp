@@ -788,10 +788,8 @@ void TreeWalk::finish()
     complete = ProcessFiles(walk_, current.entries(), current.source, operation_, {}, current.targetDir(), newName_,
                             ahead) && complete;
     if (state_.aborted()) return;
-    if (current.entered) {
-        current.entered->ahead.reset();  // copies left untaken go before the directory gets its times
-        if (current.entered->keep) FinishDirectory(current.entered->target, current.entered->sourceStat);
-    }
+    const std::unique_ptr<Entered> entered = std::move(current.entered);
+    if (entered) entered->ahead.reset();  // copies left untaken go before the directory gets its times
     const std::string source = current.source;
     const bool removable = current.removable && operation_ != Operation::Copy;
     const bool mountPoint = current.mountPoint;
@@ -802,6 +800,7 @@ void TreeWalk::finish()
         for (int slot = 0; slot < PathAnchors::kSlots; ++slot) walk_.anchors->set(slot, {}, -1);
     }
     state_.recursionLevel = int(frames_.size());
+    if (entered && entered->keep) FinishDirectory(entered->target, entered->sourceStat);
     if (removable && complete && mountPoint) {
         ReportKept(walk_, shell::MSG_MOUNT_POINT, source, 0);  // its files went, the mount stays
         complete = false;
@@ -1002,7 +1001,7 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
 
         const int rc = pending ? Transfer(walk, operation, source, state.targetPath, exists, &file) : *madeAtOnce;
         if (rc == NO_ERROR) {
-            if (keepLinks) state.linkedTargets.emplace(file.id, state.targetPath);
+            if (keepLinks) state.linkedTargets.insert_or_assign(file.id, state.targetPath);
             ReportTransferred(walk, operation, display, state.targetPath);
         } else if (state.aborted()) {
             state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
