@@ -19,7 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <pthread.h>
 #include <set>
+#include <stdexcept>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -93,6 +96,23 @@ int ChainDepth(const std::string& top, std::string* leaf = nullptr)
     return depth;
 }
 
+// Runs `body` on a thread with the stack of the system's file-operation thread (819,200
+// bytes): a walk that recursed once per level would overflow it long before 5,000 levels.
+void OnOperationStack(std::function<void()> body)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 819200);
+    pthread_t thread;
+    const auto run = [](void* work) -> void* {
+        (*static_cast<std::function<void()>*>(work))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
 // Removes what a test made deeper than the fixture's own removal reaches.
 void RemoveDeep(const std::string& path) { (void)std::system(("rm -rf '" + path + "'").c_str()); }
 
@@ -132,8 +152,9 @@ protected:
 };
 
 // Copying or moving C into C itself or below it, by a link, "//", "/./" or a link above the
-// destination, is refused with one message before anything is written. A walk that went on
-// for ever is stopped after many directories, so the fault shows as a failure, not a hang.
+// destination, is refused with one message before anything is written. A walk that would go on
+// for ever (and see no Abort) is thrown out of after many directories, so the fault shows as a
+// failure, not a hang.
 TEST_F(TreeWalkTest, ADirectoryIsNeverCopiedOrMovedIntoItselfByAnotherSpelling)
 {
     const std::string c = root + "/src/C";
@@ -144,7 +165,7 @@ TEST_F(TreeWalkTest, ADirectoryIsNeverCopiedOrMovedIntoItselfByAnotherSpelling)
     const auto before = Tree(root + "/src");
     int made = 0;
     host.onInfo = [&](const std::string& text) {
-        if (text.rfind("CREATED directory ", 0) == 0 && ++made > 50) code = OP_ABORT;
+        if (text.rfind("CREATED directory ", 0) == 0 && ++made > 50) throw std::runtime_error("a walk without end");
     };
     struct Case {
         Operation op;
@@ -156,7 +177,9 @@ TEST_F(TreeWalkTest, ADirectoryIsNeverCopiedOrMovedIntoItselfByAnotherSpelling)
         SCOPED_TRACE(item.destination);
         Reset();
         made = 0;
-        EXPECT_FALSE(Run(item.op, c, true, item.destination).done);
+        bool done = true;
+        EXPECT_NO_THROW(done = Run(item.op, c, true, item.destination).done);
+        EXPECT_FALSE(done);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].code, shell::MSG_CREATE_DIRECTORY_FAILED);
         EXPECT_EQ(Tree(root + "/src"), before);
@@ -205,21 +228,27 @@ TEST_F(TreeWalkTest, ATreeFiveThousandLevelsDeepIsCopiedMovedAndDeleted)
     MakeChain(root + "/src/deep", kLevels);
     ASSERT_EQ(ChainDepth(root + "/src/deep"), kLevels);
 
-    EXPECT_TRUE(Run(Operation::Copy, root + "/src/deep", true, root + "/dst").done);
-    std::string leaf;
-    EXPECT_EQ(ChainDepth(root + "/dst/deep", &leaf), kLevels);
-    EXPECT_EQ(leaf, "bottom");
-    EXPECT_TRUE(host.messages.empty());
-
-    ::mkdir((root + "/dst/moved").c_str(), 0755);
-    platform::FailFileServiceCall(1, EXDEV);  // refused as one rename: level by level
-    EXPECT_TRUE(Run(Operation::Move, root + "/dst/deep", true, root + "/dst/moved").done);
-    EXPECT_EQ(ChainDepth(root + "/dst/moved/deep", &leaf), kLevels);
-    EXPECT_EQ(leaf, "bottom");
+    bool copied = false, moved = false, deleted = false;
+    int copiedDepth = 0, movedDepth = 0;
+    std::string copiedLeaf, movedLeaf;
+    OnOperationStack([&] {
+        copied = Run(Operation::Copy, root + "/src/deep", true, root + "/dst").done;
+        copiedDepth = ChainDepth(root + "/dst/deep", &copiedLeaf);
+        ::mkdir((root + "/dst/moved").c_str(), 0755);
+        platform::FailFileServiceCall(1, EXDEV);  // refused as one rename: level by level
+        moved = Run(Operation::Move, root + "/dst/deep", true, root + "/dst/moved").done;
+        movedDepth = ChainDepth(root + "/dst/moved/deep", &movedLeaf);
+        state.forceDelete = true;
+        deleted = Run(Operation::Delete, root + "/dst/moved/deep", true).done;
+    });
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(copiedDepth, kLevels);
+    EXPECT_EQ(copiedLeaf, "bottom");
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(movedDepth, kLevels);
+    EXPECT_EQ(movedLeaf, "bottom");
     EXPECT_FALSE(PathExists(root + "/dst/deep"));
-
-    state.forceDelete = true;
-    EXPECT_TRUE(Run(Operation::Delete, root + "/dst/moved/deep", true).done);
+    EXPECT_TRUE(deleted);
     EXPECT_FALSE(PathExists(root + "/dst/moved/deep"));
     EXPECT_TRUE(host.messages.empty());
 }
