@@ -1,9 +1,11 @@
 // The copy, move and delete walkers against the system's own commands on the same trees in the
 // same run: a tree of small files copied (`cp -r`), one large file copied (`cp`), the tree
 // deleted for good (`rm -rf`), deleted to the trash and moved within one file system (each one
-// rename), and the heap the large copy needs. VDL_BENCH_LARGE=1 uses 100,000 files in 10,000
+// rename; also with each sub-directory confirmed, answered "Yes to All"), and the heap the large copy needs. VDL_BENCH_LARGE=1 uses 100,000 files in 10,000
 // directories and a 2 GiB file; the default is 20,000 files in 2,000 directories and 256 MiB.
 #include "ops/Walker.h"
+#include "resources/VDL.h"
+#include "shell/OperationMessages.h"
 
 #include <QTemporaryDir>
 
@@ -112,11 +114,11 @@ void Shell(const std::string& command)
 void RemoveAll(const std::string& path) { Shell("rm -rf '" + path + "'"); }
 
 ops::ItemResult Walk(ops::Operation operation, const std::string& path, bool directory, const std::string& destination,
-                     bool force, QuietHost& host)
+                     bool force, QuietHost& host, const ops::WalkOptions& options = {})
 {
     ops::WalkState state;
     state.forceDelete = force;
-    ops::Walk walk{host, state, {}};
+    ops::Walk walk{host, state, options};
     return ops::ProcessItem(walk, operation, path, directory, destination);
 }
 
@@ -301,6 +303,54 @@ void RenameCase(benchmark::State& state, const char* name, ops::Operation operat
     RemoveAll(Root() + "/data/Trash");
     Report(state, name, best, bestReference, "mv");
 }
+// Answers the first sub-directory question "Yes to All" and notes when.
+class YesToAllHost : public QuietHost {
+public:
+    int message(int code, const std::string& text, long rc) override
+    {
+        if (code != shell::MSG_CONFIRM_DELETE_TREE) return QuietHost::message(code, text, rc);
+        ++questions;
+        answered = Clock::now();
+        return vdl::MBID_YESTOALL;
+    }
+    int questions = 0;
+    Clock::time_point answered;
+};
+
+// A delete to the trash with "Confirm on SUB-DIRECTORY delete" on (the default setup), the
+// selected directory answered "Yes to All": timed from the answer to the end, against `mv`.
+void BM_DeleteTreeToTrashConfirmed(benchmark::State& state)
+{
+    const std::string copy = Root() + "/confirmed";
+    const std::string moved = Root() + "/movedto";
+    ops::WalkOptions options;
+    options.confirmSubdirectoryDelete = true;
+    double best = 1e9, bestReference = 1e9;
+    int questions = 0;
+    for (auto _ : state) {
+        RemoveAll(copy);
+        RemoveAll(moved);
+        Shell("cp -r '" + SourceTree() + "' '" + copy + "'");
+        mkdir(moved.c_str(), 0755);
+        auto t = Clock::now();
+        Shell("mv '" + copy + "' '" + moved + "/'");
+        bestReference = std::min(bestReference, Seconds(t));
+        Shell("mv '" + moved + "/confirmed' '" + copy + "'");
+        YesToAllHost host;
+        Walk(ops::Operation::Delete, copy, true, {}, false, host, options);
+        best = std::min(best, Seconds(host.answered));
+        questions += host.questions;
+        struct stat st;
+        if (lstat(copy.c_str(), &st) == 0) std::fprintf(stderr, "confirmed delete: the tree is still there\n");
+    }
+    RemoveAll(copy);
+    RemoveAll(moved);
+    RemoveAll(Root() + "/data/Trash");
+    state.counters["questions"] = questions;
+    Report(state, "delete to trash, Yes to All", best, bestReference, "mv");
+}
+BENCHMARK(BM_DeleteTreeToTrashConfirmed)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_DeleteTreeToTrash(benchmark::State& state) { RenameCase(state, "delete tree to trash", ops::Operation::Delete); }
 void BM_MoveTree(benchmark::State& state) { RenameCase(state, "move tree", ops::Operation::Move); }
 BENCHMARK(BM_DeleteTreeToTrash)->Iterations(3)->Unit(benchmark::kMillisecond);

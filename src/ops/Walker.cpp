@@ -814,6 +814,7 @@ void TreeWalk::finish()
             complete = false;
         } else {
             complete = false;  // something arrived in it meanwhile: it stays with that
+            state_.itemSucceeded = false;
         }
     }
     if (top) {
