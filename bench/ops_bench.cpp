@@ -275,35 +275,7 @@ void BM_ForcedDeleteTree(benchmark::State& state)
 }
 BENCHMARK(BM_ForcedDeleteTree)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// An ordinary delete to the trash and a move within the file system: each is one rename, so
-// the reference is `mv` of the same tree.
-void RenameCase(benchmark::State& state, const char* name, ops::Operation operation)
-{
-    const std::string copy = Root() + "/renamed";
-    const std::string moved = Root() + "/movedto";
-    double best = 1e9, bestReference = 1e9;
-    for (auto _ : state) {
-        RemoveAll(copy);
-        RemoveAll(moved);
-        Shell("cp -r '" + SourceTree() + "' '" + copy + "'");
-        mkdir(moved.c_str(), 0755);
-        auto t = Clock::now();
-        Shell("mv '" + copy + "' '" + moved + "/'");
-        bestReference = std::min(bestReference, Seconds(t));
-        Shell("mv '" + moved + "/renamed' '" + copy + "'");
-        QuietHost host;
-        t = Clock::now();
-        Walk(operation, copy, true, moved, false, host);
-        best = std::min(best, Seconds(t));
-        struct stat st;
-        if (lstat(copy.c_str(), &st) == 0) std::fprintf(stderr, "%s: the tree is still there\n", name);
-    }
-    RemoveAll(copy);
-    RemoveAll(moved);
-    RemoveAll(Root() + "/data/Trash");
-    Report(state, name, best, bestReference, "mv");
-}
-// Answers the first sub-directory question "Yes to All" and notes when.
+// Answers the sub-directory question "Yes to All" and notes when.
 class YesToAllHost : public QuietHost {
 public:
     int message(int code, const std::string& text, long rc) override
@@ -317,14 +289,14 @@ public:
     Clock::time_point answered;
 };
 
-// A delete to the trash with "Confirm on SUB-DIRECTORY delete" on (the default setup), the
-// selected directory answered "Yes to All": timed from the answer to the end, against `mv`.
-void BM_DeleteTreeToTrashConfirmed(benchmark::State& state)
+// An ordinary delete to the trash and a move within the file system: each is one rename, so
+// the reference is `mv` of the same tree. A delete that confirms each sub-directory (the
+// default setup) is timed from its "Yes to All" to the end.
+void RenameCase(benchmark::State& state, const char* name, ops::Operation operation,
+                const ops::WalkOptions& options = {})
 {
-    const std::string copy = Root() + "/confirmed";
+    const std::string copy = Root() + "/renamed";
     const std::string moved = Root() + "/movedto";
-    ops::WalkOptions options;
-    options.confirmSubdirectoryDelete = true;
     double best = 1e9, bestReference = 1e9;
     int questions = 0;
     for (auto _ : state) {
@@ -335,22 +307,28 @@ void BM_DeleteTreeToTrashConfirmed(benchmark::State& state)
         auto t = Clock::now();
         Shell("mv '" + copy + "' '" + moved + "/'");
         bestReference = std::min(bestReference, Seconds(t));
-        Shell("mv '" + moved + "/confirmed' '" + copy + "'");
+        Shell("mv '" + moved + "/renamed' '" + copy + "'");
         YesToAllHost host;
-        Walk(ops::Operation::Delete, copy, true, {}, false, host, options);
-        best = std::min(best, Seconds(host.answered));
+        t = Clock::now();
+        Walk(operation, copy, true, moved, false, host, options);
+        best = std::min(best, Seconds(host.questions ? host.answered : t));
         questions += host.questions;
         struct stat st;
-        if (lstat(copy.c_str(), &st) == 0) std::fprintf(stderr, "confirmed delete: the tree is still there\n");
+        if (lstat(copy.c_str(), &st) == 0) std::fprintf(stderr, "%s: the tree is still there\n", name);
     }
     RemoveAll(copy);
     RemoveAll(moved);
     RemoveAll(Root() + "/data/Trash");
-    state.counters["questions"] = questions;
-    Report(state, "delete to trash, Yes to All", best, bestReference, "mv");
+    if (questions) state.counters["questions"] = questions;
+    Report(state, name, best, bestReference, "mv");
+}
+void BM_DeleteTreeToTrashConfirmed(benchmark::State& state)
+{
+    ops::WalkOptions options;
+    options.confirmSubdirectoryDelete = true;
+    RenameCase(state, "delete to trash, Yes to All", ops::Operation::Delete, options);
 }
 BENCHMARK(BM_DeleteTreeToTrashConfirmed)->Iterations(3)->Unit(benchmark::kMillisecond);
-
 void BM_DeleteTreeToTrash(benchmark::State& state) { RenameCase(state, "delete tree to trash", ops::Operation::Delete); }
 void BM_MoveTree(benchmark::State& state) { RenameCase(state, "move tree", ops::Operation::Move); }
 BENCHMARK(BM_DeleteTreeToTrash)->Iterations(3)->Unit(benchmark::kMillisecond);

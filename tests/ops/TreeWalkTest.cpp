@@ -194,6 +194,20 @@ TEST_F(TreeWalkTest, ADirectoryIsNeverCopiedOrMovedIntoItselfByAnotherSpelling)
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].code, shell::MSG_CREATE_DIRECTORY_FAILED);
     EXPECT_EQ(Tree(root + "/src"), before);
+
+    // A mount inside the tree that shows the destination: the walk reaches the copy it is
+    // making, and does not enter it.
+    ::mkdir((c + "/m").c_str(), 0755);
+    ::mkdir((root + "/dst/in").c_str(), 0755);
+    const BindMount destination(root + "/dst/in", c + "/m");
+    ASSERT_TRUE(destination.mounted) << destination.refusal;
+    Reset();
+    made = 0;
+    bool done = true;
+    EXPECT_NO_THROW(done = Run(Operation::Copy, c, true, root + "/dst/in").done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(host.textsOf(shell::MSG_CREATE_DIRECTORY_FAILED), std::vector<std::string>{root + "/dst/in/C/m/C"});
+    EXPECT_EQ(ReadFile(root + "/dst/in/C/f"), "f");
 }
 
 // A directory moved (or copied) onto itself, into its own parent, is refused whole: its empty
@@ -445,7 +459,7 @@ TEST_F(TreeWalkTest, ADirectoryThatCannotBeEnteredIsReportedAndAMoveKeepsIt)
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(ReadFile(root + "/dst/moved/t/a.txt"), "a");
     EXPECT_FALSE(PathExists(t + "/a.txt"));
-    ::setfsuid(0);
+    ::chmod((t + "/noexec").c_str(), 0755);  // to look inside
     EXPECT_EQ(ReadFile(t + "/noexec/inside.txt"), "inside");
 }
 
