@@ -514,11 +514,15 @@ struct Frame {
     }
 };
 
+// Paths shorter than this cost the kernel little to resolve: a directory gets an anchor only
+// deeper down, where each call would otherwise walk hundreds of components.
+constexpr size_t kAnchorFrom = 512;
+
 // Anchors slot `slot` on `path`: going down from the anchor above it, or going up by ".." when
 // that still leads to the directory of identity `id` (else by the path).
 void Anchor(PathAnchors& anchors, int slot, const std::string& path, Identity& id, bool up)
 {
-    if (path.empty()) {
+    if (path.size() < kAnchorFrom) {
         anchors.set(slot, {}, -1);
         return;
     }
@@ -663,6 +667,10 @@ bool TreeWalk::push(Frame frame)
             ReportKept(walk_, shell::MSG_IO_ERROR_CONFIRM, Display(frame.source), failure);
             return false;
         }
+    }
+    if (frame.sourceId == Identity{0, 0}) {
+        struct stat st;
+        if (StatAt(frame.source, st, true) == 0) frame.sourceId = IdentityOf(st);
     }
     frame.listSubdirectories();
     // The files of a directory come after its sub-directories: they are copied meanwhile.
