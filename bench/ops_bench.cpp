@@ -1,9 +1,11 @@
 // The copy, move and delete walkers against the system's own commands on the same trees in the
 // same run: a tree of small files copied (`cp -r`), one large file copied (`cp`), the tree
 // deleted for good (`rm -rf`), deleted to the trash and moved within one file system (each one
-// rename), and the heap the large copy needs. VDL_BENCH_LARGE=1 uses 100,000 files in 10,000
+// rename; also with each sub-directory confirmed, answered "Yes to All"), and the heap the large copy needs. VDL_BENCH_LARGE=1 uses 100,000 files in 10,000
 // directories and a 2 GiB file; the default is 20,000 files in 2,000 directories and 256 MiB.
 #include "ops/Walker.h"
+#include "resources/VDL.h"
+#include "shell/OperationMessages.h"
 
 #include <QTemporaryDir>
 
@@ -112,11 +114,11 @@ void Shell(const std::string& command)
 void RemoveAll(const std::string& path) { Shell("rm -rf '" + path + "'"); }
 
 ops::ItemResult Walk(ops::Operation operation, const std::string& path, bool directory, const std::string& destination,
-                     bool force, QuietHost& host)
+                     bool force, QuietHost& host, const ops::WalkOptions& options = {})
 {
     ops::WalkState state;
     state.forceDelete = force;
-    ops::Walk walk{host, state, {}};
+    ops::Walk walk{host, state, options};
     return ops::ProcessItem(walk, operation, path, directory, destination);
 }
 
@@ -273,13 +275,30 @@ void BM_ForcedDeleteTree(benchmark::State& state)
 }
 BENCHMARK(BM_ForcedDeleteTree)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Answers the sub-directory question "Yes to All" and notes when.
+class YesToAllHost : public QuietHost {
+public:
+    int message(int code, const std::string& text, long rc) override
+    {
+        if (code != shell::MSG_CONFIRM_DELETE_TREE) return QuietHost::message(code, text, rc);
+        ++questions;
+        answered = Clock::now();
+        return vdl::MBID_YESTOALL;
+    }
+    int questions = 0;
+    Clock::time_point answered;
+};
+
 // An ordinary delete to the trash and a move within the file system: each is one rename, so
-// the reference is `mv` of the same tree.
-void RenameCase(benchmark::State& state, const char* name, ops::Operation operation)
+// the reference is `mv` of the same tree. A delete that confirms each sub-directory (the
+// default setup) is timed from its "Yes to All" to the end.
+void RenameCase(benchmark::State& state, const char* name, ops::Operation operation,
+                const ops::WalkOptions& options = {})
 {
     const std::string copy = Root() + "/renamed";
     const std::string moved = Root() + "/movedto";
     double best = 1e9, bestReference = 1e9;
+    int questions = 0;
     for (auto _ : state) {
         RemoveAll(copy);
         RemoveAll(moved);
@@ -289,18 +308,27 @@ void RenameCase(benchmark::State& state, const char* name, ops::Operation operat
         Shell("mv '" + copy + "' '" + moved + "/'");
         bestReference = std::min(bestReference, Seconds(t));
         Shell("mv '" + moved + "/renamed' '" + copy + "'");
-        QuietHost host;
+        YesToAllHost host;
         t = Clock::now();
-        Walk(operation, copy, true, moved, false, host);
-        best = std::min(best, Seconds(t));
+        Walk(operation, copy, true, moved, false, host, options);
+        best = std::min(best, Seconds(host.questions ? host.answered : t));
+        questions += host.questions;
         struct stat st;
         if (lstat(copy.c_str(), &st) == 0) std::fprintf(stderr, "%s: the tree is still there\n", name);
     }
     RemoveAll(copy);
     RemoveAll(moved);
     RemoveAll(Root() + "/data/Trash");
+    if (questions) state.counters["questions"] = questions;
     Report(state, name, best, bestReference, "mv");
 }
+void BM_DeleteTreeToTrashConfirmed(benchmark::State& state)
+{
+    ops::WalkOptions options;
+    options.confirmSubdirectoryDelete = true;
+    RenameCase(state, "delete to trash, Yes to All", ops::Operation::Delete, options);
+}
+BENCHMARK(BM_DeleteTreeToTrashConfirmed)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_DeleteTreeToTrash(benchmark::State& state) { RenameCase(state, "delete tree to trash", ops::Operation::Delete); }
 void BM_MoveTree(benchmark::State& state) { RenameCase(state, "move tree", ops::Operation::Move); }
 BENCHMARK(BM_DeleteTreeToTrash)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <set>
 
 namespace ops {
 namespace {
@@ -162,8 +163,7 @@ public:
     {
         reportBeforeQuestion();
         // An unanswerable question (shutdown) takes the answer that stops.
-        const int stop = code == shell::MSG_DISK_FULL || code == shell::MSG_CONFIRM_DELETE_TREE ? vdl::MBID_NO
-                                                                                             : vdl::MBID_CANCEL;
+        const int stop = code == shell::MSG_DISK_FULL ? vdl::MBID_NO : vdl::MBID_CANCEL;
         const QPointer<QWidget> owner = owner_;
         const int answer = context_.ask<int>(
             [owner, code, pathOrText, returnCode] {
@@ -549,9 +549,10 @@ bool StartRequest(RequestSpec spec)
                              destination] {
             const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted() || context.cancelled(); };
             uint64_t files = 0, bytes = 0;
+            CountedLinks linked;
             for (size_t index : chosen)
                 if (!TriesOneStep(operation, items[index].path, items[index].directory, destination, state, options) &&
-                    !CountTree(items[index].path, files, bytes, stop))
+                    !CountTree(items[index].path, files, bytes, stop, linked))
                     return;
             totals.files.store(files, std::memory_order_relaxed);
             totals.bytes.store(bytes, std::memory_order_relaxed);

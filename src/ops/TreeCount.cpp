@@ -12,30 +12,41 @@
 
 namespace ops {
 
+bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const std::function<bool()>& stop,
+               CountedLinks& linked)
+{
+    std::vector<std::string> pending{path};
+    while (!pending.empty()) {
+        if (stop()) return false;
+        const std::string at = std::move(pending.back());
+        pending.pop_back();
+        struct stat st;
+        if (platform::StatAt(at, st) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            if (S_ISREG(st.st_mode) && st.st_nlink > 1 && !linked.insert({st.st_dev, st.st_ino}).second) continue;
+            ++files;
+            if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
+            continue;
+        }
+        platform::RunDirectoryReadHook(at);
+        const int fd = platform::OpenDirectoryAt(at, O_RDONLY);
+        DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!directory) {
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        while (const dirent* e = ::readdir(directory))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                pending.push_back(at + "/" + e->d_name);
+        ::closedir(directory);
+    }
+    return true;
+}
+
 bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const std::function<bool()>& stop)
 {
-    if (stop()) return false;
-    struct stat st;
-    if (platform::StatAt(path, st) != 0) return true;
-    if (!S_ISDIR(st.st_mode)) {
-        ++files;
-        if (S_ISREG(st.st_mode)) bytes += uint64_t(st.st_size);
-        return true;
-    }
-    platform::RunDirectoryReadHook(path);
-    const int fd = platform::OpenDirectoryAt(path, O_RDONLY);
-    DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!directory) {
-        if (fd >= 0) ::close(fd);
-        return true;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(directory))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
-    ::closedir(directory);
-    for (const std::string& name : names)
-        if (!CountTree(path + "/" + name, files, bytes, stop)) return false;
-    return true;
+    CountedLinks linked;
+    return CountTree(path, files, bytes, stop, linked);
 }
 
 }  // namespace ops

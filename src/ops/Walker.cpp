@@ -6,6 +6,7 @@
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileService.h"
+#include "platform/MountTable.h"
 #include "platform/PathAt.h"
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
@@ -14,20 +15,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ops {
 namespace {
 
 using namespace platform;
+using Identity = std::pair<uint64_t, uint64_t>;
 
 constexpr size_t kDisplayMaximum = 32;
 
@@ -36,6 +42,8 @@ struct Found {
     bool directory = false;  // a directory itself: a link to one is walked as the link it is
     bool regular = false;    // a plain file (no link, pipe or device)
     uint64_t size = 0;
+    Identity id{0, 0};
+    uint32_t links = 1;
 };
 
 // Everything a search finds: directories, files, links and special files alike.
@@ -49,27 +57,61 @@ bool HasWildcard(const std::string& spec)
 
 std::string Display(const std::string& path) { return core::AbbreviatePath(path, kDisplayMaximum); }
 
+Identity IdentityOf(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
+
+// A directory whose names can be read but whose entries cannot be looked at (read permission
+// without the right to enter it): the code of the first entry that failed, else NO_ERROR.
+int UnexaminableEntries(const std::string& directory)
+{
+    const int fd = OpenDirectoryAt(directory, O_RDONLY);
+    if (fd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return ERROR_ACCESS_DENIED;
+    }
+    int rc = NO_ERROR;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) {
+            rc = ReturnCodeFromErrno(errno, ErrnoContext::Path);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return rc;
+}
+
 // The entries of a search, in the order the directory gives them. Dot-names are found too:
 // on this system they are ordinary hidden files and directories (".git", ".config"), and a
 // copy that left them out would be incomplete without a word.
 // A spec without wildcards is the one file it names, looked up alone: a selected file must not
 // cost a read of its whole directory, nor take along names that differ only in case.
-std::vector<Found> Search(const std::string& spec, uint32_t mask)
+// `failure`, when given, gets the code of a directory that could not be read or entered.
+std::vector<Found> Search(const std::string& spec, uint32_t mask, int* failure = nullptr)
 {
     std::vector<Found> found;
     const auto add = [&found](DirEntry& e) {
         if (e.name == "." || e.name == "..") return;
         const bool directory = e.type == EntryType::Directory;
-        found.push_back({std::move(e.name), directory, e.type == EntryType::File, e.size});
+        found.push_back({std::move(e.name), directory, e.type == EntryType::File, e.size, {e.device, e.inode}, e.links});
     };
+    if (failure) *failure = NO_ERROR;
     if (!HasWildcard(spec)) {
         DirEntry entry;
         if (ReadDirectoryEntry(spec, mask, entry) == NO_ERROR) add(entry);
         return found;
     }
-    SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
+    const int rc = SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
         for (DirEntry& e : batch) add(e);
     });
+    if (!failure) return found;
+    if (rc == ERROR_NO_MORE_FILES || rc == ERROR_FILE_NOT_FOUND) {
+        if (found.empty()) *failure = UnexaminableEntries(ParentDirectory(spec));
+    } else if (rc != NO_ERROR) {
+        *failure = rc;
+    }
     return found;
 }
 
@@ -92,6 +134,65 @@ bool Exists(const std::string& path)
 {
     struct stat st;
     return StatAt(path, st) == 0;
+}
+
+// Whether the real directory `destination` names (by any spelling: links, "//", "/./", a bind
+// mount) is the directory `source` or lies inside it: the destination and each directory above
+// it compared by identity, up to the root.
+bool DestinationInside(const std::string& destination, const struct stat& source)
+{
+    int fd = OpenDirectoryAt(destination, O_PATH);
+    bool inside = false;
+    while (fd >= 0) {
+        struct stat st, parent;
+        if (::fstat(fd, &st) != 0) break;
+        if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
+            inside = true;
+            break;
+        }
+        const int up = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const bool top = up < 0 || ::fstat(up, &parent) != 0 || IdentityOf(parent) == IdentityOf(st);
+        ::close(fd);
+        fd = top ? -1 : up;
+        if (top && up >= 0) ::close(up);
+    }
+    if (fd >= 0) ::close(fd);
+    return inside;
+}
+
+// The root of a mount below the directory on `parentDevice` (also a bind mount of the same
+// file system, which keeps the device).
+bool IsMountRoot(const std::string& path, uint64_t parentDevice, uint64_t device)
+{
+    if (device != parentDevice) return true;
+    struct statx sx {};
+    const int rc = PathAt{path}([&](int dir, const char* name) {
+        return ::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &sx);
+    });
+    return rc == 0 && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+const std::vector<std::string>& MountPointsOf(WalkState& state)
+{
+    if (!state.mountPoints) {
+        state.mountPoints.emplace();
+        for (const MountEntry& m : ReadMountTable()) state.mountPoints->push_back(m.mountPoint);
+    }
+    return *state.mountPoints;
+}
+
+std::vector<std::string> CurrentMountPoints()
+{
+    std::vector<std::string> points;
+    for (const MountEntry& m : ReadMountTable()) points.push_back(m.mountPoint);
+    return points;
+}
+
+// A directory this request made: a walk never enters it.
+void RememberMade(WalkState& state, const std::string& directory)
+{
+    struct stat st;
+    if (StatAt(directory, st) == 0) state.madeDirectories.insert(IdentityOf(st));
 }
 
 // A directory the copy creates takes the permissions of its source at once, so a private one
@@ -126,14 +227,20 @@ int DeleteOne(Walk& walk, const std::string& path)
     return RemoveForGood(path);
 }
 
-// A directory that could not be removed: message 16 when something holds it, else 6002.
-void ReportDirectoryNotRemoved(Walk& walk, const std::string& directory, int rc)
+// A message about something the walk leaves where it is: Cancel stops the request.
+void ReportKept(Walk& walk, int code, const std::string& pathOrText, long rc)
 {
-    const int code = rc == ERROR_SHARING_VIOLATION ? shell::MSG_CURRENT_DIRECTORY : shell::MSG_DELETE_FAILED;
-    const int answer = walk.host.message(code, directory, rc);
+    const int answer = walk.host.message(code, pathOrText, rc);
     walk.state.lastAnswer = answer;
     if (answer == vdl::MBID_CANCEL) walk.state.abort();
     walk.state.itemSucceeded = false;
+}
+
+// A directory that could not be removed: message 16 when something holds it, else 6002.
+void ReportDirectoryNotRemoved(Walk& walk, const std::string& directory, int rc)
+{
+    ReportKept(walk, rc == ERROR_SHARING_VIOLATION ? shell::MSG_CURRENT_DIRECTORY : shell::MSG_DELETE_FAILED, directory,
+               rc);
 }
 
 // One file to its target. Once the request is aborted a large file stops at its next piece
@@ -172,8 +279,10 @@ void ReportTransferred(Walk& walk, Operation operation, const std::string& displ
 
 // The name does not fit the target file system: the Invalid Name dialog asks for another;
 // when the file system refuses the edited name too, that is reported (6009) and the next file
-// follows, so the retry always ends. The former name is kept in .LONGNAME.
-void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source, const std::string& foundName,
+// follows, so the retry always ends. The former name is kept in .LONGNAME; a move takes the
+// source away only once the copy carries it, so a name that cannot be kept keeps the source.
+// True when the file arrived.
+bool InvalidNameRetry(Walk& walk, Operation operation, const std::string& source, const std::string& foundName,
                       const std::string& longName, const std::string& display)
 {
     WalkState& state = walk.state;
@@ -184,29 +293,47 @@ void InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
     if (!walk.host.invalidName(source, state.targetPath)) {
         state.itemSucceeded = false;
         state.abort();
-        return;
+        return false;
     }
-    const int rc = Transfer(walk, operation, source, state.targetPath, Exists(state.targetPath));
+    const bool existed = Exists(state.targetPath);
+    const int rc = Transfer(walk, Operation::Copy, source, state.targetPath, existed);
     if (rc == NO_ERROR) {
-        SetEA(state.targetPath, ".LONGNAME", longName);
+        const int kept = SetEA(state.targetPath, ".LONGNAME", longName);
+        if (operation == Operation::Move) {
+            if (kept != NO_ERROR) {
+                --state.filesDone;  // not moved after all
+                if (!existed) RemoveForGood(state.targetPath);
+                ReportKept(walk, shell::MSG_IO_ERROR_CONFIRM, display, kept);
+                return false;
+            }
+            if (const int removed = RemoveForGood(source); removed != NO_ERROR) {
+                ReportKept(walk, shell::MSG_DELETE_FAILED, display, removed);
+                return false;
+            }
+        }
         ReportTransferred(walk, operation, display, state.targetPath);
-        return;
+        return true;
     }
     if (state.aborted()) {
         state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
-        return;
+        return false;
     }
-    if (walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, rc) == vdl::MBID_CANCEL) state.abort();
-    state.itemSucceeded = false;
+    ReportKept(walk, shell::MSG_IO_ERROR_CONFIRM, display, rc);
+    return false;
 }
 
 // A small plain file is copied under its own name at once, so a copy that finds its target
 // there (and then goes through the Overwrite rules) costs no more than looking first would,
-// and one that finds none costs no look at all.
-bool CopiedAtOnce(const Found& file) { return !file.directory && file.regular && file.size <= 256 * 1024; }
+// and one that finds none costs no look at all. A file of several names goes in its turn:
+// its later names become links to the first one's copy.
+bool CopiedAtOnce(const Found& file)
+{
+    return !file.directory && file.regular && file.links <= 1 && file.size <= 256 * 1024;
+}
 
-// `ahead`, when given, holds the copies made ahead of the files of `files`.
-void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
+// `ahead`, when given, holds the copies made ahead of the files of `files`. True when every
+// file was copied, moved or deleted.
+bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
                   const std::string& subPath, const std::string& targetDir, const std::string& newName,
                   AheadCopies* ahead = nullptr);
 
@@ -287,14 +414,16 @@ namespace {
 // How many sub-directories the walker makes ready ahead of its turn during a copy.
 constexpr size_t kEnteredAhead = 16;
 
-// A sub-directory of a copy or move made ready before the walker enters it: its target made
-// (or found there), its search done and, with copies ahead, its small files on the workers.
+// A sub-directory of a copy or move made ready before the walker enters it: its search done,
+// its target made (or found there) and, with copies ahead, its small files on the workers.
 // One the walker never entered (an Abort came first) is undone: its ahead copies are removed,
 // and its target too when it was made here.
 struct Entered {
     std::string source;
     std::string spec;  // the search of its entries
     std::string target;
+    int readRc = NO_ERROR;  // its entries could not be read: nothing is made for it
+    bool ownCopy = false;   // a directory this request made: never entered
     int madeRc = NO_ERROR;
     bool created = false;
     bool keep = false;  // its mode and times are restored after its contents
@@ -311,6 +440,7 @@ struct Entered {
         ahead.reset();
         if (!reached && created && madeRc == NO_ERROR) RemoveForGood(target);
     }
+    bool usable() const { return readRc == NO_ERROR && !ownCopy && madeRc == NO_ERROR; }
     bool holdsDirectories() const
     {
         return std::any_of(found.begin(), found.end(), [](const Found& f) { return f.directory; });
@@ -337,124 +467,383 @@ std::unique_ptr<Entered> Enter(Walk& walk, const std::string& directory, const F
     sub->source = WithTrailingSlash(directory) + entry.name;
     sub->spec = sub->source + "/" + pattern;
     sub->target = WithTrailingSlash(targetDir) + entry.name;
+    if (walk.state.madeDirectories.count(entry.id)) {
+        sub->ownCopy = true;
+        return sub;
+    }
+    // Read first: a directory that cannot be read or entered gets no empty copy.
+    sub->found = Search(sub->spec, kEverything, &sub->readRc);
+    if (sub->readRc != NO_ERROR) return sub;
     // A directory of that name at the target is reused, at every level: its files then go
     // through the Overwrite rules.
     sub->created = !IsRealDirectory(sub->target);
     sub->madeRc = sub->created ? MakeDirectory(sub->target) : NO_ERROR;
     if (sub->madeRc != NO_ERROR) return sub;
+    if (sub->created) RememberMade(walk.state, sub->target);
     sub->keep = sub->created && TakePermissions(sub->source, sub->target, sub->sourceStat);
-    sub->found = Search(sub->spec, kEverything);
     sub->ahead = CopyAhead(walk, sub->found, sub->source, WithTrailingSlash(sub->target));
     return sub;
 }
 
-// DelCpyMovFile; `entered`, when given, is the sub-directory the walker goes into, made ready.
-void WalkTree(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& targetDir,
-              const std::string& newName, Entered* entered)
-{
-    WalkState& state = walk.state;
-    state.lastAnswer = vdl::MBID_YES;
-    Trace("Level = %d\n", state.recursionLevel);
-    Trace("DelCpyMovFile LEVEL = %d\n", state.recursionLevel);
-
-    if (!entered && !HasWildcard(sourceSpec)) {
-        struct stat st;
-        if (StatAt(sourceSpec, st) == 0 && S_ISDIR(st.st_mode)) {
-            // The selected directory itself (never a link to one): enter it with the same target.
-            ++state.recursionLevel;
-            WalkTree(walk, WithTrailingSlash(sourceSpec) + "*", operation, targetDir, newName, nullptr);
-            if (state.aborted()) {
-                state.recursionLevel = 0;
-                return;
-            }
-            --state.recursionLevel;
-            return;
-        }
-    }
-
-    const std::string directory = ParentDirectory(sourceSpec);
-    // One search serves the sub-directories and then the files.
-    const bool wildcard = entered || HasWildcard(sourceSpec);
-    const std::vector<Found> searched = wildcard && !entered ? Search(sourceSpec, kEverything) : std::vector<Found>();
-    const std::vector<Found>& found = entered ? entered->found : searched;
+// One directory of the walk. Only the innermost one holds descriptors: the anchors of its
+// source and target, which make every call below it cost the same at any depth.
+struct Frame {
+    std::string source;  // no trailing '/'
+    std::string pattern = "*";
+    std::string target;  // copy and move: the directory that receives its entries, no trailing '/'
+    bool removable = true;  // the directory itself goes when a move or delete took all it held
+    std::vector<Found> found;
+    std::unique_ptr<Entered> entered;  // copy and move below the top: made ready by Enter
     std::unique_ptr<AheadCopies> ownAhead;
-    if (wildcard) {
-        std::vector<const Found*> subdirectories;
-        for (const Found& entry : found)
-            if (entry.directory) subdirectories.push_back(&entry);
-        // The files of a directory come after its sub-directories: they are copied meanwhile.
-        if (!entered && !subdirectories.empty() && operation == Operation::Copy)
-            ownAhead = CopyAhead(walk, found, directory, targetDir);
-        // Sub-directories are made in the walk's order: one is made before its turn only after
-        // siblings that hold no directories.
-        std::deque<std::unique_ptr<Entered>> ready;
-        size_t next = 0;
-        for (size_t k = 0; k < subdirectories.size(); ++k) {
-            const Found& entry = *subdirectories[k];
-            ++state.recursionLevel;
-            if (operation == Operation::Delete) {
-                DelCpyMovFile(walk, WithTrailingSlash(directory) + entry.name + "/" + LastComponent(sourceSpec), operation,
-                              targetDir, newName);
-            } else {
-                const size_t reach = walk.ahead ? kEnteredAhead : 1;
-                while (next < subdirectories.size() && next < k + reach &&
-                       (ready.empty() || (ready.back()->madeRc == NO_ERROR && !ready.back()->holdsDirectories())))
-                    ready.push_back(Enter(walk, directory, *subdirectories[next++], LastComponent(sourceSpec), targetDir));
-                const std::unique_ptr<Entered> sub = std::move(ready.front());
-                ready.pop_front();
-                if (sub->madeRc != NO_ERROR) {
-                    Trace("MakeDirProc\n");
-                    Trace("DosCreateDir %s RC = %d\n", sub->target.c_str(), sub->madeRc);
-                    walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, sub->target, sub->madeRc);
-                    state.itemSucceeded = false;
-                    state.abort();
-                    state.recursionLevel = 0;
-                    return;
-                }
-                sub->reached = true;
-                if (sub->created) walk.host.info("CREATED directory " + sub->target);
-                WalkTree(walk, sub->spec, operation, WithTrailingSlash(sub->target), newName, sub.get());
-                sub->ahead.reset();  // copies left untaken go before the directory gets its times
-                if (sub->keep) FinishDirectory(sub->target, sub->sourceStat);
-            }
-            if (state.aborted()) {
-                state.recursionLevel = 0;
-                return;
-            }
-            --state.recursionLevel;
-        }
-    }
+    std::vector<size_t> subdirectories;
+    size_t next = 0;
+    std::deque<std::unique_ptr<Entered>> ready;
+    Identity sourceId{0, 0}, targetId{0, 0};
+    bool complete = true;   // everything below it was moved or deleted
+    bool whole = true;      // delete: nothing below it is to stay
+    bool mountPoint = false;  // a move goes through it but leaves the mount
+    std::vector<std::string> units;  // delete: sub-directories that go to the trash whole
 
-    bool processFiles = true;
-    if (state.recursionLevel > 0 && operation == Operation::Delete && walk.options.confirmSubdirectoryDelete) {
-        state.lastAnswer = walk.host.message(shell::MSG_CONFIRM_DELETE_TREE, directory, 0);
-        if (state.lastAnswer != vdl::MBID_YES) {
-            state.itemSucceeded = false;
-            processFiles = false;
-        }
+    const std::vector<Found>& entries() const { return entered ? entered->found : found; }
+    std::string targetDir() const { return WithTrailingSlash(target); }
+    void listSubdirectories()
+    {
+        const std::vector<Found>& all = entries();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].directory) subdirectories.push_back(i);
     }
-    if (processFiles && wildcard) {
-        ProcessFiles(walk, found, directory, operation, {}, targetDir, newName,
-                     ownAhead ? ownAhead.get() : entered ? entered->ahead.get() : nullptr);
-    } else if (processFiles) {
-        DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
-    }
-    if (state.aborted()) {
-        state.recursionLevel = 0;
+};
+
+// Paths shorter than this cost the kernel little to resolve: a directory gets an anchor only
+// deeper down, where each call would otherwise walk hundreds of components.
+constexpr size_t kAnchorFrom = 512;
+
+// Anchors slot `slot` on `path`: going down from the anchor above it, or going up by ".." when
+// that still leads to the directory of identity `id` (else by the path).
+void Anchor(PathAnchors& anchors, int slot, const std::string& path, Identity& id, bool up)
+{
+    if (path.size() < kAnchorFrom) {
+        anchors.set(slot, {}, -1);
         return;
     }
-    if (state.recursionLevel > 0 && operation == Operation::Delete && state.lastAnswer == vdl::MBID_YES) {
-        // The emptied directory itself goes for good: its files went to the trash one by one.
-        const int rc = RemoveForGood(directory);
-        if (rc == NO_ERROR) {
-            walk.host.info("DELETED directory " + directory);
-        } else {
-            ReportDirectoryNotRemoved(walk, directory, rc);
+    int fd = -1;
+    struct stat st;
+    if (up && anchors.fd(slot) >= 0) {
+        fd = ::openat(anchors.fd(slot), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || IdentityOf(st) != id)) {
+            ::close(fd);
+            fd = -1;
         }
+        if (fd < 0) anchors.set(slot, {}, -1);  // renamed meanwhile: found again by its path
+    }
+    if (fd < 0) {
+        fd = OpenDirectoryAt(path, O_PATH);
+        if (fd >= 0 && ::fstat(fd, &st) == 0) id = IdentityOf(st);
+    }
+    anchors.set(slot, fd >= 0 ? path : std::string(), fd);
+}
+
+// DelCpyMovFile over a whole tree, without recursion: the directories it is in are a list, so
+// any depth is walked, and an Abort is seen before every directory. Sub-directories come
+// before the files of their directory. A delete that confirms each sub-directory asks before
+// it enters one: No keeps it with all it holds; a directory that is to go whole goes to the
+// trash in one step (`units`), the others file by file.
+class TreeWalk {
+public:
+    TreeWalk(Walk& walk, Operation operation, const std::string& newName, bool units, bool confirm)
+        : walk_(walk), state_(walk.state), operation_(operation), newName_(newName), units_(units),
+          confirm_(operation == Operation::Delete && confirm)
+    {
+        if (!walk.anchors) {
+            ownAnchors_.emplace();
+            walk.anchors = &*ownAnchors_;
+        }
+    }
+    ~TreeWalk()
+    {
+        frames_.clear();
+        if (ownAnchors_) walk_.anchors = nullptr;
+    }
+
+    // Walks `root`; true when everything in it was done.
+    bool run(Frame root);
+
+    // A delete of the directory `path` itself, asked about first when each sub-directory is
+    // confirmed (the selected directory is one of them).
+    bool deleteDirectory(const std::string& path);
+
+private:
+    enum class Decision { Keep, Whole, Enter };
+    Decision decide(const std::string& directory, uint64_t parentDevice, uint64_t device);
+    bool deleteWhole(const std::string& directory);
+    bool push(Frame frame);
+    void step(Frame& frame);
+    void finish();
+    void anchor(Frame& frame, bool up)
+    {
+        Anchor(*walk_.anchors, 0, frame.source, frame.sourceId, up);
+        Anchor(*walk_.anchors, 1, frame.target, frame.targetId, up);
+    }
+    Frame* parent() { return frames_.size() > 1 ? &frames_[frames_.size() - 2] : nullptr; }
+    void keepPartOf(Frame& frame)
+    {
+        frame.complete = false;
+        frame.whole = false;
+        state_.itemSucceeded = false;
+    }
+
+    Walk& walk_;
+    WalkState& state_;
+    Operation operation_;
+    const std::string& newName_;
+    bool units_;
+    bool confirm_;
+    std::optional<PathAnchors> ownAnchors_;
+    std::deque<Frame> frames_;
+    bool rootComplete_ = true;
+};
+
+TreeWalk::Decision TreeWalk::decide(const std::string& directory, uint64_t parentDevice, uint64_t device)
+{
+    // The walk of a delete stays on the file system of its item.
+    if (IsMountRoot(directory, parentDevice, device)) {
+        ReportKept(walk_, shell::MSG_MOUNT_POINT, directory, 0);
+        return Decision::Keep;
+    }
+    if (confirm_ && !state_.yesToAll) {
+        const int answer = walk_.host.message(shell::MSG_CONFIRM_DELETE_TREE, directory, 0);
+        state_.lastAnswer = answer;
+        if (answer == vdl::MBID_CANCEL) state_.abort();
+        if (answer == vdl::MBID_YESTOALL) state_.yesToAll = true;
+        if (answer != vdl::MBID_YES && answer != vdl::MBID_YESTOALL) {
+            state_.itemSucceeded = false;
+            return Decision::Keep;
+        }
+    }
+    const bool known = !confirm_ || state_.yesToAll;
+    if (units_ && known && !MountInside(directory, MountPointsOf(state_))) return Decision::Whole;
+    return Decision::Enter;
+}
+
+// A directory that goes whole goes to the trash in one step; where the trash refuses it, its
+// files go one by one.
+bool TreeWalk::deleteWhole(const std::string& directory)
+{
+    if (MoveToTrash(directory) == NO_ERROR) {
+        walk_.host.info("DELETED directory " + directory);
+        return true;
+    }
+    const std::string top = frames_.empty() ? std::string() : frames_.back().source;
+    TreeWalk files(walk_, operation_, newName_, false, false);  // its answers are given
+    Frame root;
+    root.source = directory;
+    const bool done = files.run(std::move(root));
+    if (!frames_.empty()) anchor(frames_.back(), false);
+    return done;
+}
+
+bool TreeWalk::deleteDirectory(const std::string& path)
+{
+    struct stat self, above;
+    const uint64_t device = StatAt(path, self) == 0 ? uint64_t(self.st_dev) : 0;
+    const uint64_t parentDevice = StatAt(ParentDirectory(path), above) == 0 ? uint64_t(above.st_dev) : device;
+    switch (decide(path, parentDevice, device)) {
+    case Decision::Keep: return false;
+    case Decision::Whole: return deleteWhole(path);
+    case Decision::Enter: break;
+    }
+    if (state_.aborted()) return false;
+    Frame root;
+    root.source = path;
+    return run(std::move(root));
+}
+
+bool TreeWalk::push(Frame frame)
+{
+    if (!frame.entered) {
+        int failure = NO_ERROR;
+        frame.found = Search(WithTrailingSlash(frame.source) + frame.pattern, kEverything, &failure);
+        if (failure != NO_ERROR) {
+            ReportKept(walk_, shell::MSG_IO_ERROR_CONFIRM, Display(frame.source), failure);
+            return false;
+        }
+    }
+    if (frame.sourceId == Identity{0, 0}) {
+        struct stat st;
+        if (StatAt(frame.source, st, true) == 0) frame.sourceId = IdentityOf(st);
+    }
+    frame.listSubdirectories();
+    // The files of a directory come after its sub-directories: they are copied meanwhile.
+    if (!frame.entered && !frame.subdirectories.empty() && operation_ == Operation::Copy)
+        frame.ownAhead = CopyAhead(walk_, frame.found, frame.source, frame.targetDir());
+    frames_.push_back(std::move(frame));
+    state_.recursionLevel = int(frames_.size());
+    Trace("Level = %d\n", state_.recursionLevel);
+    Trace("DelCpyMovFile LEVEL = %d\n", state_.recursionLevel);
+    anchor(frames_.back(), false);
+    return true;
+}
+
+bool TreeWalk::run(Frame root)
+{
+    state_.lastAnswer = vdl::MBID_YES;
+    rootComplete_ = true;
+    if (!push(std::move(root))) return false;
+    while (!frames_.empty()) {
+        if (state_.aborted()) {
+            frames_.clear();  // what was made ready and not entered is undone
+            state_.recursionLevel = 0;
+            return false;
+        }
+        Frame& frame = frames_.back();
+        if (frame.next < frame.subdirectories.size())
+            step(frame);
+        else
+            finish();
+    }
+    state_.recursionLevel = 0;
+    return rootComplete_ && !state_.aborted();
+}
+
+// The next sub-directory of `frame`: entered, kept or set aside to go whole.
+void TreeWalk::step(Frame& frame)
+{
+    const size_t k = frame.next++;
+    const Found& entry = frame.entries()[frame.subdirectories[k]];
+    Frame child;
+    child.source = WithTrailingSlash(frame.source) + entry.name;
+    if (operation_ == Operation::Delete) {
+        switch (decide(child.source, frame.sourceId.first, entry.id.first)) {
+        case Decision::Keep: keepPartOf(frame); return;
+        case Decision::Whole: frame.units.push_back(child.source); return;
+        case Decision::Enter: break;
+        }
+        if (state_.aborted()) return;
+        child.sourceId = entry.id;
+        if (!push(std::move(child))) keepPartOf(frame);
+        return;
+    }
+    // Copy and move: sub-directories are made in the walk's order; one is made before its turn
+    // only after siblings that hold no directories.
+    const size_t reach = walk_.ahead ? kEnteredAhead : 1;
+    while (frame.ready.size() < reach && k + frame.ready.size() < frame.subdirectories.size() &&
+           (frame.ready.empty() || (frame.ready.back()->usable() && !frame.ready.back()->holdsDirectories()))) {
+        const Found& ahead = frame.entries()[frame.subdirectories[k + frame.ready.size()]];
+        frame.ready.push_back(Enter(walk_, frame.source, ahead, frame.pattern, frame.targetDir()));
+    }
+    std::unique_ptr<Entered> sub = std::move(frame.ready.front());
+    frame.ready.pop_front();
+    if (sub->ownCopy) {
+        // A directory made by this request: entering it would copy the copy without end.
+        ReportKept(walk_, shell::MSG_CREATE_DIRECTORY_FAILED, sub->target, ERROR_ACCESS_DENIED);
+        keepPartOf(frame);
+        return;
+    }
+    if (sub->readRc != NO_ERROR) {
+        ReportKept(walk_, shell::MSG_IO_ERROR_CONFIRM, Display(sub->source), sub->readRc);
+        keepPartOf(frame);
+        return;
+    }
+    if (sub->madeRc != NO_ERROR) {
+        Trace("MakeDirProc\n");
+        Trace("DosCreateDir %s RC = %d\n", sub->target.c_str(), sub->madeRc);
+        walk_.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, sub->target, sub->madeRc);
+        state_.itemSucceeded = false;
+        state_.abort();
+        return;
+    }
+    if (operation_ == Operation::Move && !sub->created && SameFile(sub->source, sub->target)) {
+        ReportKept(walk_, shell::MSG_IO_ERROR_CONFIRM, Display(sub->source), ERROR_FILE_EXISTS);
+        keepPartOf(frame);
+        return;
+    }
+    sub->reached = true;
+    if (sub->created) walk_.host.info("CREATED directory " + sub->target);
+    child.target = sub->target;
+    child.pattern = frame.pattern;
+    child.sourceId = entry.id;
+    child.mountPoint = operation_ == Operation::Move && IsMountRoot(child.source, frame.sourceId.first, entry.id.first);
+    child.entered = std::move(sub);
+    push(std::move(child));
+}
+
+// The innermost directory once its sub-directories are done: its files, then the directory.
+void TreeWalk::finish()
+{
+    Frame& frame = frames_.back();
+    Frame* above = parent();
+    const bool top = above == nullptr;
+    bool complete = frame.complete;
+    if (operation_ == Operation::Delete && units_ && frame.whole && frame.removable) {
+        // Everything in it goes: in one step, by the directory above or as the item itself.
+        if (above) {
+            above->units.push_back(frame.source);
+            frames_.pop_back();
+            anchor(frames_.back(), true);
+            return;
+        }
+        const std::string item = frame.source;
+        frames_.clear();
+        for (int slot = 0; slot < PathAnchors::kSlots; ++slot) walk_.anchors->set(slot, {}, -1);
+        rootComplete_ = deleteWhole(item);
+        return;
+    }
+    AheadCopies* ahead = frame.ownAhead ? frame.ownAhead.get() : frame.entered ? frame.entered->ahead.get() : nullptr;
+    std::vector<std::string> units = std::move(frame.units);
+    for (const std::string& unit : units)
+        if (!state_.aborted()) complete = deleteWhole(unit) && complete;
+    Frame& current = frames_.back();  // deleteWhole may have walked, but left the list as it was
+    complete = ProcessFiles(walk_, current.entries(), current.source, operation_, {}, current.targetDir(), newName_,
+                            ahead) && complete;
+    if (state_.aborted()) return;
+    const std::unique_ptr<Entered> entered = std::move(current.entered);
+    if (entered) entered->ahead.reset();  // copies left untaken go before the directory gets its times
+    const std::string source = current.source;
+    const bool removable = current.removable && operation_ != Operation::Copy;
+    const bool mountPoint = current.mountPoint;
+    frames_.pop_back();
+    if (!frames_.empty()) {
+        anchor(frames_.back(), true);
+    } else {
+        for (int slot = 0; slot < PathAnchors::kSlots; ++slot) walk_.anchors->set(slot, {}, -1);
+    }
+    state_.recursionLevel = int(frames_.size());
+    if (entered && entered->keep) FinishDirectory(entered->target, entered->sourceStat);
+    if (removable && complete && mountPoint) {
+        ReportKept(walk_, shell::MSG_MOUNT_POINT, source, 0);  // its files went, the mount stays
+        complete = false;
+    } else if (removable && complete) {
+        // A source directory goes only when every entry under it went.
+        const int rc = RemoveForGood(source);
+        if (rc == NO_ERROR) {
+            walk_.host.info("DELETED directory " + source);
+        } else if (operation_ == Operation::Delete) {
+            ReportDirectoryNotRemoved(walk_, source, rc);
+            complete = false;
+        } else {
+            complete = false;  // something arrived in it meanwhile: it stays with that
+            state_.itemSucceeded = false;
+        }
+    }
+    if (top) {
+        rootComplete_ = complete;
+    } else if (!complete) {
+        frames_.back().complete = false;
+        frames_.back().whole = false;
     }
 }
 
 }  // namespace
+
+bool MountInside(const std::string& directory, const std::vector<std::string>& mountPoints)
+{
+    char* real = ::realpath(directory.c_str(), nullptr);
+    const std::string base = WithTrailingSlash(real ? std::string(real) : directory);
+    std::free(real);
+    return std::any_of(mountPoints.begin(), mountPoints.end(), [&](const std::string& m) {
+        return m.size() > base.size() && m.compare(0, base.size(), base) == 0;
+    });
+}
 
 void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operation, const std::string& targetDir,
                    const std::string& newName)
@@ -463,7 +852,23 @@ void DelCpyMovFile(Walk& walk, const std::string& sourceSpec, Operation operatio
     std::optional<CopyAheadScope> scope;
     if (!walk.ahead && operation == Operation::Copy && newName.empty() && !walk.options.saveLongNames)
         walk.ahead = &scope.emplace();
-    WalkTree(walk, sourceSpec, operation, targetDir, newName, nullptr);
+    const bool wildcard = HasWildcard(sourceSpec);
+    if (wildcard || IsRealDirectory(sourceSpec)) {
+        // An ordinary delete takes whole directories to the trash in one step each.
+        TreeWalk tree(walk, operation, newName, operation == Operation::Delete && !walk.state.forceDelete,
+                      walk.options.confirmSubdirectoryDelete);
+        Frame root;
+        root.source = wildcard ? ParentDirectory(sourceSpec) : StripTrailingSlashes(sourceSpec);
+        root.pattern = wildcard ? LastComponent(sourceSpec) : "*";
+        root.target = operation == Operation::Delete ? std::string() : StripTrailingSlashes(targetDir);
+        root.removable = !wildcard;
+        if (operation == Operation::Delete && !wildcard)
+            tree.deleteDirectory(root.source);
+        else
+            tree.run(std::move(root));
+    } else {
+        DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
+    }
     if (scope) walk.ahead = nullptr;
 }
 
@@ -477,17 +882,32 @@ void DelCpyMovFileSearch(Walk& walk, const std::string& sourceSpec, Operation op
 
 namespace {
 
-void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
+// A later name of a file already copied in this request: a hard link to that copy, in one
+// step. NO_ERROR, or the code that makes the walker copy it after all.
+int LinkToFirstCopy(const std::string& firstCopy, const std::string& target)
+{
+    const PathAt from(firstCopy), to(target);
+    const int rc = from([&](int fromDir, const char* fromName) {
+        return to([&](int toDir, const char* toName) { return ::linkat(fromDir, fromName, toDir, toName, 0); });
+    });
+    return rc == 0 ? NO_ERROR : ReturnCodeFromErrno(errno);
+}
+
+bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
                   const std::string& subPath, const std::string& targetDir, const std::string& newName,
                   AheadCopies* ahead)
 {
     WalkState& state = walk.state;
-    if (state.aborted()) return;
+    if (state.aborted()) return false;
     Trace("DelCpyMovFileSearch\n");
     state.filesInSearch = 0;
+    bool allDone = true;
+    // Whether a move here goes to another file system, where its names are copied: looked at
+    // once, for the first file of several names.
+    std::optional<bool> crossing;
     for (size_t index = 0; index < files.size(); ++index) {
         const Found& file = files[index];
-        if (state.aborted()) return;
+        if (state.aborted()) return false;
         if (file.directory) continue;
         ++state.filesInSearch;
         const std::string source = WithTrailingSlash(directory) + file.name;
@@ -497,10 +917,12 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             const int rc = DeleteOne(walk, source);
             if (rc == ERROR_NO_TRASH) {
                 state.itemSucceeded = false;  // the user kept it
+                allDone = false;
             } else if (rc != NO_ERROR) {
                 state.lastAnswer = walk.host.message(shell::MSG_DELETE_FAILED, display, rc);
                 if (state.lastAnswer == vdl::MBID_CANCEL) state.abort();
                 state.itemSucceeded = false;
+                allDone = false;
             } else {
                 ++state.filesDone;
                 walk.host.info("DELETED " + display);
@@ -515,6 +937,29 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             hasLongName ? state.longNameBuffer : !newName.empty() ? newName : file.name;
         const std::string targetBase = targetDir + subPath;
         state.targetPath = targetBase + targetName;
+
+        // Names of one file stay names of one file at the target (a move within a file system
+        // renames them, which keeps them so).
+        const bool severalNames = file.regular && file.links > 1;
+        if (severalNames && operation == Operation::Move && !crossing) {
+            struct stat st;
+            crossing = StatAt(targetDir, st, true) == 0 && uint64_t(st.st_dev) != file.id.first;
+        }
+        const bool keepLinks = severalNames && (operation == Operation::Copy || crossing.value_or(false));
+        if (keepLinks) {
+            const auto first = state.linkedTargets.find(file.id);
+            if (first != state.linkedTargets.end() && !Exists(state.targetPath) &&
+                LinkToFirstCopy(first->second, state.targetPath) == NO_ERROR) {
+                const int removed = operation == Operation::Move ? RemoveForGood(source) : NO_ERROR;
+                if (removed != NO_ERROR) {
+                    ReportKept(walk, shell::MSG_DELETE_FAILED, display, removed);
+                    allDone = false;
+                    continue;
+                }
+                ReportTransferred(walk, operation, display, state.targetPath);
+                continue;
+            }
+        }
 
         // A copy at once that found its target there made nothing: that file goes the way of
         // every other.
@@ -536,6 +981,7 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             // Copying or moving a file onto itself: refused before anything is written.
             if (walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, ERROR_FILE_EXISTS) == vdl::MBID_CANCEL) state.abort();
             state.itemSucceeded = false;
+            allDone = false;
             continue;
         }
         if (exists) {
@@ -550,6 +996,7 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
                 if (answer == OverwriteAnswer::Ignore || answer == OverwriteAnswer::Cancel) {
                     state.overwriteMode = 0;
                     state.itemSucceeded = false;
+                    allDone = false;
                     if (answer == OverwriteAnswer::Cancel) state.abort();
                     continue;
                 }
@@ -563,30 +1010,35 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
 
         const int rc = pending ? Transfer(walk, operation, source, state.targetPath, exists, &file) : *madeAtOnce;
         if (rc == NO_ERROR) {
+            if (keepLinks) state.linkedTargets.insert_or_assign(file.id, state.targetPath);
             ReportTransferred(walk, operation, display, state.targetPath);
         } else if (state.aborted()) {
             state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
-            return;
+            return false;
         } else if (rc == ERROR_WRITE_PROTECT || rc == ERROR_DISK_FULL) {
             state.itemSucceeded = false;
+            allDone = false;
             // The full or write-protected disk is the target's.
             if (walk.host.message(shell::MSG_DISK_FULL, Display(state.targetPath), rc) != vdl::MBID_YES) {
                 state.abort();
-                return;
+                return false;
             }
         } else if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE) {
             // The files after this one are processed too: stopping here would leave them out
             // of the copy without a word.
             if (walk.ahead) walk.ahead->withdrawAll();  // the name asked for may be one copied ahead
             const bool keptLongName = hasLongName || GetEA(".LONGNAME", source, state.longNameBuffer) > 0;
-            InvalidNameRetry(walk, operation, source, file.name, keptLongName ? state.longNameBuffer : file.name, display);
+            allDone = InvalidNameRetry(walk, operation, source, file.name, keptLongName ? state.longNameBuffer : file.name,
+                                       display) && allDone;
         } else {
             const int answer = walk.host.message(shell::MSG_IO_ERROR_CONFIRM, display, rc);
             if (answer == vdl::MBID_CANCEL) state.abort();
             state.itemSucceeded = false;
-            if (operation == Operation::Move) return;
+            allDone = false;
+            if (operation == Operation::Move) return false;
         }
     }
+    return allDone;
 }
 
 }  // namespace
@@ -597,21 +1049,15 @@ bool InsideOrSame(const std::string& destination, const std::string& directory)
     return WithTrailingSlash(destination).compare(0, inside.size(), inside) == 0;
 }
 
-void RemoveMovedTree(Walk& walk, const std::string& directory)
-{
-    for (const Found& entry : Search(WithTrailingSlash(directory) + "*", kEverything))
-        if (entry.directory) RemoveMovedTree(walk, WithTrailingSlash(directory) + entry.name);
-    // A directory that still holds files the move did not take stays, with them.
-    if (RemoveForGood(directory) == NO_ERROR) walk.host.info("DELETED directory " + directory);
-}
-
 bool TriesOneStep(Operation operation, const std::string& path, bool isDirectory, const std::string& destination,
                   const WalkState& state, const WalkOptions& options)
 {
     if (!isDirectory) return false;
-    if (operation == Operation::Delete) return !state.forceDelete && !options.confirmSubdirectoryDelete;
+    if (operation == Operation::Delete)
+        return !state.forceDelete && !options.confirmSubdirectoryDelete && !MountInside(path, CurrentMountPoints());
     if (operation != Operation::Move) return false;
-    return !Exists(WithTrailingSlash(destination) + LastComponent(path)) && SameFileSystem(path, destination);
+    return !Exists(WithTrailingSlash(destination) + LastComponent(path)) && SameFileSystem(path, destination) &&
+           !MountInside(path, CurrentMountPoints());
 }
 
 ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path, bool isDirectory,
@@ -620,26 +1066,33 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
     WalkState& state = walk.state;
     ItemResult result;
     state.itemSucceeded = true;
+    state.madeDirectories.clear();  // an item never walks what it made itself
     if (state.aborted()) return result;
     // A link to a directory is copied, moved and deleted as the link: never through it.
     isDirectory = isDirectory && IsRealDirectory(path);
-    const bool oneStep = TriesOneStep(operation, path, isDirectory, destination, state, walk.options);
     if (isDirectory && operation != Operation::Delete) {
         std::string target = WithTrailingSlash(destination) + LastComponent(path);
-        if (InsideOrSame(destination, path)) {
+        struct stat source;
+        if (StatAt(path, source) == 0 && DestinationInside(destination, source)) {
             // A directory copied into itself would copy its own copy without end.
             walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, target, ERROR_ACCESS_DENIED);
             state.itemSucceeded = false;
             return result;
         }
+        if (SameFile(path, target)) {
+            // Onto itself: nothing of it is touched.
+            ReportKept(walk, shell::MSG_IO_ERROR_CONFIRM, Display(path), ERROR_FILE_EXISTS);
+            return result;
+        }
         // Within one file system a directory that is not at the target yet moves in one step.
-        if (oneStep && RenameEntry(path, target) == NO_ERROR) {
+        if (TriesOneStep(operation, path, isDirectory, destination, state, walk.options) &&
+            RenameEntry(path, target) == NO_ERROR) {
             walk.host.info("MOVED " + Display(path) + " to " + Display(target));
             result.target = target;
             result.done = true;
             return result;
         }
-        struct stat source;
+        struct stat permissions;
         bool keep = false;
         if (!IsRealDirectory(target)) {
             const int rc = MakeDirectory(target);
@@ -651,14 +1104,12 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
                 return result;
             }
             walk.host.info("CREATED directory " + target);
-            keep = TakePermissions(path, target, source);
+            RememberMade(state, target);
+            keep = TakePermissions(path, target, permissions);
         }
         DelCpyMovFile(walk, path, operation, WithTrailingSlash(target));
-        if (keep) FinishDirectory(target, source);
-        if (operation == Operation::Move && !state.aborted()) RemoveMovedTree(walk, path);
+        if (keep) FinishDirectory(target, permissions);
         result.target = target;
-    } else if (oneStep && MoveToTrash(path) == NO_ERROR) {
-        walk.host.info("DELETED directory " + path);
     } else {
         DelCpyMovFile(walk, path, operation, destination);
         result.target = state.targetPath;

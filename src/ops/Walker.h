@@ -5,7 +5,12 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ops {
 
@@ -65,6 +70,16 @@ struct WalkState {
     std::string longNameBuffer;
     // The number of files the current search returned (decides "Copied " against "COPIED ").
     int filesInSearch = 0;
+    // "Yes to All" in a sub-directory question: the rest of the request asks no more.
+    bool yesToAll = false;
+    // The directories this request made, by (device, inode): a walk never enters one of them,
+    // which would copy its own copy without end.
+    std::set<std::pair<uint64_t, uint64_t>> madeDirectories;
+    // Files of several names (hard links) by (device, inode): the target of the first name
+    // copied, which the later names then link to.
+    std::map<std::pair<uint64_t, uint64_t>, std::string> linkedTargets;
+    // The mount points of the system, read once per request when a tree is to go in one step.
+    std::optional<std::vector<std::string>> mountPoints;
     // What the request has done so far: files copied, moved or deleted and their bytes, and
     // the bytes of the file being copied now.
     uint64_t filesDone = 0;
@@ -79,6 +94,11 @@ struct WalkState {
 };
 
 class CopyAheadScope;
+}  // namespace ops
+namespace platform {
+class PathAnchors;
+}
+namespace ops {
 
 struct Walk {
     OperationHost& host;
@@ -86,6 +106,8 @@ struct Walk {
     WalkOptions options;
     // The copies made ahead on worker threads during a tree copy (set by the walker itself).
     CopyAheadScope* ahead = nullptr;
+    // The directories the walk works in, held open (set by the walker itself).
+    platform::PathAnchors* anchors = nullptr;
 };
 
 // `sourceSpec`: a file, a directory (itself with all it holds) or a directory followed by
@@ -118,8 +140,9 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
 bool TriesOneStep(Operation operation, const std::string& path, bool isDirectory, const std::string& destination,
                   const WalkState& state, const WalkOptions& options);
 
-// Removes the directories of a moved tree that the move left empty, deepest first.
-void RemoveMovedTree(Walk& walk, const std::string& directory);
+// Whether a file system is mounted somewhere below `directory`: such a tree is never renamed
+// in one step (the mount would go along).
+bool MountInside(const std::string& directory, const std::vector<std::string>& mountPoints);
 
 // True when `destination` is `directory` itself or lies inside it.
 bool InsideOrSame(const std::string& destination, const std::string& directory);

@@ -17,6 +17,11 @@ struct DirEntry {
     uint32_t mtimeNanoseconds = 0;
     uint32_t attributes = 0;  // FILE_* bits
     EntryType type = EntryType::File;
+    // Identity and link count (a link's target's when it has one): the copy keeps hard links
+    // and refuses to walk into itself by them.
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint32_t links = 1;
 
     // A link: size, time and attributes are its target's when it has one.
     bool isSymlink() const { return type == EntryType::Symlink; }

@@ -1,4 +1,5 @@
 #include "platform/DirectorySearch.h"
+#include "platform/PathAt.h"
 
 #include "platform/DirentBatch.h"
 #include "platform/FileAttributes.h"
@@ -110,6 +111,10 @@ void RunDirectoryReadHook(const std::string& path)
 int OpenDirectory(const std::string& path)
 {
     RunDirectoryReadHook(path);
+    // A directory the walk holds, or one below it, opens from there.
+    if (const int exact = PathAnchors::FindExactly(path); exact >= 0) return openat(exact, ".", kDirFlags);
+    const char* rest = nullptr;
+    if (const int anchor = PathAnchors::Find(path, &rest); anchor >= 0) return openat(anchor, rest, kDirFlags);
     const int fd = open(path.empty() ? "." : path.c_str(), kDirFlags);
     if (fd >= 0 || errno != ENAMETOOLONG) return fd;
     const bool absolute = path[0] == '/';
@@ -171,6 +176,9 @@ bool ExamineEntry(int dirfd, const char* name, size_t length, uint32_t attribute
     e.mtimeNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
     e.attributes = attrs;
     e.type = link ? EntryType::Symlink : EntryTypeFromMode(st.st_mode);
+    e.device = st.st_dev;
+    e.inode = st.st_ino;
+    e.links = uint32_t(st.st_nlink);
     return true;
 }
 

@@ -44,10 +44,67 @@ int OpenInPieces(const std::string& directory, int flags)
     return dir;
 }
 
+thread_local PathAnchors* t_anchors = nullptr;
+
 }  // namespace
+
+PathAnchors::PathAnchors()
+{
+    for (int& fd : fds_) fd = -1;
+    if (!t_anchors) t_anchors = this;
+}
+
+PathAnchors::~PathAnchors()
+{
+    for (int slot = 0; slot < kSlots; ++slot) set(slot, {}, -1);
+    if (t_anchors == this) t_anchors = nullptr;
+}
+
+void PathAnchors::set(int slot, std::string path, int fd)
+{
+    if (fds_[slot] >= 0) ::close(fds_[slot]);
+    fds_[slot] = fd;
+    paths_[slot] = fd >= 0 ? std::move(path) : std::string();
+}
+
+int PathAnchors::Find(const std::string& path, const char** rest)
+{
+    const PathAnchors* anchors = t_anchors;
+    if (!anchors) return -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const std::string& a = anchors->paths_[slot];
+        if (anchors->fds_[slot] < 0 || a.empty() || path.size() <= a.size() + 1 || path[a.size()] != '/' ||
+            path.compare(0, a.size(), a) != 0)
+            continue;
+        const char* below = path.c_str() + a.size() + 1;
+        if (path.size() - a.size() - 1 >= PATH_MAX || *below == '/') continue;
+        *rest = below;
+        return anchors->fds_[slot];
+    }
+    return -1;
+}
+
+int PathAnchors::FindExactly(const std::string& path)
+{
+    const PathAnchors* anchors = t_anchors;
+    if (!anchors) return -1;
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (anchors->fds_[slot] >= 0 && anchors->paths_[slot] == path) return anchors->fds_[slot];
+    return -1;
+}
 
 PathAt::PathAt(const std::string& path) : dir_(AT_FDCWD), name_(path.c_str())
 {
+    if (t_anchors) {
+        const char* rest = nullptr;
+        const int anchor = PathAnchors::Find(path, &rest);
+        if (anchor >= 0) {
+            dir_ = anchor;
+            name_ = rest;
+            borrowed_ = true;
+            return;
+        }
+    }
     if (path.size() < PATH_MAX) return;
     size_t end = path.size();
     while (end > 1 && path[end - 1] == '/') --end;
@@ -67,7 +124,7 @@ PathAt::PathAt(const std::string& path) : dir_(AT_FDCWD), name_(path.c_str())
 
 PathAt::~PathAt()
 {
-    if (dir_ >= 0) {
+    if (dir_ >= 0 && !borrowed_) {
         const int saved = errno;
         ::close(dir_);
         errno = saved;
@@ -83,6 +140,10 @@ std::string PathAt::plainPath() const
 
 int OpenDirectoryAt(const std::string& path, int flags)
 {
+    if (const int exact = PathAnchors::FindExactly(path); exact >= 0)
+        return ::openat(exact, ".", flags | O_DIRECTORY | O_CLOEXEC);
+    if (const PathAt at(path); at.dir() != AT_FDCWD && at.name()[0] != '\0')
+        return at([&](int dir, const char* name) { return ::openat(dir, name, flags | O_DIRECTORY | O_CLOEXEC); });
     if (path.size() < PATH_MAX) return ::open(path.empty() ? "." : path.c_str(), flags | O_DIRECTORY | O_CLOEXEC);
     return OpenInPieces(path, flags);
 }

@@ -40,9 +40,38 @@ public:
 
 private:
     int dir_;
+    bool borrowed_ = false;  // an anchor's descriptor, not ours to close
     int error_ = 0;
     const char* name_;
     std::string owned_;
+};
+
+// Directories a tree walk holds open, by their paths, for the calls of its own thread: a path
+// below one of them is resolved from its descriptor, so a call deep in a tree costs no walk of
+// every component of its path. The walker keeps them on the directories it works in; other
+// threads and paths elsewhere are not affected. At most one set per thread.
+class PathAnchors {
+public:
+    static constexpr int kSlots = 2;
+    PathAnchors();
+    ~PathAnchors();  // clears the slots and closes their descriptors
+    PathAnchors(const PathAnchors&) = delete;
+    PathAnchors& operator=(const PathAnchors&) = delete;
+
+    // Slot `slot` takes `path` (no trailing '/') and `fd` (an O_PATH directory descriptor it
+    // then owns; -1 clears the slot).
+    void set(int slot, std::string path, int fd);
+    int fd(int slot) const { return fds_[slot]; }
+    const std::string& path(int slot) const { return paths_[slot]; }
+
+    // The anchor `path` lies strictly below, with the rest of the path after its '/'; or -1.
+    static int Find(const std::string& path, const char** rest);
+    // The anchor whose path is `path` itself; or -1.
+    static int FindExactly(const std::string& path);
+
+private:
+    std::string paths_[kSlots];
+    int fds_[kSlots];
 };
 
 // Opens the directory `path` (any length) with `flags` (O_DIRECTORY is added); -1 with errno.

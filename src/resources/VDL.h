@@ -178,5 +178,7 @@ enum ServiceMessage : int {
 
 // Message box button ids
 enum ButtonId : int { MBID_OK = 1, MBID_CANCEL = 2, MBID_RETRY = 4, MBID_YES = 6, MBID_NO = 7 };
+// "Yes to All" of a question that may be answered once for the rest of a request.
+inline constexpr int MBID_YESTOALL = 10;
 
 }  // namespace vdl

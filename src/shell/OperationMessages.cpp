@@ -23,8 +23,28 @@ const char* const kAccessError = "Vandrel - Access Error";
 const char* const kArchive = "Vandrel - Archive";
 const char* const kInsertDiskette = "Please insert diskette in drive.";
 const char* const kRc = ".  RC = ";
+constexpr size_t kQuestionLineWidth = 60;
 
 }  // namespace
+
+std::string WrapPath(const std::string& path, size_t width)
+{
+    std::string wrapped;
+    size_t start = 0;
+    while (path.size() - start > width) {
+        size_t end = start + width;
+        const size_t slash = path.rfind('/', end - 1);
+        if (slash != std::string::npos && slash >= start + width / 2) {
+            end = slash + 1;
+        } else {
+            while (end > start + 1 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+        }
+        wrapped.append(path, start, end - start);
+        wrapped += '\n';
+        start = end;
+    }
+    return wrapped.append(path, start, std::string::npos);
+}
 
 std::optional<OperationMessage> BuildOperationMessage(int code,
                                                       const std::optional<std::string>& pathOrText,
@@ -32,7 +52,9 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
                                                       const std::string& archiverProgram)
 {
     std::string p;
-    if (pathOrText && code != MSG_ARCHIVER_COMMAND && code != MSG_ARCHIVER_TEXT)
+    if (pathOrText && code == MSG_CONFIRM_DELETE_TREE)
+        p = WrapPath(*pathOrText, kQuestionLineWidth);  // "/.../many" could be any "many"
+    else if (pathOrText && code != MSG_ARCHIVER_COMMAND && code != MSG_ARCHIVER_TEXT)
         p = core::AbbreviatePath(*pathOrText, kMessagePathMaximum);
     const std::string rc = std::to_string(number);
 
@@ -105,7 +127,7 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
                                 B::OkCancel, I::Error, 6800};
     case MSG_CONFIRM_DELETE_TREE:
         return OperationMessage{"Do you want to delete the sub-directory and contents of:\n" + p,
-                                "Vandrel - Confirm", B::YesNo, I::Question, 0};
+                                "Vandrel - Confirm", B::YesYesToAllNoCancel, I::Question, 0};
     case MSG_ARCHIVER_COMMAND:
         return OperationMessage{"Error processing command - " + archiverProgram, kArchive,
                                 B::Cancel, I::Error, 0};
@@ -114,6 +136,9 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
                                 0};
     case MSG_ARCHIVER_FILE:
         return OperationMessage{"Error processing file - " + p, kArchive, B::Cancel, I::Error, 0};
+    case MSG_MOUNT_POINT:
+        return OperationMessage{p + " is a MOUNT POINT of another file system and was left in place with what it holds.",
+                                kFileError, B::OkCancel, I::Warning, 6804};
     case MSG_DRIVE_IO_ERROR:
         return OperationMessage{"I/O error during operation on drive " + p + " " + kRc + rc,
                                 kFileError, B::Cancel, I::Error, 0};

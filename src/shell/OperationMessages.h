@@ -34,6 +34,8 @@ constexpr int MSG_ARCHIVER_TEXT = 6012;
 constexpr int MSG_ARCHIVER_FILE = 6013;
 constexpr int MSG_DRIVE_IO_ERROR = 6014;
 constexpr int MSG_DRIVE_NOT_ANSWERING = 6015;
+// A file system mounted inside a tree being deleted or moved: it stays where it is.
+constexpr int MSG_MOUNT_POINT = 6016;
 
 // The abbreviation maximum of paths in the texts: a path of 32 or more characters is shortened
 // to 31.
@@ -54,6 +56,10 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
                                                       const std::optional<std::string>& pathOrText,
                                                       long number,
                                                       const std::string& archiverProgram = {});
+
+// `path` broken into lines of at most `width` bytes, after a '/' where one is near, never inside
+// a character's UTF-8 bytes: a question names its directory in full.
+std::string WrapPath(const std::string& path, size_t width);
 
 // Shows the message of `code` and returns the button pressed (vdl::MBID_*), or 0 without
 // showing anything for an unknown code. Callable from worker threads.

@@ -38,6 +38,8 @@ QMessageBox::StandardButtons QtButtons(MessageBox::Buttons buttons)
     case MessageBox::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case MessageBox::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageBox::Buttons::YesYesToAllNoCancel:
+        return QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -71,6 +73,7 @@ int ButtonId(int standardButton, MessageBox::Buttons buttons)
     case QMessageBox::Cancel: return vdl::MBID_CANCEL;
     case QMessageBox::Retry: return vdl::MBID_RETRY;
     case QMessageBox::Yes: return vdl::MBID_YES;
+    case QMessageBox::YesToAll: return vdl::MBID_YESTOALL;
     case QMessageBox::No: return vdl::MBID_NO;
     default: return EscapeAnswer(buttons);
     }

@@ -13,7 +13,7 @@ struct MessageBoxRequest;
 
 class MessageBox {
 public:
-    enum class Buttons { Ok, OkCancel, Cancel, YesNo, RetryCancel, YesNoCancel };
+    enum class Buttons { Ok, OkCancel, Cancel, YesNo, RetryCancel, YesNoCancel, YesYesToAllNoCancel };
     enum class Icon { None, Information, Warning, Error, Question };
     using Responder = std::function<int(const MessageBoxRequest&)>;
 

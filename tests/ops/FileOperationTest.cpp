@@ -14,6 +14,7 @@
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "ui/Container.h"
+#include "ui/MessageBox.h"
 #include "ui/StatusLine.h"
 
 #include <QRegularExpression>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
@@ -252,6 +254,49 @@ TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
     EXPECT_EQ(Entries(src), std::set<std::string>{"kept"});
     EXPECT_NE(RecordOf(source, src + "/kept"), nullptr);
     EXPECT_EQ(refuse.shown, 1);
+}
+
+// With "Confirm on SUB-DIRECTORY delete" the question names the directory in full and offers
+// "Yes to All", which takes the whole tree to the trash as one entry; Esc in the question is
+// Cancel, which stops the request before anything is deleted.
+TEST_F(FileOperationTest, TheSubDirectoryQuestionOffersYesToAllAndEscStopsTheRequest)
+{
+    for (const char* dir : {"/tree", "/tree/a", "/tree/a/b", "/keep", "/keep/k"}) ::mkdir((src + dir).c_str(), 0755);
+    for (const char* file : {"/tree/f", "/tree/a/b/g", "/keep/k/x"}) WriteFile(src + file, file);
+    startWithWindows(core::OPT_CONFIRM_SUBDIR_DELETE);
+    ui::MessageBox::setResponder([this](const ui::MessageBoxRequest& q) {
+        boxes.push_back(q);
+        return q.buttons == ui::MessageBox::Buttons::YesYesToAllNoCancel ? vdl::MBID_YESTOALL : vdl::MBID_OK;
+    });
+    select({"tree"});
+    pressKey(Qt::Key_Delete);
+    finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    std::string named = boxes[0].text.toStdString();
+    named.erase(std::remove(named.begin(), named.end(), '\n'), named.end());
+    EXPECT_EQ(named, "Do you want to delete the sub-directory and contents of:" + src + "/tree");
+    EXPECT_EQ(Entries(path("data/Trash/files")), std::set<std::string>{"tree"});
+    EXPECT_EQ(RecordOf(source, src + "/tree"), nullptr);
+
+    ui::MessageBox::setResponder(nullptr);  // a real box, and Esc in it
+    bool pressed = false;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box->windowTitle() != "Vandrel - Confirm") return;
+        escape.stop();
+        pressed = true;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &key);
+    });
+    escape.start(5);
+    select({"keep"});
+    pressKey(Qt::Key_Delete);
+    finish();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(ReadFile(src + "/keep/k/x"), "/keep/k/x");
+    EXPECT_NE(RecordOf(source, src + "/keep"), nullptr);
+    EXPECT_EQ(Entries(path("data/Trash/files")), std::set<std::string>{"tree"});
 }
 
 TEST_F(FileOperationTest, AnExistingTargetIsReplacedOnlyWhenTheOverwriteDialogSaysSo)

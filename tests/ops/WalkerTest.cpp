@@ -3,6 +3,7 @@
 #include "ops/Walker.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
+#include "ScriptedHost.h"
 #include "TempTreeFixture.h"
 #include "fixtures/FileContents.h"
 #include "fixtures/RemoveTree.h"
@@ -35,50 +36,7 @@ using fixtures::Tree;
 using fixtures::ReadFile;
 using fixtures::WriteFile;
 
-struct Asked {
-    int code;
-    std::string text;
-    long rc;
-};
-
-class ScriptedHost : public OperationHost {
-public:
-    int message(int code, const std::string& text, long rc) override
-    {
-        messages.push_back({code, text, rc});
-        return answers.count(code) ? answers[code] : vdl::MBID_OK;
-    }
-    OverwriteAnswer overwrite(const std::string& existing, std::string& target) override
-    {
-        overwrites.push_back(existing);
-        if (!renameTo.empty()) target = renameTo;
-        return overwriteAnswer;
-    }
-    bool invalidName(const std::string&, std::string&) override
-    {
-        ++invalidNames;
-        return false;
-    }
-    int invalidNames = 0;
-    void info(const std::string& text) override
-    {
-        infos.push_back(text);
-        if (onInfo) onInfo(text);
-    }
-    bool deleteWithoutTrash(const std::string& path) override
-    {
-        noTrashAsked.push_back(path);
-        return allowDeleteWithoutTrash;
-    }
-
-    std::map<int, int> answers;
-    OverwriteAnswer overwriteAnswer = OverwriteAnswer::OverWrite;
-    std::string renameTo;
-    bool allowDeleteWithoutTrash = false;
-    std::function<void(const std::string&)> onInfo;
-    std::vector<Asked> messages;
-    std::vector<std::string> overwrites, infos, noTrashAsked;
-};
+using fixtures::ScriptedHost;
 
 class WalkerTest : public fixtures::TempTreeFixture {
 protected:

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using shell::BuildOperationMessage;
 using B = ui::MessageBox::Buttons;
 using I = ui::MessageBox::Icon;
@@ -52,13 +55,15 @@ TEST(OperationMessagesTest, EveryRowOfTheTable)
         {6009, "I/O error during file operation on \n/tmp/x.  RC = 6009", "Vandrel - File Error",
          B::OkCancel, I::Error, 6800},
         {6010, "Do you want to delete the sub-directory and contents of:\n/tmp/x", "Vandrel - Confirm",
-         B::YesNo, I::Question, 0},
+         B::YesYesToAllNoCancel, I::Question, 0},
         {6011, "Error processing command - zip", "Vandrel - Archive", B::Cancel, I::Error, 0},
         {6012, "/tmp/x", "Vandrel - Archive", B::Cancel, I::Error, 0},
         {6013, "Error processing file - /tmp/x", "Vandrel - Archive", B::Cancel, I::Error, 0},
         {6014, "I/O error during operation on drive /tmp/x .  RC = 6014", "Vandrel - File Error",
          B::Cancel, I::Error, 0},
         {6015, "The drive /tmp/x does not answer.", "Vandrel - Access Error", B::Cancel, I::Warning, 0},
+        {6016, "/tmp/x is a MOUNT POINT of another file system and was left in place with what it holds.",
+         "Vandrel - File Error", B::OkCancel, I::Warning, 6804},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
@@ -88,6 +93,35 @@ TEST(OperationMessagesTest, PathsAreAbbreviatedExceptForTheArchiverTexts)
 
     const std::string exactly31(31, 'x');
     EXPECT_EQ(BuildOperationMessage(6013, exactly31, 0)->text, "Error processing file - " + exactly31);
+}
+
+// The sub-directory question names its directory in full, wrapped: "/.../many" could be any
+// directory called "many".
+TEST(OperationMessagesTest, TheSubDirectoryQuestionShowsTheWholePathWrapped)
+{
+    const std::string deep = "/home/user/My Projects/copy1/many/and/a/few/more/levels/down/here/many";
+    const std::string text = BuildOperationMessage(6010, deep, 0)->text;
+    const std::string head = "Do you want to delete the sub-directory and contents of:\n";
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    std::string shown = text.substr(head.size());
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_EQ(shown, deep);
+
+    struct Case {
+        std::string path;
+        size_t width;
+        std::string wrapped;
+    };
+    const std::string e = "\xc3\xa9";  // two bytes, never cut apart
+    for (const Case& c : std::vector<Case>{
+             {"/short", 20, "/short"},
+             {"/aaaa/bbbb/cccc/dddd", 12, "/aaaa/bbbb/\ncccc/dddd"},
+             {"/" + std::string(25, 'x'), 10, "/xxxxxxxxx\nxxxxxxxxxx\nxxxxxx"},
+             {"/" + e + e + e + e + e, 4, "/" + e + "\n" + e + e + "\n" + e + e},
+         }) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(shell::WrapPath(c.path, c.width), c.wrapped);
+    }
 }
 
 TEST(OperationMessagesTest, DriveErrorAndMissingArguments)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
@@ -101,6 +102,8 @@ TEST(MessageBoxTest, RealBoxReturnsTheSystemButtonIds)
         {MessageBox::Buttons::RetryCancel, QMessageBox::Retry, vdl::MBID_RETRY},
         {MessageBox::Buttons::YesNo, QMessageBox::Yes, vdl::MBID_YES},
         {MessageBox::Buttons::YesNoCancel, QMessageBox::No, vdl::MBID_NO},
+        {MessageBox::Buttons::YesYesToAllNoCancel, QMessageBox::YesToAll, vdl::MBID_YESTOALL},
+        {MessageBox::Buttons::YesYesToAllNoCancel, QMessageBox::No, vdl::MBID_NO},
     };
     for (const Case& c : cases) {
         QMessageBox* seen = nullptr;
@@ -109,6 +112,28 @@ TEST(MessageBoxTest, RealBoxReturnsTheSystemButtonIds)
                   c.expected);
         ASSERT_NE(seen, nullptr);
     }
+}
+
+// Esc in a question that offers Cancel is Cancel, which stops a request; not No, which lets it
+// go on with the next question.
+TEST(MessageBoxTest, EscapeInAQuestionWithCancelAnswersCancel)
+{
+    auto* timer = new QTimer;
+    bool pressed = false;
+    QObject::connect(timer, &QTimer::timeout, [timer, &pressed] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        pressed = true;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    });
+    timer->start(5);
+    EXPECT_EQ(MessageBox::show(nullptr, "text", "title", MessageBox::Buttons::YesYesToAllNoCancel,
+                               MessageBox::Icon::Question),
+              vdl::MBID_CANCEL);
+    EXPECT_TRUE(pressed);
 }
 
 // A short text does not make the box narrower than its title in a bold title-bar font with an
