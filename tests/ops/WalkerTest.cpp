@@ -37,6 +37,7 @@ using fixtures::ReadFile;
 using fixtures::WriteFile;
 
 using fixtures::ScriptedHost;
+using fixtures::Asked;
 
 class WalkerTest : public fixtures::TempTreeFixture {
 protected:
