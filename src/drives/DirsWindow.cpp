@@ -85,6 +85,17 @@ std::unique_ptr<ui::ItemRecord> Placeholder(const ui::ItemRecord& node)
     return MakeTreeNode(node.fullPath(), ".", node.extraOrEmpty().DriveKind);
 }
 
+// An unread node whose children are real nodes read with its level: a directory that appears in
+// it shows when the node is read. One with only a placeholder (expandable, nothing read) takes
+// the new node in the placeholder's place.
+bool ShowsUnreadChildren(const ui::ItemRecord& node)
+{
+    if (node.extraOrEmpty().ChildrenRead || !node.hasChildren()) return false;
+    for (const auto& child : node.children())
+        if (child->FileName != ".") return true;
+    return false;
+}
+
 // What the service thread read for a tree: the first level, and the levels down to a
 // directory to be selected.
 struct BuiltTree {
@@ -458,7 +469,7 @@ void DirsWindow::addDirectoryNode(const std::string& path)
             continue;
         }
         // An unread branch that is expandable shows the directory when it is read.
-        if (!parent->extraOrEmpty().ChildrenRead && parent->hasChildren()) continue;
+        if (ShowsUnreadChildren(*parent)) continue;
         const uint16_t kind = parent->extraOrEmpty().DriveKind;
         postTreeRead(
             [path, kind, options = readOptions()](const std::function<bool()>& stopping) {
@@ -468,7 +479,7 @@ void DirsWindow::addDirectoryNode(const std::string& path)
                 ui::ItemRecord* parent = w.findNode(mount, parentPath);
                 // An expansion of the parent read after the directory appeared shows it.
                 if (!parent || ChildWithPath(parent, path) || w.pendingExpansions_.count(parent)) return;
-                if (!parent->extraOrEmpty().ChildrenRead && parent->hasChildren()) return;
+                if (ShowsUnreadChildren(*parent)) return;
                 std::unique_ptr<ui::ItemRecord> node = std::move(read.node);
                 if (read.rc == platform::ERROR_NOT_READY) {
                     // Shown unread, to be tried again when it is expanded.
@@ -477,6 +488,7 @@ void DirsWindow::addDirectoryNode(const std::string& path)
                     node->extra().Children.push_back(Placeholder(*node));
                 }
                 if (!node) return;
+                if (!parent->extraOrEmpty().ChildrenRead) w.tree_->clearChildren(parent);  // a placeholder at most
                 ui::ItemRecord* added = w.tree_->insertRecord(std::move(node), parent, ui::Container::Position::First);
                 w.markOpenDirectories(added, true);
                 w.tree_->invalidate(parent);

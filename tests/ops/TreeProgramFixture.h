@@ -9,6 +9,7 @@
 #include "ui/Container.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -66,15 +67,27 @@ protected:
     drives::DirsWindow* dirs = nullptr;
 };
 
-// The record of `container` at `path` (any level), or nullptr.
+// The record of `container` at `path` (any level), or nullptr. Where two drive trees show the
+// same directory (the tree of "/" reaches the temporary drive too), the record of the drive that
+// holds the path, the one with the longest mount point, is the one meant.
 inline ui::ItemRecord* RecordAt(const ui::Container* container, const std::string& path)
 {
-    std::vector<ui::ItemRecord*> stack = container->records();
-    while (!stack.empty()) {
-        ui::ItemRecord* r = stack.back();
-        stack.pop_back();
-        if (r->fullPath() == path) return r;
-        for (const auto& c : r->children()) stack.push_back(c.get());
+    const auto holds = [&](const std::string& top) {
+        return path == top || (path.compare(0, top.size(), top) == 0 && (top.back() == '/' || path[top.size()] == '/'));
+    };
+    std::vector<ui::ItemRecord*> roots = container->records();
+    std::stable_sort(roots.begin(), roots.end(), [](const ui::ItemRecord* a, const ui::ItemRecord* b) {
+        return a->fullPath().size() > b->fullPath().size();
+    });
+    for (ui::ItemRecord* root : roots) {
+        if (root->fullPath().empty() || !holds(root->fullPath())) continue;
+        std::vector<ui::ItemRecord*> stack{root};
+        while (!stack.empty()) {
+            ui::ItemRecord* r = stack.back();
+            stack.pop_back();
+            if (r->fullPath() == path) return r;
+            for (const auto& c : r->children()) stack.push_back(c.get());
+        }
     }
     return nullptr;
 }
