@@ -1,4 +1,5 @@
 #include "ops/Walker.h"
+#include "ops/ChangedCopies.h"
 #include "ops/CopyAhead.h"
 #include "platform/PathText.h"
 
@@ -150,8 +151,9 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
         walk.host.progress(doing);
         return !walk.state.aborted();
     };
-    const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress)
-                                                : CopyFile(source, target, replace, progress);
+    const KeepChangedCopy keepChanged = AskToKeepChangedCopy(walk.host, Display(source));
+    const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress, keepChanged)
+                                                : CopyFile(source, target, replace, progress, keepChanged);
     state.currentBytes = 0;
     if (rc == NO_ERROR) {
         ++state.filesDone;
@@ -524,7 +526,7 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             const int madeAhead = ahead ? ahead->take(index) : AheadCopies::kNotTried;
             madeAtOnce = madeAhead == NO_ERROR || madeAhead == ERROR_FILE_EXISTS
                              ? madeAhead
-                             : CopyFile(source, state.targetPath, Replace::No);
+                             : CopyFile(source, state.targetPath, Replace::No, {}, AskToKeepChangedCopy(walk.host, display));
         }
         const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
         if (!pending && *madeAtOnce == NO_ERROR) {
@@ -567,6 +569,8 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         } else if (state.aborted()) {
             state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
             return;
+        } else if (rc == ERROR_CHANGED_WHILE_COPIED) {
+            state.itemSucceeded = false;  // asked already; a move keeps its source
         } else if (rc == ERROR_WRITE_PROTECT || rc == ERROR_DISK_FULL) {
             state.itemSucceeded = false;
             if (walk.host.message(shell::MSG_DISK_FULL, display, rc) != vdl::MBID_YES) {

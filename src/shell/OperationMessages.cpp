@@ -102,6 +102,9 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
     case MSG_DRIVE_IO_ERROR:
         return OperationMessage{"I/O error during operation on drive " + p + " " + kRc + rc,
                                 kFileError, B::Cancel, I::Error, 0};
+    case MSG_CHANGED_WHILE_COPIED:
+        return OperationMessage{p + " changed while it was copied. Keep the copy?", kFileError,
+                                B::YesNo, I::Question, 6800};
     default:
         return std::nullopt;
     }

@@ -32,6 +32,7 @@ constexpr int MSG_ARCHIVER_COMMAND = 6011;
 constexpr int MSG_ARCHIVER_TEXT = 6012;
 constexpr int MSG_ARCHIVER_FILE = 6013;
 constexpr int MSG_DRIVE_IO_ERROR = 6014;
+constexpr int MSG_CHANGED_WHILE_COPIED = 6015;
 
 // The abbreviation maximum of paths in the texts: a path of 32 or more characters is shortened
 // to 31.

@@ -566,9 +566,9 @@ TEST_F(FileOperationTest, AbortInTheMiddleOfALargeFileLeavesNoPartialTargetAndNo
                      [&](const QString& text) { shown.push_back(text.toStdString()); });
     main->setCurrentWindow(&source->record());
     main->command(vdl::CMD_COPY);
-    // The copy is on its way under its temporary name when the Stop button is clicked.
-    ASSERT_TRUE(WaitUntil([&] { return !Entries(dst).empty(); }));
-    ASSERT_EQ(Entries(dst).begin()->rfind(".vdl-copy-", 0), 0u) << *Entries(dst).begin();
+    // The copy is on its way when the Stop button is clicked, in a file that has no name yet.
+    ASSERT_TRUE(WaitUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(Entries(dst), std::set<std::string>{});
     QTest::mouseClick(StopButton(), Qt::LeftButton);
     finish();
     // The info bar named the file while its pieces were copied (the totals may still be
