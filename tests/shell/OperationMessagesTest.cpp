@@ -57,6 +57,8 @@ TEST(OperationMessagesTest, EveryRowOfTheTable)
         {6013, "Error processing file - /tmp/x", "Vandrel - Archive", B::Cancel, I::Error, 0},
         {6014, "I/O error during operation on drive /tmp/x .  RC = 6014", "Vandrel - File Error",
          B::Cancel, I::Error, 0},
+        {6015, "/tmp/x changed while it was copied. Keep the copy?", "Vandrel - File Error", B::YesNo,
+         I::Question, 6800},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
