@@ -98,7 +98,7 @@ TEST(OperationMessagesTest, DriveErrorAndMissingArguments)
     EXPECT_EQ(BuildOperationMessage(6012, std::nullopt, 0)->text, "");
     EXPECT_EQ(BuildOperationMessage(6004, std::string("/x"), -1)->text,
               "Error creating directory /x.  RC = -1");
-    for (int unknown : {0, 1, 4, 6001, 6007, 6015, -2})
+    for (int unknown : {0, 1, 4, 6001, 6007, 6016, -2})
         EXPECT_FALSE(BuildOperationMessage(unknown, std::string("/x"), 0).has_value()) << unknown;
 }
 
