@@ -6,6 +6,8 @@
 #include "platform/ReturnCodes.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace ops {
 namespace {
@@ -21,7 +23,13 @@ core::WorkerPool& AheadPool()
 
 }  // namespace
 
-// What the task writes: only the task touches `results` until the group has been waited for.
+// A directory's files go to the workers in pieces of this many entries, so that the files of
+// one large directory are copied on several workers at once and the walker can take the first
+// results while later pieces are still being copied.
+constexpr size_t kPiece = 256;
+
+// What the tasks write: each piece's results are touched only by its task until the piece is
+// marked done (under `mutex`) or the group has been waited for.
 struct AheadCopies::Shared {
     std::string sourceDirectory;
     std::string targetDirectory;
@@ -29,18 +37,33 @@ struct AheadCopies::Shared {
     std::vector<int> results;
     const std::atomic<int>* operationCode;
     std::unique_ptr<core::WorkerPool::Group> group;
+    std::mutex mutex;
+    std::condition_variable pieceDone;
+    std::vector<bool> done;  // per piece, under `mutex`
 
     bool aborted() const { return operationCode && operationCode->load() == OP_ABORT; }
 
-    void copyAll()
+    void copyPiece(size_t piece)
     {
         const platform::CopyProgress goOn = [this](uint64_t, uint64_t) { return !aborted(); };
-        for (size_t i = 0; i < names.size(); ++i) {
+        const size_t end = std::min(names.size(), (piece + 1) * kPiece);
+        for (size_t i = piece * kPiece; i < end && !aborted(); ++i) {
             if (names[i].empty()) continue;
-            if (aborted()) return;
             results[i] = platform::CopyFile(sourceDirectory + names[i], targetDirectory + names[i],
                                             platform::Replace::No, goOn);
         }
+        markDone(piece);
+    }
+    void markDone(size_t piece)
+    {
+        const std::lock_guard lock(mutex);
+        done[piece] = true;
+        pieceDone.notify_all();
+    }
+    void waitFor(size_t piece)
+    {
+        std::unique_lock lock(mutex);
+        pieceDone.wait(lock, [&] { return done[piece]; });
     }
 };
 
@@ -60,8 +83,16 @@ AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std
     s.names = std::move(names);
     s.operationCode = operationCode;
     s.group = std::make_unique<core::WorkerPool::Group>(AheadPool());
-    // A dropped task (the pool stopping) leaves every result kNotTried: the walker copies all.
-    s.group->submit([shared = shared_.get()] { shared->copyAll(); });
+    const size_t pieces = (s.names.size() + kPiece - 1) / kPiece;
+    s.done.assign(pieces, false);
+    // A piece with nothing to copy, or one the pool refuses (it stopping), is done at once with
+    // its results kNotTried: the walker copies those files.
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        const auto first = s.names.begin() + std::ptrdiff_t(piece * kPiece);
+        const auto last = s.names.begin() + std::ptrdiff_t(std::min(s.names.size(), (piece + 1) * kPiece));
+        const bool any = std::any_of(first, last, [](const std::string& name) { return !name.empty(); });
+        if (!any || !s.group->submit([shared = shared_.get(), piece] { shared->copyPiece(piece); })) s.markDone(piece);
+    }
     scope_.live_.push_back(this);
 }
 
@@ -82,7 +113,7 @@ void AheadCopies::finish()
 
 int AheadCopies::take(size_t index)
 {
-    finish();
+    if (!finished_) shared_->waitFor(index / kPiece);
     taken_[index] = true;
     return shared_->results[index];
 }

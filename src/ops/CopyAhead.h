@@ -31,7 +31,7 @@ private:
     std::vector<AheadCopies*> live_;
 };
 
-// One directory's files. `names[i]` is the name of the search's i-th entry to copy ahead from
+// One directory's files, copied in pieces on several workers. `names[i]` is the name of the search's i-th entry to copy ahead from
 // `sourceDirectory` into `targetDirectory` (both ending with '/'), or empty for one the
 // walker does alone. The copies stop before their next file once `operationCode` is OP_ABORT.
 class AheadCopies {
@@ -45,8 +45,8 @@ public:
     AheadCopies(const AheadCopies&) = delete;
     AheadCopies& operator=(const AheadCopies&) = delete;
 
-    // The return code of the i-th entry's copy ahead, or kNotTried; waits for the directory's
-    // copies. The file counts as the walker's from then on.
+    // The return code of the i-th entry's copy ahead, or kNotTried; waits for the copies of the
+    // piece of entries that holds it. The file counts as the walker's from then on.
     int take(size_t index);
     // Removes the copies not taken; their results become kNotTried.
     void withdraw();

@@ -384,8 +384,9 @@ void WalkTree(Walk& walk, const std::string& sourceSpec, Operation operation, co
         std::vector<const Found*> subdirectories;
         for (const Found& entry : found)
             if (entry.directory) subdirectories.push_back(&entry);
-        // The files of a directory come after its sub-directories: they are copied meanwhile.
-        if (!entered && !subdirectories.empty() && operation == Operation::Copy)
+        // The files of a directory come after its sub-directories: they are copied meanwhile,
+        // and those of a directory without any on several workers while the walker reports.
+        if (!entered && operation == Operation::Copy)
             ownAhead = CopyAhead(walk, found, directory, targetDir);
         // Sub-directories are made in the walk's order: one is made before its turn only after
         // siblings that hold no directories.

@@ -274,4 +274,35 @@ TEST_F(CopyAheadTest, AFailingFileIsReportedOnceInItsTurn)
     EXPECT_EQ(Tree(root + "/dst"), Tree(root + "/seq"));
 }
 
+// One directory of many files, copied ahead in pieces on several workers: the same questions and
+// reports in the same order as one file after another, and an Abort part way leaves exactly the
+// files reported.
+TEST_F(CopyAheadTest, AFlatDirectoryIsCopiedInPiecesWithTheReportsOfOneByOne)
+{
+    source = root + "/src/flat";
+    ::mkdir(source.c_str(), 0755);
+    constexpr int kFiles = 700;  // more than two pieces
+    for (int f = 0; f < kFiles; ++f) WriteFile(source + "/f" + std::to_string(f), "flat " + std::to_string(f));
+    for (const std::string& dst : {root + "/dst", root + "/seq"}) {
+        ::mkdir((dst + "/flat").c_str(), 0755);
+        for (const char* name : {"/flat/f5", "/flat/f300", "/flat/f650"}) WriteFile(dst + name, "old");
+    }
+    LoggingHost ahead;
+    Copy(root + "/dst", ahead, false);
+    LoggingHost oneByOne;
+    Copy(root + "/seq", oneByOne, true);
+    EXPECT_EQ(ahead.overwrites, 3);
+    EXPECT_EQ(Normal(ahead.log, root + "/dst"), Normal(oneByOne.log, root + "/seq"));
+    EXPECT_EQ(Tree(root + "/dst"), Tree(root + "/seq"));
+
+    fixtures::RemoveTree(root + "/dst/flat");
+    LoggingHost host;
+    host.onInfo = [&] {
+        if (host.copiedReports == kFiles / 2 && !state.aborted()) state.abort();
+    };
+    Copy(root + "/dst", host, false);
+    EXPECT_EQ(FilesIn(root + "/dst"), host.copiedReports);
+    EXPECT_EQ(host.copiedReports, kFiles / 2);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <dirent.h>
@@ -283,29 +284,50 @@ TEST_F(FileOperationTest, AnExistingTargetIsReplacedOnlyWhenTheOverwriteDialogSa
     }
 }
 
+// The most files done that the info bar's progress ("   20 of 6,000 files") has shown so far.
+struct ReportedFiles {
+    size_t most = 0;
+    QMetaObject::Connection connection;
+    ReportedFiles()
+    {
+        connection = QObject::connect(shell::InfoBar::instance(), &shell::InfoBar::messageShown, [this](const QString& text) {
+            static const QRegularExpression done(QStringLiteral("\\s([0-9][0-9,]*) of [0-9,]+ files"));
+            const QRegularExpressionMatch match = done.match(text);
+            if (match.hasMatch()) most = std::max(most, size_t(match.captured(1).remove(',').toULongLong()));
+        });
+    }
+    ~ReportedFiles() { QObject::disconnect(connection); }
+    ReportedFiles(const ReportedFiles&) = delete;
+    ReportedFiles& operator=(const ReportedFiles&) = delete;
+};
+
 TEST_F(FileOperationTest, EscapeStopsALongCopyBetweenFilesAndLeavesEveryCopiedFileWhole)
 {
+    // Enough files that the copy is still running when the key arrives.
+    constexpr int kFiles = 20000;
     ::mkdir((src + "/many").c_str(), 0755);
     const std::string body(4096, 'z');
-    for (int i = 0; i < 2000; ++i) WriteFile(src + "/many/f" + std::to_string(i), body + std::to_string(i));
+    for (int i = 0; i < kFiles; ++i) WriteFile(src + "/many/f" + std::to_string(i), body + std::to_string(i));
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"many"});
+    const ReportedFiles reported;
     main->setCurrentWindow(&source->record());
     main->command(vdl::CMD_COPY);
-    ASSERT_TRUE(WaitUntil([&] { return Entries(dst + "/many").size() >= 20; }));
+    // Reported, not only there: copies made ahead that the walker has not taken yet go again.
+    ASSERT_TRUE(WaitUntil([&] { return reported.most >= 20; }));
     EXPECT_TRUE(core::OperationBusy.load());
     pressKey(Qt::Key_Escape);  // refused as a command while busy, except Abort
     finish();
 
     const std::set<std::string> copied = Entries(dst + "/many");
-    std::cout << "aborted after " << copied.size() << " of 2000 files\n";
+    std::cout << "aborted after " << copied.size() << " of " << kFiles << " files\n";
     EXPECT_GE(copied.size(), 20u);
-    EXPECT_LT(copied.size(), 2000u);
+    EXPECT_LT(copied.size(), size_t(kFiles));
     for (const std::string& name : copied) {
         ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
         EXPECT_EQ(ReadFile(dst + "/many/" + name), ReadFile(src + "/many/" + name)) << name;
     }
-    EXPECT_EQ(Entries(src + "/many").size(), 2000u);
+    EXPECT_EQ(Entries(src + "/many").size(), size_t(kFiles));
     EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
     // The directory made at the destination shows there, and the source keeps its record.
     EXPECT_NE(RecordOf(target, dst + "/many"), nullptr);
@@ -522,16 +544,17 @@ TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningR
     };
     // Enough files that the copy is still running when the key arrives, also on a busy machine
     // where the GUI thread waits while the copy goes on.
-    constexpr int kFiles = 6000;
+    constexpr int kFiles = 20000;
     for (const auto& c : cases) WriteMany(src + "/" + c.name, kFiles);
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string copy = dst + "/" + c.name;
         select({c.name});
+        const ReportedFiles reported;
         main->setCurrentWindow(&source->record());
         main->command(vdl::CMD_COPY);
-        ASSERT_TRUE(WaitUntil([&] { return Entries(copy).size() >= 20; }));
+        ASSERT_TRUE(WaitUntil([&] { return reported.most >= 20; }));
         c.abort(*main);
         finish();
 
