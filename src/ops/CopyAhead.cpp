@@ -85,13 +85,15 @@ AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std
     s.group = std::make_unique<core::WorkerPool::Group>(AheadPool());
     const size_t pieces = (s.names.size() + kPiece - 1) / kPiece;
     s.done.assign(pieces, false);
-    // A piece with nothing to copy, or one the pool refuses (it stopping), is done at once with
-    // its results kNotTried: the walker copies those files.
+    // A piece with nothing to copy, or one the pool refuses (it stopping, or it has no threads
+    // to run it while the walker waits), is done at once with its results kNotTried: the
+    // walker copies those files.
+    const bool workers = AheadPool().threadCount() > 0;
     for (size_t piece = 0; piece < pieces; ++piece) {
         const auto first = s.names.begin() + std::ptrdiff_t(piece * kPiece);
         const auto last = s.names.begin() + std::ptrdiff_t(std::min(s.names.size(), (piece + 1) * kPiece));
         const bool any = std::any_of(first, last, [](const std::string& name) { return !name.empty(); });
-        if (!any || !s.group->submit([shared = shared_.get(), piece] { shared->copyPiece(piece); })) s.markDone(piece);
+        if (!any || !workers || !s.group->submit([shared = shared_.get(), piece] { shared->copyPiece(piece); })) s.markDone(piece);
     }
     scope_.live_.push_back(this);
 }

@@ -2,8 +2,8 @@
 // directory exists are copied on worker threads while the walker is still elsewhere in the
 // tree. The walker takes each file's result in its own order and reports it then; a file that
 // was not simply copied ahead (its target existed, any error, not tried) is copied by the
-// walker itself, through the usual questions. Ahead copies are exclusive creates, so they never
-// replace anything; one the walker does not take (an Abort, a name the user edited) is removed
+// walker itself, through the usual questions. Ahead copies take their names without replacing
+// anything; one the walker does not take (an Abort, a name the user edited) is removed
 // again, so the result is the same as a copy one file after another.
 #pragma once
 #include <atomic>

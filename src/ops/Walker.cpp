@@ -1,6 +1,7 @@
 #include "ops/Walker.h"
 #include "ops/ChangedCopies.h"
 #include "ops/CopyAhead.h"
+#include "ops/DeleteAhead.h"
 #include "platform/PathText.h"
 
 #include "core/TextHelpers.h"
@@ -210,7 +211,7 @@ bool CopiedAtOnce(const Found& file) { return !file.directory && file.regular &&
 // `ahead`, when given, holds the copies made ahead of the files of `files`.
 void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
                   const std::string& subPath, const std::string& targetDir, const std::string& newName,
-                  AheadCopies* ahead = nullptr);
+                  AheadCopies* ahead = nullptr, AheadDeletes* deletes = nullptr);
 
 }  // namespace
 
@@ -332,6 +333,17 @@ std::unique_ptr<AheadCopies> CopyAhead(Walk& walk, const std::vector<Found>& fou
                                          walk.state.operationCode);
 }
 
+// The plain files of `found` removed ahead, when a forced delete asks nothing before them.
+std::unique_ptr<AheadDeletes> DeleteAhead(Walk& walk, const std::vector<Found>& found, const std::string& directory)
+{
+    if (!walk.state.forceDelete || walk.options.confirmSubdirectoryDelete || FileServiceFaultArmed()) return nullptr;
+    std::vector<std::string> names(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!found[i].directory) names[i] = found[i].name;
+    if (std::all_of(names.begin(), names.end(), [](const std::string& name) { return name.empty(); })) return nullptr;
+    return std::make_unique<AheadDeletes>(WithTrailingSlash(directory), std::move(names), walk.state.operationCode);
+}
+
 std::unique_ptr<Entered> Enter(Walk& walk, const std::string& directory, const Found& entry, const std::string& pattern,
                                const std::string& targetDir)
 {
@@ -380,6 +392,9 @@ void WalkTree(Walk& walk, const std::string& sourceSpec, Operation operation, co
     const std::vector<Found> searched = wildcard && !entered ? Search(sourceSpec, kEverything) : std::vector<Found>();
     const std::vector<Found>& found = entered ? entered->found : searched;
     std::unique_ptr<AheadCopies> ownAhead;
+    // A forced delete removes the directory's files meanwhile, while it goes into its sub-directories.
+    const std::unique_ptr<AheadDeletes> deletes =
+        wildcard && operation == Operation::Delete ? DeleteAhead(walk, found, directory) : nullptr;
     if (wildcard) {
         std::vector<const Found*> subdirectories;
         for (const Found& entry : found)
@@ -438,7 +453,7 @@ void WalkTree(Walk& walk, const std::string& sourceSpec, Operation operation, co
     }
     if (processFiles && wildcard) {
         ProcessFiles(walk, found, directory, operation, {}, targetDir, newName,
-                     ownAhead ? ownAhead.get() : entered ? entered->ahead.get() : nullptr);
+                     ownAhead ? ownAhead.get() : entered ? entered->ahead.get() : nullptr, deletes.get());
     } else if (processFiles) {
         DelCpyMovFileSearch(walk, sourceSpec, operation, {}, targetDir, newName);
     }
@@ -482,7 +497,7 @@ namespace {
 
 void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
                   const std::string& subPath, const std::string& targetDir, const std::string& newName,
-                  AheadCopies* ahead)
+                  AheadCopies* ahead, AheadDeletes* deletes)
 {
     WalkState& state = walk.state;
     if (state.aborted()) return;
@@ -497,7 +512,9 @@ void ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         const std::string display = Display(source);
 
         if (operation == Operation::Delete) {
-            const int rc = DeleteOne(walk, source);
+            // One removed ahead is done; any other is deleted here, and its error reported now.
+            const int removedAhead = deletes ? deletes->take(index) : AheadDeletes::kNotTried;
+            const int rc = removedAhead == NO_ERROR ? NO_ERROR : DeleteOne(walk, source);
             if (rc == ERROR_NO_TRASH) {
                 state.itemSucceeded = false;  // the user kept it
             } else if (rc != NO_ERROR) {
