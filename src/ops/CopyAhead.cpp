@@ -1,69 +1,37 @@
 #include "ops/CopyAhead.h"
 
 #include "core/WorkerPool.h"
+#include "ops/AheadPieces.h"
 #include "ops/Walker.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 namespace ops {
-namespace {
-
-// Four workers: creates in different directories go on in parallel on ext4, while more
-// threads mostly wait for the journal. Never destroyed: a copy stuck on a dead file system,
-// whose job the program leaves behind at its end, must not hold up the end by a join.
-core::WorkerPool& AheadPool()
-{
-    static auto* pool = new core::WorkerPool(4);
-    return *pool;
-}
-
-}  // namespace
-
-// A directory's files go to the workers in pieces of this many entries, so that the files of
-// one large directory are copied on several workers at once and the walker can take the first
-// results while later pieces are still being copied.
-constexpr size_t kPiece = 256;
 
 // What the tasks write: each piece's results are touched only by its task until the piece is
-// marked done (under `mutex`) or the group has been waited for.
+// done or the pieces have been waited for. A directory's files go to the workers in pieces, so
+// that the files of one large directory are copied on several workers at once and the walker
+// takes the first results while later pieces are still being copied.
 struct AheadCopies::Shared {
     std::string sourceDirectory;
     std::string targetDirectory;
     std::vector<std::string> names;
     std::vector<int> results;
     const std::atomic<int>* operationCode;
-    std::unique_ptr<core::WorkerPool::Group> group;
-    std::mutex mutex;
-    std::condition_variable pieceDone;
-    std::vector<bool> done;  // per piece, under `mutex`
+    std::unique_ptr<AheadPieces> pieces;
 
     bool aborted() const { return operationCode && operationCode->load() == OP_ABORT; }
 
-    void copyPiece(size_t piece)
+    void copy(size_t first, size_t end)
     {
         const platform::CopyProgress goOn = [this](uint64_t, uint64_t) { return !aborted(); };
-        const size_t end = std::min(names.size(), (piece + 1) * kPiece);
-        for (size_t i = piece * kPiece; i < end && !aborted(); ++i) {
+        for (size_t i = first; i < end && !aborted(); ++i) {
             if (names[i].empty()) continue;
             results[i] = platform::CopyFile(sourceDirectory + names[i], targetDirectory + names[i],
                                             platform::Replace::No, goOn);
         }
-        markDone(piece);
-    }
-    void markDone(size_t piece)
-    {
-        const std::lock_guard lock(mutex);
-        done[piece] = true;
-        pieceDone.notify_all();
-    }
-    void waitFor(size_t piece)
-    {
-        std::unique_lock lock(mutex);
-        pieceDone.wait(lock, [&] { return done[piece]; });
     }
 };
 
@@ -82,19 +50,15 @@ AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std
     s.results.assign(names.size(), kNotTried);
     s.names = std::move(names);
     s.operationCode = operationCode;
-    s.group = std::make_unique<core::WorkerPool::Group>(AheadPool());
-    const size_t pieces = (s.names.size() + kPiece - 1) / kPiece;
-    s.done.assign(pieces, false);
-    // A piece with nothing to copy, or one the pool refuses (it stopping, or it has no threads
-    // to run it while the walker waits), is done at once with its results kNotTried: the
+    // A piece with nothing to copy, or one that cannot run, keeps its results kNotTried: the
     // walker copies those files.
-    const bool workers = AheadPool().threadCount() > 0;
-    for (size_t piece = 0; piece < pieces; ++piece) {
-        const auto first = s.names.begin() + std::ptrdiff_t(piece * kPiece);
-        const auto last = s.names.begin() + std::ptrdiff_t(std::min(s.names.size(), (piece + 1) * kPiece));
-        const bool any = std::any_of(first, last, [](const std::string& name) { return !name.empty(); });
-        if (!any || !workers || !s.group->submit([shared = shared_.get(), piece] { shared->copyPiece(piece); })) s.markDone(piece);
-    }
+    s.pieces = std::make_unique<AheadPieces>(
+        AheadPool(), s.names.size(),
+        [&s](size_t first, size_t end) {
+            return std::any_of(s.names.begin() + std::ptrdiff_t(first), s.names.begin() + std::ptrdiff_t(end),
+                               [](const std::string& name) { return !name.empty(); });
+        },
+        [shared = shared_.get()](size_t first, size_t end) { shared->copy(first, end); });
     scope_.live_.push_back(this);
 }
 
@@ -109,20 +73,19 @@ void AheadCopies::finish()
 {
     if (finished_) return;
     finished_ = true;
-    shared_->group->wait();
-    shared_->group.reset();
+    shared_->pieces.reset();  // waits for what runs
 }
 
 int AheadCopies::take(size_t index)
 {
-    if (!finished_) shared_->waitFor(index / kPiece);
+    if (!finished_) shared_->pieces->waitFor(index);
     taken_[index] = true;
     return shared_->results[index];
 }
 
 void AheadCopies::withdraw()
 {
-    if (!finished_) shared_->group->cancel();  // what has not started is not needed any more
+    if (!finished_) shared_->pieces->cancel();  // what has not started is not needed any more
     finish();
     Shared& s = *shared_;
     for (size_t i = 0; i < s.results.size(); ++i) {

@@ -105,27 +105,6 @@ protected:
         }
         ::mkdir((root + "/seq").c_str(), 0755);
     }
-    void TearDown() override
-    {
-        for (const std::string& dir : immutable) SetImmutable(dir, false);
-        fixtures::TempTreeFixture::TearDown();
-    }
-
-    // Nothing can be created in `dir`, also by root.
-    bool SetImmutable(const std::string& dir, bool on)
-    {
-        ::chmod(dir.c_str(), on ? 0555 : 0755);
-        if (::geteuid() != 0) return true;
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        if (fd >= 0) ::close(fd);
-        if (done && on) immutable.push_back(dir);
-        return done;
-    }
-
     // The copy of src/tree into `destination`; with `oneByOne` every copy stays on this thread.
     void Copy(const std::string& destination, LoggingHost& host, bool oneByOne)
     {
@@ -149,7 +128,6 @@ protected:
     WalkState state{&code};
     WalkOptions options;
     ItemResult result;
-    std::vector<std::string> immutable;
 };
 
 // Files already at the target are asked about in the walk's order, each while it still holds

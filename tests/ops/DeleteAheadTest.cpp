@@ -12,10 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <functional>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -47,27 +44,6 @@ public:
 
 class DeleteAheadTest : public fixtures::TempTreeFixture {
 protected:
-    void TearDown() override
-    {
-        for (const std::string& dir : locked) Lock(dir, false);
-        fixtures::TempTreeFixture::TearDown();
-    }
-
-    // Nothing can be removed from `dir`, also by root.
-    bool Lock(const std::string& dir, bool on)
-    {
-        ::chmod(dir.c_str(), on ? 0555 : 0755);
-        if (::geteuid() != 0) return true;
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        if (fd >= 0) ::close(fd);
-        if (done && on) locked.push_back(dir);
-        return done;
-    }
-
     // A tree with one large directory (several pieces), small ones, odd names and a directory
     // whose file cannot be removed.
     bool MakeTree(const std::string& top)
@@ -77,7 +53,7 @@ protected:
         for (const char* dir : {"/a", "/a/deep", "/odd \n name", "/stuck"}) ::mkdir((top + dir).c_str(), 0755);
         for (const char* file : {"/a/1", "/a/deep/2", "/odd \n name/\xff 3", "/stuck/held", "/stuck/zz"})
             WriteFile(top + file, "y");
-        return Lock(top + "/stuck", true);
+        return SetImmutable(top + "/stuck", true);
     }
 
     std::vector<std::string> ForcedDelete(const std::string& top, bool oneByOne)
@@ -106,7 +82,6 @@ protected:
         return host.log;
     }
 
-    std::vector<std::string> locked;
     bool removedAhead = false;
 };
 

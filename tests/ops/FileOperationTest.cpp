@@ -367,8 +367,10 @@ TEST_F(FileOperationTest, AFullDiskShowsMessage112AndLosesNothing)
 TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
 {
     ::mkdir((src + "/big").c_str(), 0755);
-    const std::string body(64 * 1024, 'q');
-    for (int i = 0; i < 1500; ++i) WriteFile(src + "/big/f" + std::to_string(i), body);
+    // Enough files that the copy lasts, also with its files copied on several workers.
+    constexpr int kFiles = 5000;
+    const std::string body(16 * 1024, 'q');
+    for (int i = 0; i < kFiles; ++i) WriteFile(src + "/big/f" + std::to_string(i), body);
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"big"});
     QElapsedTimer clock;
@@ -389,7 +391,7 @@ TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
     const qint64 took = clock.elapsed();
     timer.stop();
     finish();
-    EXPECT_EQ(Entries(dst + "/big").size(), 1500u);
+    EXPECT_EQ(Entries(dst + "/big").size(), size_t(kFiles));
     ASSERT_GT(took, 50) << "the copy was too quick to tell";
     EXPECT_GE(ticks, int(took / 5 / 4)) << "ticks " << ticks << " in " << took << " ms";
     std::cout << ticks << " ticks in " << took << " ms, longest gap " << longestGap << " ms\n";

@@ -28,19 +28,9 @@ using namespace platform;
 namespace {
 
 using fixtures::PathExists;
+using fixtures::Names;
 using fixtures::ReadFile;
 using fixtures::WriteFile;
-
-std::vector<std::string> Names(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 std::string Pattern(size_t size)
 {
@@ -372,8 +362,7 @@ TEST_F(FileService, ACopyKilledHalfWayLeavesNoNameBehind)
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-            std::vector<std::string> left = Names(dir.path().toStdString());
-            std::sort(left.begin(), left.end());
+            const std::vector<std::string> left = Names(dir.path().toStdString());
             const std::vector<std::string> expected =
                 replace == Replace::Yes ? std::vector<std::string>{"source", "target"} : std::vector<std::string>{"source"};
             EXPECT_EQ(left, expected);

@@ -20,20 +20,9 @@ using namespace platform;
 
 namespace {
 
+using fixtures::Names;
 using fixtures::ReadFile;
 using fixtures::WriteFile;
-
-std::vector<std::string> Names(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 ssize_t KillWhileWriting(int, const void*, size_t)
 {
