@@ -4,9 +4,17 @@
 
 namespace ops {
 
-core::WorkerPool& AheadPool()
+// The pools are never destroyed: work stuck on a dead file system, whose job the program leaves
+// behind at its end, must not hold up the end by a join.
+core::WorkerPool& CopyAheadPool()
 {
     static auto* pool = new core::WorkerPool(4);
+    return *pool;
+}
+
+core::WorkerPool& DeleteAheadPool()
+{
+    static auto* pool = new core::WorkerPool(8);
     return *pool;
 }
 

@@ -13,11 +13,12 @@
 
 namespace ops {
 
-// Four workers: creates and removes in different directories, or in different parts of one,
-// go on in parallel on ext4, while more threads mostly wait for the journal. Never destroyed:
-// work stuck on a dead file system, whose job the program leaves behind at its end, must not
-// hold up the end by a join.
-core::WorkerPool& AheadPool();
+// The workers of copies ahead: four, as creates in different directories go on in parallel on
+// ext4 while more threads mostly wait for the journal.
+core::WorkerPool& CopyAheadPool();
+// The workers of removals ahead: eight, as removes in one directory overlap outside its lock
+// (freeing inodes and blocks) and gained up to eight in measurements.
+core::WorkerPool& DeleteAheadPool();
 
 class AheadPieces {
 public:

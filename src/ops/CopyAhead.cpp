@@ -53,7 +53,7 @@ AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std
     // A piece with nothing to copy, or one that cannot run, keeps its results kNotTried: the
     // walker copies those files.
     s.pieces = std::make_unique<AheadPieces>(
-        AheadPool(), s.names.size(),
+        CopyAheadPool(), s.names.size(),
         [&s](size_t first, size_t end) {
             return std::any_of(s.names.begin() + std::ptrdiff_t(first), s.names.begin() + std::ptrdiff_t(end),
                                [](const std::string& name) { return !name.empty(); });

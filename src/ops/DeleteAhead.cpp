@@ -35,7 +35,7 @@ AheadDeletes::AheadDeletes(std::string directory, std::vector<std::string> names
     s.operationCode = operationCode;
     // A piece that cannot run keeps its results kNotTried: the walker deletes its files.
     s.pieces = std::make_unique<AheadPieces>(
-        AheadPool(), s.names.size(), [](size_t, size_t) { return true; },
+        DeleteAheadPool(), s.names.size(), [](size_t, size_t) { return true; },
         [shared = shared_.get()](size_t first, size_t end) { shared->remove(first, end); });
 }
 
