@@ -248,21 +248,22 @@ void BM_CopyTreePeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_CopyTreePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ForcedDeleteTree(benchmark::State& state)
+// A copy of `tree` deleted for good by `rm -rf` and by the walker, alternately.
+void ForcedDelete(benchmark::State& state, const std::string& tree, const char* name)
 {
     const std::string copy = Root() + "/victim";
     double best = 1e9, bestReference = 1e9;
     for (auto _ : state) {
         state.PauseTiming();
         RemoveAll(copy);
-        Shell("cp -r '" + SourceTree() + "' '" + copy + "'");
+        Shell("cp -r '" + tree + "' '" + copy + "'");
         Shell("sync");
         state.ResumeTiming();
         auto t = Clock::now();
         RemoveAll(copy);
         bestReference = std::min(bestReference, Seconds(t));
         state.PauseTiming();
-        Shell("cp -r '" + SourceTree() + "' '" + copy + "'");
+        Shell("cp -r '" + tree + "' '" + copy + "'");
         Shell("sync");
         state.ResumeTiming();
         QuietHost host;
@@ -271,9 +272,12 @@ void BM_ForcedDeleteTree(benchmark::State& state)
         best = std::min(best, Seconds(t));
     }
     RemoveAll(copy);
-    Report(state, "forced delete tree", best, bestReference, "rm-rf");
+    Report(state, name, best, bestReference, "rm-rf");
 }
+void BM_ForcedDeleteTree(benchmark::State& state) { ForcedDelete(state, SourceTree(), "forced delete tree"); }
 BENCHMARK(BM_ForcedDeleteTree)->Iterations(2)->Unit(benchmark::kMillisecond);
+void BM_ForcedDeleteFlatDirectory(benchmark::State& state) { ForcedDelete(state, FlatTree(), "forced delete flat"); }
+BENCHMARK(BM_ForcedDeleteFlatDirectory)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // Answers the sub-directory question "Yes to All" and notes when.
 class YesToAllHost : public QuietHost {

@@ -13,6 +13,7 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Trace.h"
 #include "shell/Commands.h"
 #include "shell/Help.h"
@@ -136,6 +137,9 @@ StartupResult StartProgram(Program& program, bool show)
     if (!program.service) program.service = std::make_unique<ServiceThread>();
     result.busyPointer = std::make_unique<ui::BusyPointer>();
 
+    // Saves killed half way in earlier runs left their temporaries beside the files.
+    platform::RemoveStaleTemporaries(program.paths.dataFilePath);
+    platform::RemoveStaleTemporaries(profile.userFile());
     DataFileContents contents = ReadDataFile(program.paths.dataFilePath);
     result.dataFileRead = contents.fromFile;
     program.setup = contents.setup;

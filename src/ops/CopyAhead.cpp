@@ -1,6 +1,7 @@
 #include "ops/CopyAhead.h"
 
 #include "core/WorkerPool.h"
+#include "ops/AheadPieces.h"
 #include "ops/Walker.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
@@ -8,36 +9,26 @@
 #include <algorithm>
 
 namespace ops {
-namespace {
 
-// Four workers: creates in different directories go on in parallel on ext4, while more
-// threads mostly wait for the journal. Never destroyed: a copy stuck on a dead file system,
-// whose job the program leaves behind at its end, must not hold up the end by a join.
-core::WorkerPool& AheadPool()
-{
-    static auto* pool = new core::WorkerPool(4);
-    return *pool;
-}
-
-}  // namespace
-
-// What the task writes: only the task touches `results` until the group has been waited for.
+// What the tasks write: each piece's results are touched only by its task until the piece is
+// done or the pieces have been waited for. A directory's files go to the workers in pieces, so
+// that the files of one large directory are copied on several workers at once and the walker
+// takes the first results while later pieces are still being copied.
 struct AheadCopies::Shared {
     std::string sourceDirectory;
     std::string targetDirectory;
     std::vector<std::string> names;
     std::vector<int> results;
     const std::atomic<int>* operationCode;
-    std::unique_ptr<core::WorkerPool::Group> group;
+    std::unique_ptr<AheadPieces> pieces;
 
     bool aborted() const { return operationCode && operationCode->load() == OP_ABORT; }
 
-    void copyAll()
+    void copy(size_t first, size_t end)
     {
         const platform::CopyProgress goOn = [this](uint64_t, uint64_t) { return !aborted(); };
-        for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t i = first; i < end && !aborted(); ++i) {
             if (names[i].empty()) continue;
-            if (aborted()) return;
             results[i] = platform::CopyFile(sourceDirectory + names[i], targetDirectory + names[i],
                                             platform::Replace::No, goOn);
         }
@@ -59,9 +50,15 @@ AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std
     s.results.assign(names.size(), kNotTried);
     s.names = std::move(names);
     s.operationCode = operationCode;
-    s.group = std::make_unique<core::WorkerPool::Group>(AheadPool());
-    // A dropped task (the pool stopping) leaves every result kNotTried: the walker copies all.
-    s.group->submit([shared = shared_.get()] { shared->copyAll(); });
+    // A piece with nothing to copy, or one that cannot run, keeps its results kNotTried: the
+    // walker copies those files.
+    s.pieces = std::make_unique<AheadPieces>(
+        CopyAheadPool(), s.names.size(),
+        [&s](size_t first, size_t end) {
+            return std::any_of(s.names.begin() + std::ptrdiff_t(first), s.names.begin() + std::ptrdiff_t(end),
+                               [](const std::string& name) { return !name.empty(); });
+        },
+        [shared = shared_.get()](size_t first, size_t end) { shared->copy(first, end); });
     scope_.live_.push_back(this);
 }
 
@@ -76,20 +73,19 @@ void AheadCopies::finish()
 {
     if (finished_) return;
     finished_ = true;
-    shared_->group->wait();
-    shared_->group.reset();
+    shared_->pieces.reset();  // waits for what runs
 }
 
 int AheadCopies::take(size_t index)
 {
-    finish();
+    if (!finished_) shared_->pieces->waitFor(index);
     taken_[index] = true;
     return shared_->results[index];
 }
 
 void AheadCopies::withdraw()
 {
-    if (!finished_) shared_->group->cancel();  // what has not started is not needed any more
+    if (!finished_) shared_->pieces->cancel();  // what has not started is not needed any more
     finish();
     Shared& s = *shared_;
     for (size_t i = 0; i < s.results.size(); ++i) {

@@ -2,8 +2,8 @@
 // directory exists are copied on worker threads while the walker is still elsewhere in the
 // tree. The walker takes each file's result in its own order and reports it then; a file that
 // was not simply copied ahead (its target existed, any error, not tried) is copied by the
-// walker itself, through the usual questions. Ahead copies are exclusive creates, so they never
-// replace anything; one the walker does not take (an Abort, a name the user edited) is removed
+// walker itself, through the usual questions. Ahead copies take their names without replacing
+// anything; one the walker does not take (an Abort, a name the user edited) is removed
 // again, so the result is the same as a copy one file after another.
 #pragma once
 #include <atomic>
@@ -31,7 +31,7 @@ private:
     std::vector<AheadCopies*> live_;
 };
 
-// One directory's files. `names[i]` is the name of the search's i-th entry to copy ahead from
+// One directory's files, copied in pieces on several workers. `names[i]` is the name of the search's i-th entry to copy ahead from
 // `sourceDirectory` into `targetDirectory` (both ending with '/'), or empty for one the
 // walker does alone. The copies stop before their next file once `operationCode` is OP_ABORT.
 class AheadCopies {
@@ -45,8 +45,8 @@ public:
     AheadCopies(const AheadCopies&) = delete;
     AheadCopies& operator=(const AheadCopies&) = delete;
 
-    // The return code of the i-th entry's copy ahead, or kNotTried; waits for the directory's
-    // copies. The file counts as the walker's from then on.
+    // The return code of the i-th entry's copy ahead, or kNotTried; waits for the copies of the
+    // piece of entries that holds it. The file counts as the walker's from then on.
     int take(size_t index);
     // Removes the copies not taken; their results become kNotTried.
     void withdraw();

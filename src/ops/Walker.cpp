@@ -1,5 +1,7 @@
 #include "ops/Walker.h"
+#include "ops/ChangedCopies.h"
 #include "ops/CopyAhead.h"
+#include "ops/DeleteAhead.h"
 #include "platform/PathText.h"
 
 #include "core/TextHelpers.h"
@@ -257,8 +259,9 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
         walk.host.progress(doing);
         return !walk.state.aborted();
     };
-    const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress)
-                                                : CopyFile(source, target, replace, progress);
+    const KeepChangedCopy keepChanged = AskToKeepChangedCopy(walk.host, Display(source));
+    const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress, keepChanged)
+                                                : CopyFile(source, target, replace, progress, keepChanged);
     state.currentBytes = 0;
     if (rc == NO_ERROR) {
         ++state.filesDone;
@@ -335,7 +338,7 @@ bool CopiedAtOnce(const Found& file)
 // file was copied, moved or deleted.
 bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
                   const std::string& subPath, const std::string& targetDir, const std::string& newName,
-                  AheadCopies* ahead = nullptr);
+                  AheadCopies* ahead = nullptr, AheadDeletes* deletes = nullptr);
 
 }  // namespace
 
@@ -460,6 +463,17 @@ std::unique_ptr<AheadCopies> CopyAhead(Walk& walk, const std::vector<Found>& fou
                                          walk.state.operationCode);
 }
 
+// The plain files of `found` removed ahead, when a forced delete asks nothing before them.
+std::unique_ptr<AheadDeletes> DeleteAhead(Walk& walk, const std::vector<Found>& found, const std::string& directory)
+{
+    if (!walk.state.forceDelete || walk.options.confirmSubdirectoryDelete || FileServiceFaultArmed()) return nullptr;
+    std::vector<std::string> names(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!found[i].directory) names[i] = found[i].name;
+    if (std::all_of(names.begin(), names.end(), [](const std::string& name) { return name.empty(); })) return nullptr;
+    return std::make_unique<AheadDeletes>(WithTrailingSlash(directory), std::move(names), walk.state.operationCode);
+}
+
 std::unique_ptr<Entered> Enter(Walk& walk, const std::string& directory, const Found& entry, const std::string& pattern,
                                const std::string& targetDir)
 {
@@ -503,6 +517,8 @@ struct Frame {
     bool whole = true;      // delete: nothing below it is to stay
     bool mountPoint = false;  // a move goes through it but leaves the mount
     std::vector<std::string> units;  // delete: sub-directories that go to the trash whole
+    // A forced delete removes the directory's files meanwhile, while it goes into its sub-directories.
+    std::unique_ptr<AheadDeletes> deletes;
 
     const std::vector<Found>& entries() const { return entered ? entered->found : found; }
     std::string targetDir() const { return WithTrailingSlash(target); }
@@ -673,9 +689,11 @@ bool TreeWalk::push(Frame frame)
         if (StatAt(frame.source, st, true) == 0) frame.sourceId = IdentityOf(st);
     }
     frame.listSubdirectories();
-    // The files of a directory come after its sub-directories: they are copied meanwhile.
-    if (!frame.entered && !frame.subdirectories.empty() && operation_ == Operation::Copy)
+    // The files of a directory come after its sub-directories: they are copied meanwhile, and
+    // those of a directory without any on several workers while the walker reports.
+    if (!frame.entered && operation_ == Operation::Copy)
         frame.ownAhead = CopyAhead(walk_, frame.found, frame.source, frame.targetDir());
+    if (operation_ == Operation::Delete) frame.deletes = DeleteAhead(walk_, frame.found, frame.source);
     frames_.push_back(std::move(frame));
     state_.recursionLevel = int(frames_.size());
     Trace("Level = %d\n", state_.recursionLevel);
@@ -794,7 +812,7 @@ void TreeWalk::finish()
         if (!state_.aborted()) complete = deleteWhole(unit) && complete;
     Frame& current = frames_.back();  // deleteWhole may have walked, but left the list as it was
     complete = ProcessFiles(walk_, current.entries(), current.source, operation_, {}, current.targetDir(), newName_,
-                            ahead) && complete;
+                            ahead, current.deletes.get()) && complete;
     if (state_.aborted()) return;
     const std::unique_ptr<Entered> entered = std::move(current.entered);
     if (entered) entered->ahead.reset();  // copies left untaken go before the directory gets its times
@@ -895,7 +913,7 @@ int LinkToFirstCopy(const std::string& firstCopy, const std::string& target)
 
 bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string& directory, Operation operation,
                   const std::string& subPath, const std::string& targetDir, const std::string& newName,
-                  AheadCopies* ahead)
+                  AheadCopies* ahead, AheadDeletes* deletes)
 {
     WalkState& state = walk.state;
     if (state.aborted()) return false;
@@ -914,7 +932,9 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         const std::string display = Display(source);
 
         if (operation == Operation::Delete) {
-            const int rc = DeleteOne(walk, source);
+            // One removed ahead is done; any other is deleted here, and its error reported now.
+            const int removedAhead = deletes ? deletes->take(index) : AheadDeletes::kNotTried;
+            const int rc = removedAhead == NO_ERROR ? NO_ERROR : DeleteOne(walk, source);
             if (rc == ERROR_NO_TRASH) {
                 state.itemSucceeded = false;  // the user kept it
                 allDone = false;
@@ -969,7 +989,7 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             const int madeAhead = ahead ? ahead->take(index) : AheadCopies::kNotTried;
             madeAtOnce = madeAhead == NO_ERROR || madeAhead == ERROR_FILE_EXISTS
                              ? madeAhead
-                             : CopyFile(source, state.targetPath, Replace::No);
+                             : CopyFile(source, state.targetPath, Replace::No, {}, AskToKeepChangedCopy(walk.host, display));
         }
         const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
         if (!pending && *madeAtOnce == NO_ERROR) {
@@ -1015,6 +1035,8 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         } else if (state.aborted()) {
             state.itemSucceeded = false;  // stopped part way by Abort: nothing to report
             return false;
+        } else if (rc == ERROR_CHANGED_WHILE_COPIED) {
+            state.itemSucceeded = false;  // asked already; a move keeps its source
         } else if (rc == ERROR_WRITE_PROTECT || rc == ERROR_DISK_FULL) {
             state.itemSucceeded = false;
             allDone = false;

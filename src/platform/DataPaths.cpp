@@ -5,9 +5,7 @@
 #include "platform/Xdg.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,17 +94,6 @@ bool EnsureDirectory(const std::string& path)
     if (IsDirectory(path)) return true;
     errno = ENOTDIR;
     return false;
-}
-
-int CreateTemporaryBeside(const std::string& path, std::string& temp)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
 }
 
 }  // namespace platform

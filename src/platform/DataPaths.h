@@ -37,9 +37,4 @@ std::string ProgramPath();
 // mkdir -p. True when the directory exists afterwards; on failure errno tells why.
 bool EnsureDirectory(const std::string& path);
 
-// Creates a new file for writing next to `path` (path + ".tmp.PID.N"), with the mode of any
-// new file (0666 less the umask), to be renamed over `path` once written. Returns its
-// descriptor and sets temp to its name; -1 on failure (errno tells why).
-int CreateTemporaryBeside(const std::string& path, std::string& temp);
-
 }  // namespace platform

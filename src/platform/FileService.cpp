@@ -5,6 +5,7 @@
 
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
+#include "platform/UnnamedFile.h"
 #include "platform/Xdg.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <mutex>
 #include <random>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -38,6 +41,11 @@ std::atomic<int> g_flushes{0};
 std::atomic<int> g_failFlushAt{0};
 std::atomic<int> g_failFlushErrno{0};
 
+std::atomic<int> g_actAtRead{0};
+std::atomic<int> g_reads{0};
+std::mutex g_readActionMutex;
+std::function<void()> g_readAction;
+
 bool FailSlow()
 {
     const int call = g_calls.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -52,6 +60,19 @@ auto Sys(Call&& call) -> decltype(call())
 {
     if (g_watching.load(std::memory_order_relaxed) && FailSlow()) return decltype(call())(-1);
     return call();
+}
+
+// Before each read of a source's data: the test seam's action, once, at the read it names.
+void BeforeRead()
+{
+    if (g_actAtRead.load(std::memory_order_acquire) == 0) return;
+    if (g_reads.fetch_add(1, std::memory_order_relaxed) + 1 != g_actAtRead.load(std::memory_order_relaxed)) return;
+    std::function<void()> action;
+    {
+        const std::lock_guard lock(g_readActionMutex);
+        action = std::move(g_readAction);
+    }
+    if (action) action();
 }
 
 // A flush: a call of its own seam as well.
@@ -117,9 +138,10 @@ int OpenAt(const std::string& path, int flags, mode_t mode = 0)
     return Sys([&] { return at([&](int dir, const char* name) { return ::openat(dir, name, flags, mode); }); });
 }
 
-// A temporary name beside the target, short enough for any file system that holds the target,
-// created exclusively (mode 0600) as mkstemp would, in a directory of any depth.
-int CreateTemporary(const std::string& directory, std::string& temp)
+// A free temporary name beside the target, short enough for any file system that holds the
+// target: `make` is tried under random names until one is not taken (EEXIST), in a directory of
+// any depth. Returns what `make` returned last.
+int MakeUnderTemporaryName(const std::string& directory, std::string& temp, const std::function<int(const std::string&)>& make)
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -127,10 +149,18 @@ int CreateTemporary(const std::string& directory, std::string& temp)
         std::string name = ".vdl-copy-";
         for (uint64_t bits = random(), i = 0; i < 6; ++i, bits /= 62) name += letters[bits % 62];
         temp = JoinPath(directory, name);
-        const int fd = OpenAt(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const int rc = make(temp);
+        if (rc >= 0 || errno != EEXIST) return rc;
     }
     return -1;
+}
+
+// A named temporary file, created exclusively (mode 0600) as mkstemp would.
+int CreateTemporary(const std::string& directory, std::string& temp)
+{
+    return MakeUnderTemporaryName(directory, temp, [](const std::string& name) {
+        return OpenAt(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
 }
 
 // The data of [from, to) with copy_file_range, falling back to pread/pwrite where the kernel
@@ -146,6 +176,7 @@ int CopyRange(int in, int out, off_t from, off_t to, uint64_t& copied, uint64_t 
         ssize_t done = -1;
         if (!plain) {
             loff_t inOff = at, outOff = at;
+            BeforeRead();
             done = Sys([&] { return ::copy_file_range(in, &inOff, out, &outOff, want, 0); });
             if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
                 plain = true;
@@ -154,6 +185,7 @@ int CopyRange(int in, int out, off_t from, off_t to, uint64_t& copied, uint64_t 
         } else {
             if (buffer.empty()) buffer.resize(1u << 20);
             const size_t piece = std::min(want, buffer.size());
+            BeforeRead();
             done = Sys([&] { return ::pread(in, buffer.data(), piece, at); });
             if (done > 0) {
                 ssize_t written = 0;
@@ -191,13 +223,17 @@ struct NoClone {
 };
 thread_local NoClone t_noClone;
 
-// Files up to this size that replace nothing are created under their own name.
-constexpr off_t kDirectCopyLimit = 1 << 20;
-
 bool CloneRefused(int err) { return err == EOPNOTSUPP || err == ENOTTY || err == EXDEV || err == EINVAL; }
 
-// The file's data, holes kept as holes; a reflink first where the file system offers one.
-int CopyData(int in, int out, const struct stat& st, const std::string& targetDirectory, const CopyProgress& progress)
+// As far as the data goes.
+constexpr off_t kToTheEnd = std::numeric_limits<off_t>::max();
+
+// The file's data, holes kept as holes; a reflink first where the file system offers one. The
+// copy goes to the end of the file as it is while it is read, never to the size seen before:
+// a file that shrinks is not padded, one that grows is copied on. `now` is the source as it is
+// once its data is copied, for the caller to see whether it changed meanwhile.
+int CopyData(int in, int out, const struct stat& st, const std::string& targetDirectory, const CopyProgress& progress,
+             struct stat& now)
 {
     const off_t size = st.st_size;
     const bool offerClone =
@@ -205,34 +241,44 @@ int CopyData(int in, int out, const struct stat& st, const std::string& targetDi
     if (offerClone) {
         if (Sys([&] { return ::ioctl(out, FICLONE, in); }) == 0) {
             if (progress) progress(uint64_t(size), uint64_t(size));
-            return 0;
+            return Sys([&] { return ::fstat(in, &now); });
         }
         if (CloneRefused(errno)) t_noClone = {st.st_dev, targetDirectory};
     }
     uint64_t copied = 0;
-    // A file with as many blocks as bytes has no holes to look for.
+    // A file with as many blocks as bytes has no holes to look for. Its size is read again
+    // after the copy, which tells whether it grew (then the rest follows) without a read at
+    // the end of every file.
     if (off_t(st.st_blocks) * 512 >= size) {
         if (CopyRange(in, out, 0, size, copied, uint64_t(size), progress) != 0) return -1;
-        if (copied == uint64_t(size)) return 0;
-        // The file shrank while it was read: the length it had is kept, as below.
-        return Sys([&] { return ::ftruncate(out, size); });
+        if (Sys([&] { return ::fstat(in, &now); }) != 0) return -1;
+        if (copied != uint64_t(size) || now.st_size <= size) return 0;
+        if (CopyRange(in, out, size, kToTheEnd, copied, uint64_t(size), progress) != 0) return -1;
+        return Sys([&] { return ::fstat(in, &now); });
     }
-    off_t pos = 0;
-    while (pos < size) {
+    for (off_t pos = 0;;) {
         off_t data = Sys([&] { return ::lseek(in, pos, SEEK_DATA); });
         if (data < 0) {
-            if (errno == ENXIO) break;  // only a hole is left
+            if (errno == ENXIO) break;  // only a hole is left, or nothing
             if (errno != EINVAL && errno != EOPNOTSUPP) return -1;
             data = pos;  // no hole support: everything is data
         }
         off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0 || hole > size) hole = size;
+        if (hole < 0) hole = kToTheEnd;
         if (CopyRange(in, out, data, hole, copied, uint64_t(size), progress) != 0) return -1;
+        if (hole == kToTheEnd) break;
         pos = hole;
     }
-    // A trailing hole, or a file with no data at all, still has its length.
-    if (Sys([&] { return ::ftruncate(out, size); }) != 0) return -1;
-    return 0;
+    // A trailing hole, or a file with no data at all, still has its length: the one it has now.
+    if (Sys([&] { return ::fstat(in, &now); }) != 0) return -1;
+    return Sys([&] { return ::ftruncate(out, now.st_size); });
+}
+
+// Whether the file read is not the one found, or it was written meanwhile.
+bool ChangedMeanwhile(const struct stat& before, const struct stat& now)
+{
+    return before.st_dev != now.st_dev || before.st_ino != now.st_ino || before.st_size != now.st_size ||
+           before.st_mtim.tv_sec != now.st_mtim.tv_sec || before.st_mtim.tv_nsec != now.st_mtim.tv_nsec;
 }
 
 bool IsUserAttribute(std::string_view name) { return name.substr(0, 5) == "user."; }
@@ -417,6 +463,17 @@ bool FileServiceFaultArmed()
 
 int FileServiceCallsMade() { return g_calls.load(std::memory_order_relaxed); }
 
+void RunAtFileServiceRead(int nth, std::function<void()> action)
+{
+    g_actAtRead.store(0, std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(g_readActionMutex);
+        g_readAction = std::move(action);
+    }
+    g_reads.store(0, std::memory_order_relaxed);
+    g_actAtRead.store(nth, std::memory_order_release);
+}
+
 void FailFileServiceFlush(int nth, int error)
 {
     g_flushes.store(0, std::memory_order_relaxed);
@@ -440,10 +497,62 @@ int FlushDirectory(const std::string& directory)
     return rc != 0 && (errno == EINVAL || errno == EROFS) ? 0 : rc;
 }
 
+// Where no unnamed file could be made last on this thread: the target directory. Further
+// files of that directory take a temporary name at once.
+thread_local std::string t_noUnnamed;
+
+// The new file a copy is written into: an unnamed one where the file system offers it (`temp`
+// empty), else one under a temporary name beside the target.
+int CreateCopy(const std::string& directory, mode_t mode, std::string& temp)
+{
+    temp.clear();
+    if (t_noUnnamed != directory) {
+        const int fd = Sys([&] { return OpenUnnamedFile(directory, O_RDWR, mode & 0777); });
+        if (fd >= 0 || !UnnamedFilesRefused(errno)) return fd;
+        t_noUnnamed = directory;
+    }
+    return CreateTemporary(directory, temp);
+}
+
+// The complete copy `out` takes the target's name. An unnamed copy that replaces nothing is
+// linked in under it, in one step that fails on an existing name; one that replaces a file is
+// linked under a temporary name first, so that the replacing is one rename. Closes `out`, and
+// a file system that reports a late write error at close keeps no copy. On failure `temp`
+// names what is to be removed.
+int PlaceCopy(int out, std::string& temp, const std::string& directory, const std::string& target, Replace replace)
+{
+    if (temp.empty() && replace == Replace::Yes &&
+        MakeUnderTemporaryName(directory, temp, [&](const std::string& name) {
+            return Sys([&] { return LinkUnnamedFile(out, name); });
+        }) != 0) {
+        temp.clear();
+        CloseQuietly(out);
+        return -1;
+    }
+    if (temp.empty()) {
+        if (Sys([&] { return LinkUnnamedFile(out, target); }) != 0) {
+            CloseQuietly(out);
+            return -1;
+        }
+        if (Sys([&] { return ::close(out); }) == 0) return 0;
+        const int err = errno;
+        UnlinkQuietly(target);  // the name was free and is ours
+        errno = err;
+        return -1;
+    }
+    if (Sys([&] { return ::close(out); }) != 0) return -1;
+    return PlaceTemporary(temp, target, replace);
+}
+
+// How one copy went, beyond its return code.
+struct CopyOutcome {
+    bool changed = false;  // the source changed while it was copied and the copy was kept
+};
+
 // CopyFile; with Flush::Yes the copy's data and its directory entry are on disk before it
 // counts as done, and a failure to flush them leaves no copy.
 int CopyOneFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
-                Flush flush)
+                const KeepChangedCopy& keepChanged, Flush flush, CopyOutcome& outcome)
 {
     struct stat st;
     if (LstatAt(source, st) != 0) return Rc(errno, source);
@@ -461,27 +570,39 @@ int CopyOneFile(const std::string& source, const std::string& target, Replace re
     std::string temp;
     const std::string targetDirectory = ParentDirectory(target);
     mode_t mode = st.st_mode & 07777;
-    // A small file that replaces nothing is written under its own name: the exclusive create
-    // touches no other file, every failure below removes it, and a rename would cost as much
-    // as the copy itself. Larger files go through a temporary name so that no half-written
-    // file ever carries the target's name for long.
-    const bool direct = replace == Replace::No && st.st_size <= kDirectCopyLimit;
-    const int out = direct ? OpenAt(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777)
-                           : CreateTemporary(targetDirectory, temp);
-    if (direct && out >= 0) temp = target;
+    // No name exists until the data is in: a kill, a full disk or a stuck source leaves no
+    // short file under the target's name, nor one beside it where unnamed files are offered.
+    const int out = CreateCopy(targetDirectory, mode, temp);
     if (out < 0) {
         const int err = errno;
         CloseQuietly(in);
         return Rc(err, target);
     }
-    const auto fail = [&](const std::string& about) {
-        const int err = errno;
+    const auto discard = [&] {
         CloseQuietly(in);
         CloseQuietly(out);
-        UnlinkQuietly(temp);
+        if (!temp.empty()) UnlinkQuietly(temp);
+    };
+    const auto fail = [&](const std::string& about) {
+        const int err = errno;
+        discard();
         return Rc(err, about);
     };
-    if (CopyData(in, out, st, targetDirectory, progress) != 0) return fail(target);
+    struct stat now {};
+    if (CopyData(in, out, st, targetDirectory, progress, now) != 0) return fail(target);
+    // A file written while it was read may be neither its old nor its new self: the copy is
+    // kept only when the user says so, and then carries the source's date as it is now.
+    if (ChangedMeanwhile(st, now)) {
+        Trace("CopyFile: %s changed while it was copied\n", source.c_str());
+        if (!keepChanged || !keepChanged()) {
+            discard();
+            errno = ESTALE;
+            return ERROR_CHANGED_WHILE_COPIED;
+        }
+        outcome.changed = true;
+        st.st_atim = now.st_atim;
+        st.st_mtim = now.st_mtim;
+    }
     // Owner and mode are set only where the new file lacks them: each change is an inode write.
     struct stat made {};
     const bool madeKnown = ::fstat(out, &made) == 0;
@@ -496,15 +617,9 @@ int CopyOneFile(const std::string& source, const std::string& target, Replace re
     if (Sys([&] { return ::futimens(out, times); }) != 0) return fail(target);
     if (flush == Flush::Yes && SysFlush(::fdatasync, out) != 0) return fail(target);
     CloseQuietly(in);
-    // Network file systems report late write errors at close.
-    if (Sys([&] { return ::close(out); }) != 0) {
+    if (PlaceCopy(out, temp, targetDirectory, target, replace) != 0) {
         const int err = errno;
-        UnlinkQuietly(temp);
-        return Rc(err, target);
-    }
-    if (!direct && PlaceTemporary(temp, target, replace) != 0) {
-        const int err = errno;
-        UnlinkQuietly(temp);
+        if (!temp.empty()) UnlinkQuietly(temp);
         return Rc(err, target);
     }
     // The name may not be on disk yet: the copy is complete, but the source must stay.
@@ -514,12 +629,15 @@ int CopyOneFile(const std::string& source, const std::string& target, Replace re
 
 }  // namespace
 
-int CopyFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
+int CopyFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
+             const KeepChangedCopy& keepChanged)
 {
-    return CopyOneFile(source, target, replace, progress, Flush::No);
+    CopyOutcome outcome;
+    return CopyOneFile(source, target, replace, progress, keepChanged, Flush::No, outcome);
 }
 
-int MoveFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress)
+int MoveFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
+             const KeepChangedCopy& keepChanged)
 {
     int rc = NO_ERROR;
     if (replace == Replace::No) {
@@ -535,8 +653,11 @@ int MoveFile(const std::string& source, const std::string& target, Replace repla
     if (S_ISDIR(st.st_mode)) return Rc(EXDEV, source);  // directories are moved by their walker
     // The source goes only once its copy is on disk: a crash or a failing disk between the two
     // steps must not leave neither.
-    rc = CopyOneFile(source, target, replace, progress, Flush::Yes);
+    CopyOutcome outcome;
+    rc = CopyOneFile(source, target, replace, progress, keepChanged, Flush::Yes, outcome);
     if (rc != NO_ERROR) return rc;
+    // A source that changed while it was copied stays: its copy may not hold what it holds now.
+    if (outcome.changed) return ERROR_CHANGED_WHILE_COPIED;
     return RemoveForGood(source);  // the copy stays if this fails: nothing is lost either way
 }
 

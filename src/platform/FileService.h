@@ -2,8 +2,9 @@
 // results as the system's return codes. A copy carries the data (a reflink where the file
 // system offers one, holes kept), mode, owner where permitted, access and write times with
 // nanoseconds and every user. extended attribute. Nothing is lost on a failure: a copy is
-// written under a temporary name beside its target and takes the target's name only when it is
-// complete; a failed copy leaves the target as it was and no temporary file behind.
+// written into an unnamed file in the target's directory (under a temporary name beside the
+// target where the file system has no unnamed files) and takes the target's name only when it
+// is complete; a failed copy leaves the target as it was and no temporary file behind.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,15 @@ namespace platform {
 // system (read-only, no permission for .Trash-$uid). Callers ask before deleting for good.
 inline constexpr int ERROR_NO_TRASH = 0x7F01;
 
+// The source's size or modification time changed while it was copied (or another file took
+// its name): the copy may hold neither what the file held nor what it holds now.
+inline constexpr int ERROR_CHANGED_WHILE_COPIED = 0x7F02;
+
 enum class Replace { No, Yes };
+
+// Asked once the data of a copy is in when its source changed meanwhile, before the copy takes
+// the target's name: true keeps the copy as the target. Without it such a copy is dropped.
+using KeepChangedCopy = std::function<bool()>;
 
 // Called between pieces of a copy with the bytes copied so far and the file's size; false
 // stops the copy (ERROR_INTERRUPT, the target untouched).
@@ -24,14 +33,18 @@ using CopyProgress = std::function<bool(uint64_t copied, uint64_t total)>;
 // Copies one file (a symbolic link as a link, a named pipe as a new pipe; sockets and devices
 // are refused with ERROR_NOT_SUPPORTED) to `target`. With Replace::No an existing
 // target is refused with ERROR_FILE_EXISTS; with Replace::Yes it is replaced in one step once
-// the copy is complete. Returns NO_ERROR or the system's return code; errno tells the cause.
+// the copy is complete. A source that changed while it was copied gives
+// ERROR_CHANGED_WHILE_COPIED and leaves the target as it was, unless `keepChanged` keeps the
+// copy (NO_ERROR). Returns NO_ERROR or the system's return code; errno tells the cause.
 int CopyFile(const std::string& source, const std::string& target, Replace replace,
-             const CopyProgress& progress = {});
+             const CopyProgress& progress = {}, const KeepChangedCopy& keepChanged = {});
 
-// Moves a file: a rename on the same file system (RenameEntry unless `replace`), else a copy followed by removing the source
-// for good (the source stays when the copy fails).
+// Moves a file: a rename on the same file system (RenameEntry unless `replace`), else a copy
+// followed by removing the source for good (the source stays when the copy fails). A source
+// that changed while it was copied is never removed: ERROR_CHANGED_WHILE_COPIED, with its copy
+// at the target when `keepChanged` kept it.
 int MoveFile(const std::string& source, const std::string& target, Replace replace,
-             const CopyProgress& progress = {});
+             const CopyProgress& progress = {}, const KeepChangedCopy& keepChanged = {});
 
 // Creates one directory (mode 0777 less the umask).
 int MakeDirectory(const std::string& path);
@@ -66,6 +79,10 @@ bool FileServiceFaultArmed();
 // System calls made since the last FailFileServiceCall (armed or not), for tests that look
 // for the call to fail.
 int FileServiceCallsMade();
+// Test seam: before the `nth` read of a source's data from now on (1 = the next; each read is
+// at most 1 MiB) `action` runs once on the copying thread, so that a test can change the
+// source between two reads; 0 disarms.
+void RunAtFileServiceRead(int nth, std::function<void()> action);
 // Test seam for the flushes a move makes before it removes a source (the copy's data, then its
 // directory): the `nth` of them from now on fails with `error`; 0 disarms. Flushes count as
 // calls for FailFileServiceCall too.

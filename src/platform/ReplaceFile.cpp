@@ -1,11 +1,13 @@
 #include "platform/ReplaceFile.h"
 
-#include "platform/DataPaths.h"
 #include "platform/PathText.h"
+#include "platform/UnnamedFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,48 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
+constexpr const char* kTemporaryInfix = ".tmp.";
+
+// The temporary names of this process beside `target`: target + ".tmp.PID.N".
+std::string TemporaryName(const std::string& target)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + kTemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+// `make` under the next free temporary name beside `target`; what it returned last.
+template <class Make>
+int UnderTemporaryName(const std::string& target, std::string& temp, Make&& make)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = TemporaryName(target);
+        const int rc = make(temp);
+        if (rc >= 0 || errno != EEXIST) return rc;
+    }
+    return -1;
+}
+
+// The process id of a temporary name beside a file called `base`, or 0 when `name` is none.
+pid_t TemporaryOwner(const std::string& name, const std::string& base)
+{
+    const std::string head = base + kTemporaryInfix;
+    if (name.compare(0, head.size(), head) != 0) return 0;
+    const size_t dot = name.find('.', head.size());
+    if (dot == std::string::npos || dot == head.size() || dot + 1 == name.size()) return 0;
+    pid_t pid = 0;
+    for (size_t i = head.size(); i < name.size(); ++i) {
+        if (i == dot) continue;
+        if (name[i] < '0' || name[i] > '9') return 0;
+        if (i < dot) {
+            if (pid > (INT_MAX - 9) / 10) return 0;
+            pid = pid * 10 + (name[i] - '0');
+        }
+    }
+    return pid;
+}
+
+bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
 }  // namespace
 
 bool FinalLinkTarget(const std::string& path, std::string& target, int& err)
@@ -65,13 +109,26 @@ bool ReplaceFile(const std::string& path, std::string_view data, Error* error)
     int loop = 0;
     if (!FinalLinkTarget(path, target, loop)) return fail(loop, ErrnoContext::Path);
 
+    // The new contents have no name until they are complete and on disk where the file system
+    // offers unnamed files; a save killed before that leaves nothing behind.
     std::string temp;
-    const int fd = CreateTemporaryBeside(target, temp);
-    if (fd < 0) return fail(errno, ErrnoContext::Path);
+    int fd = OpenUnnamedFile(ParentDirectory(target), O_WRONLY, 0666);
+    const bool unnamed = fd >= 0;
+    if (!unnamed && !UnnamedFilesRefused(errno)) return fail(errno, ErrnoContext::Path);
+    if (!unnamed) {
+        fd = UnderTemporaryName(target, temp, [](const std::string& name) {
+            return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
+        if (fd < 0) return fail(errno, ErrnoContext::Path);
+    }
     // The new file keeps the mode of the one it replaces.
     struct stat old {};
     bool ok = ::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
+    // Named only now, to be renamed over the old file at once.
+    if (ok && unnamed)
+        ok = UnderTemporaryName(target, temp, [fd](const std::string& name) { return LinkUnnamedFile(fd, name); }) == 0;
+    if (!ok && unnamed) temp.clear();  // nothing was named
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -82,7 +139,7 @@ bool ReplaceFile(const std::string& path, std::string_view data, Error* error)
         err = errno;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         return fail(err);
     }
     // Make the rename itself durable.
@@ -91,6 +148,25 @@ bool ReplaceFile(const std::string& path, std::string_view data, Error* error)
         ::close(dirFd);
     }
     return true;
+}
+
+int RemoveStaleTemporaries(const std::string& path)
+{
+    std::string target;
+    int err = 0;
+    if (!FinalLinkTarget(path, target, err)) return 0;
+    const std::string directory = ParentDirectory(target);
+    const std::string base = target.substr(target.find_last_of('/') + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(entry->d_name, base);
+        if (owner <= 0 || owner == ::getpid() || !ProcessGone(owner)) continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 void SetReplaceFileWriteCall(WriteCall call) { g_write = call; }

@@ -16,9 +16,15 @@ bool FinalLinkTarget(const std::string& path, std::string& target, int& err);
 
 // Writes data to a new file in the directory of the file that path finally names (links
 // followed, the links stay), syncs it and renames it over that file, which keeps its mode; a
-// first file gets the umask's. On failure the old file is untouched, no temporary is left and
+// first file gets the umask's. The new file is unnamed while it is written where the file system
+// offers that, else it is path + ".tmp.PID.N". On failure the old file is untouched, no temporary is left and
 // error (when given) says what failed, naming path.
 bool ReplaceFile(const std::string& path, std::string_view data, Error* error = nullptr);
+
+// Removes the temporaries that saves of `path` by processes that are gone left beside the file
+// it finally names (a save killed between naming its new contents and renaming them); those of
+// running processes stay. Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& path);
 
 // Test seam: the write call ReplaceFile uses (a full disk is hard to come by); nullptr
 // restores ::write.

@@ -144,6 +144,9 @@ std::optional<OperationMessage> BuildOperationMessage(int code,
                                 kFileError, B::Cancel, I::Error, 0};
     case MSG_DRIVE_NOT_ANSWERING:
         return OperationMessage{"The drive " + p + " does not answer.", kAccessError, B::Cancel, I::Warning, 0};
+    case MSG_CHANGED_WHILE_COPIED:
+        return OperationMessage{p + " changed while it was copied. Keep the copy?", kFileError,
+                                B::YesNo, I::Question, 6800};
     default:
         return std::nullopt;
     }

@@ -36,6 +36,8 @@ constexpr int MSG_DRIVE_IO_ERROR = 6014;
 constexpr int MSG_DRIVE_NOT_ANSWERING = 6015;
 // A file system mounted inside a tree being deleted or moved: it stays where it is.
 constexpr int MSG_MOUNT_POINT = 6016;
+// A file written to while it was copied: the copy is kept only when the user says so.
+constexpr int MSG_CHANGED_WHILE_COPIED = 6017;
 
 // The abbreviation maximum of paths in the texts: a path of 32 or more characters is shortened
 // to 31.

@@ -38,6 +38,9 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace core;
 using namespace core;
@@ -99,6 +102,27 @@ TEST_F(StartupFixture, FirstStartLayout)
     EXPECT_EQ(TheProgram().windows.size(), 1u);
     EXPECT_EQ(TheProgram().windows.oldest()->name, kDirectoryWindowName);
     EXPECT_EQ(main.currentWindow()->WindowKind, vdl::WK_TREE);
+}
+
+// A save of the data file or the profile killed before its rename leaves its temporary; the
+// next start removes those of processes that are gone and keeps those of running ones.
+TEST_F(StartupFixture, StartUpRemovesTheTemporariesOfKilledSaves)
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string gone = std::to_string(child), running = std::to_string(::getppid());
+    const std::string config = path("config/vandrel/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dataDir)) && QDir().mkpath(QString::fromStdString(config)));
+    const std::string stale[] = {dataDir + "VDL.VDL.tmp." + gone + ".0", config + "profile.ini.tmp." + gone + ".2"};
+    const std::string live[] = {dataDir + "VDL.VDL.tmp." + running + ".0", config + "profile.ini.tmp." + running + ".0"};
+    for (const std::string& file : stale) std::ofstream(file) << "half";
+    for (const std::string& file : live) std::ofstream(file) << "half";
+    StartupResult r = launch();
+    struct stat st;
+    for (const std::string& file : stale) EXPECT_NE(::lstat(file.c_str(), &st), 0) << file;
+    for (const std::string& file : live) EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
 }
 
 TEST_F(StartupFixture, MenuAndAcceleratorsCarryTheirIds)

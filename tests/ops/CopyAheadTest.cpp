@@ -105,27 +105,6 @@ protected:
         }
         ::mkdir((root + "/seq").c_str(), 0755);
     }
-    void TearDown() override
-    {
-        for (const std::string& dir : immutable) SetImmutable(dir, false);
-        fixtures::TempTreeFixture::TearDown();
-    }
-
-    // Nothing can be created in `dir`, also by root.
-    bool SetImmutable(const std::string& dir, bool on)
-    {
-        ::chmod(dir.c_str(), on ? 0555 : 0755);
-        if (::geteuid() != 0) return true;
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        if (fd >= 0) ::close(fd);
-        if (done && on) immutable.push_back(dir);
-        return done;
-    }
-
     // The copy of src/tree into `destination`; with `oneByOne` every copy stays on this thread.
     void Copy(const std::string& destination, LoggingHost& host, bool oneByOne)
     {
@@ -149,7 +128,6 @@ protected:
     WalkState state{&code};
     WalkOptions options;
     ItemResult result;
-    std::vector<std::string> immutable;
 };
 
 // Files already at the target are asked about in the walk's order, each while it still holds
@@ -272,6 +250,37 @@ TEST_F(CopyAheadTest, AFailingFileIsReportedOnceInItsTurn)
     EXPECT_EQ(Normal(ahead.log, root + "/dst"), Normal(oneByOne.log, root + "/seq"));
     EXPECT_EQ(FilesIn(root + "/dst"), (kDirectories - 1) * kFilesPerDirectory);
     EXPECT_EQ(Tree(root + "/dst"), Tree(root + "/seq"));
+}
+
+// One directory of many files, copied ahead in pieces on several workers: the same questions and
+// reports in the same order as one file after another, and an Abort part way leaves exactly the
+// files reported.
+TEST_F(CopyAheadTest, AFlatDirectoryIsCopiedInPiecesWithTheReportsOfOneByOne)
+{
+    source = root + "/src/flat";
+    ::mkdir(source.c_str(), 0755);
+    constexpr int kFiles = 700;  // more than two pieces
+    for (int f = 0; f < kFiles; ++f) WriteFile(source + "/f" + std::to_string(f), "flat " + std::to_string(f));
+    for (const std::string& dst : {root + "/dst", root + "/seq"}) {
+        ::mkdir((dst + "/flat").c_str(), 0755);
+        for (const char* name : {"/flat/f5", "/flat/f300", "/flat/f650"}) WriteFile(dst + name, "old");
+    }
+    LoggingHost ahead;
+    Copy(root + "/dst", ahead, false);
+    LoggingHost oneByOne;
+    Copy(root + "/seq", oneByOne, true);
+    EXPECT_EQ(ahead.overwrites, 3);
+    EXPECT_EQ(Normal(ahead.log, root + "/dst"), Normal(oneByOne.log, root + "/seq"));
+    EXPECT_EQ(Tree(root + "/dst"), Tree(root + "/seq"));
+
+    fixtures::RemoveTree(root + "/dst/flat");
+    LoggingHost host;
+    host.onInfo = [&] {
+        if (host.copiedReports == kFiles / 2 && !state.aborted()) state.abort();
+    };
+    Copy(root + "/dst", host, false);
+    EXPECT_EQ(FilesIn(root + "/dst"), host.copiedReports);
+    EXPECT_EQ(host.copiedReports, kFiles / 2);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -329,29 +330,50 @@ TEST_F(FileOperationTest, AnExistingTargetIsReplacedOnlyWhenTheOverwriteDialogSa
     }
 }
 
+// The most files done that the info bar's progress ("   20 of 6,000 files") has shown so far.
+struct ReportedFiles {
+    size_t most = 0;
+    QMetaObject::Connection connection;
+    ReportedFiles()
+    {
+        connection = QObject::connect(shell::InfoBar::instance(), &shell::InfoBar::messageShown, [this](const QString& text) {
+            static const QRegularExpression done(QStringLiteral("\\s([0-9][0-9,]*) of [0-9,]+ files"));
+            const QRegularExpressionMatch match = done.match(text);
+            if (match.hasMatch()) most = std::max(most, size_t(match.captured(1).remove(',').toULongLong()));
+        });
+    }
+    ~ReportedFiles() { QObject::disconnect(connection); }
+    ReportedFiles(const ReportedFiles&) = delete;
+    ReportedFiles& operator=(const ReportedFiles&) = delete;
+};
+
 TEST_F(FileOperationTest, EscapeStopsALongCopyBetweenFilesAndLeavesEveryCopiedFileWhole)
 {
+    // Enough files that the copy is still running when the key arrives.
+    constexpr int kFiles = 20000;
     ::mkdir((src + "/many").c_str(), 0755);
     const std::string body(4096, 'z');
-    for (int i = 0; i < 2000; ++i) WriteFile(src + "/many/f" + std::to_string(i), body + std::to_string(i));
+    for (int i = 0; i < kFiles; ++i) WriteFile(src + "/many/f" + std::to_string(i), body + std::to_string(i));
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"many"});
+    const ReportedFiles reported;
     main->setCurrentWindow(&source->record());
     main->command(vdl::CMD_COPY);
-    ASSERT_TRUE(WaitUntil([&] { return Entries(dst + "/many").size() >= 20; }));
+    // Reported, not only there: copies made ahead that the walker has not taken yet go again.
+    ASSERT_TRUE(WaitUntil([&] { return reported.most >= 20; }));
     EXPECT_TRUE(core::OperationBusy.load());
     pressKey(Qt::Key_Escape);  // refused as a command while busy, except Abort
     finish();
 
     const std::set<std::string> copied = Entries(dst + "/many");
-    std::cout << "aborted after " << copied.size() << " of 2000 files\n";
+    std::cout << "aborted after " << copied.size() << " of " << kFiles << " files\n";
     EXPECT_GE(copied.size(), 20u);
-    EXPECT_LT(copied.size(), 2000u);
+    EXPECT_LT(copied.size(), size_t(kFiles));
     for (const std::string& name : copied) {
         ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
         EXPECT_EQ(ReadFile(dst + "/many/" + name), ReadFile(src + "/many/" + name)) << name;
     }
-    EXPECT_EQ(Entries(src + "/many").size(), 2000u);
+    EXPECT_EQ(Entries(src + "/many").size(), size_t(kFiles));
     EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
     // The directory made at the destination shows there, and the source keeps its record.
     EXPECT_NE(RecordOf(target, dst + "/many"), nullptr);
@@ -391,8 +413,10 @@ TEST_F(FileOperationTest, AFullDiskShowsMessage112AndLosesNothing)
 TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
 {
     ::mkdir((src + "/big").c_str(), 0755);
-    const std::string body(64 * 1024, 'q');
-    for (int i = 0; i < 1500; ++i) WriteFile(src + "/big/f" + std::to_string(i), body);
+    // Enough files that the copy lasts, also with its files copied on several workers.
+    constexpr int kFiles = 5000;
+    const std::string body(16 * 1024, 'q');
+    for (int i = 0; i < kFiles; ++i) WriteFile(src + "/big/f" + std::to_string(i), body);
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     select({"big"});
     QElapsedTimer clock;
@@ -413,7 +437,7 @@ TEST_F(FileOperationTest, TheGuiKeepsRunningWhileABigCopyWorks)
     const qint64 took = clock.elapsed();
     timer.stop();
     finish();
-    EXPECT_EQ(Entries(dst + "/big").size(), 1500u);
+    EXPECT_EQ(Entries(dst + "/big").size(), size_t(kFiles));
     ASSERT_GT(took, 50) << "the copy was too quick to tell";
     EXPECT_GE(ticks, int(took / 5 / 4)) << "ticks " << ticks << " in " << took << " ms";
     std::cout << ticks << " ticks in " << took << " ms, longest gap " << longestGap << " ms\n";
@@ -583,16 +607,17 @@ TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningR
     };
     // Enough files that the copy is still running when the key arrives, also on a busy machine
     // where the GUI thread waits while the copy goes on.
-    constexpr int kFiles = 6000;
+    constexpr int kFiles = 20000;
     for (const auto& c : cases) WriteMany(src + "/" + c.name, kFiles);
     startWithWindows(core::OPT_CONFIRM_REPLACE);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string copy = dst + "/" + c.name;
         select({c.name});
+        const ReportedFiles reported;
         main->setCurrentWindow(&source->record());
         main->command(vdl::CMD_COPY);
-        ASSERT_TRUE(WaitUntil([&] { return Entries(copy).size() >= 20; }));
+        ASSERT_TRUE(WaitUntil([&] { return reported.most >= 20; }));
         c.abort(*main);
         finish();
 
@@ -633,9 +658,9 @@ TEST_F(FileOperationTest, AbortInTheMiddleOfALargeFileLeavesNoPartialTargetAndNo
                      [&](const QString& text) { shown.push_back(text.toStdString()); });
     main->setCurrentWindow(&source->record());
     main->command(vdl::CMD_COPY);
-    // The copy is on its way under its temporary name when the Stop button is clicked.
-    ASSERT_TRUE(WaitUntil([&] { return !Entries(dst).empty(); }));
-    ASSERT_EQ(Entries(dst).begin()->rfind(".vdl-copy-", 0), 0u) << *Entries(dst).begin();
+    // The copy is on its way when the Stop button is clicked, in a file that has no name yet.
+    ASSERT_TRUE(WaitUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(Entries(dst), std::set<std::string>{});
     QTest::mouseClick(StopButton(), Qt::LeftButton);
     finish();
     // The info bar named the file while its pieces were copied (the totals may still be

@@ -558,6 +558,7 @@ TEST_F(OperationGuarantees, AForcedDeleteKeepsOnlyTheDirectoryThatRefused)
             platform::FailFileServiceCall(1, EACCES);
     });
     state.forceDelete = true;
+    platform::FailFileServiceCall(INT_MAX, EIO);  // armed: every removal on the walker's thread
     const ItemResult result = Run(Operation::Delete, t, true);
     platform::SetDirectoryReadHook({});
     EXPECT_FALSE(result.done);

@@ -9,10 +9,15 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fixtures {
 
@@ -51,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        for (const std::string& dir : immutable) SetImmutable(dir, false);
         ::unsetenv("XDG_DATA_HOME");
         platform::FailFileServiceCall(0, 0);
         platform::FailFileServiceFlush(0, 0);
@@ -58,8 +64,24 @@ protected:
         RemoveTree(root);  // names that are not UTF-8 included
     }
 
+    // Nothing can be created in or removed from `dir`, also by root (undone after the test).
+    bool SetImmutable(const std::string& dir, bool on)
+    {
+        ::chmod(dir.c_str(), on ? 0555 : 0755);
+        if (::geteuid() != 0) return true;
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) ::close(fd);
+        if (done && on) immutable.push_back(dir);
+        return done;
+    }
+
     QTemporaryDir temp;
     std::string root;
+    std::vector<std::string> immutable;
 };
 
 }  // namespace fixtures

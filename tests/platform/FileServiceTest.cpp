@@ -8,14 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -25,19 +29,9 @@ using namespace platform;
 namespace {
 
 using fixtures::PathExists;
+using fixtures::Names;
 using fixtures::ReadFile;
 using fixtures::WriteFile;
-
-std::vector<std::string> Names(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 std::string Pattern(size_t size)
 {
@@ -316,6 +310,129 @@ TEST_F(FileService, ATrashBehindALinkIsChosenByTheRealPath)
     ASSERT_EQ(MoveToTrash(home + "/second"), NO_ERROR);
     EXPECT_EQ(ReadFile(volume + "/u/.local/share/Trash/files/second"), "home trash");
     EXPECT_FALSE(PathExists(volume + "/u/.Trash-" + uid));
+}
+
+// A source written between two reads of its copy: the copy goes to the file's end as it is
+// then (never padded to the size seen first), and it becomes the target only when the caller
+// keeps it; a move keeps such a source whatever the answer.
+TEST_F(FileService, ASourceThatChangesWhileItIsCopiedIsReportedAndKeptOnlyWhenAsked)
+{
+    const std::string data = Pattern(3 << 20);
+    struct Change {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+    };
+    const Change changes[] = {
+        {"shrinks", [](const std::string& file) { ASSERT_EQ(::truncate(file.c_str(), (3 << 19) + 1), 0); }},
+        {"grows", [](const std::string& file) { std::ofstream(file, std::ios::binary | std::ios::app) << "more"; }},
+        {"is rewritten", [](const std::string& file) {
+             std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(0);
+             f << "rewritten";
+         }},
+    };
+    for (const Change& change : changes) {
+        for (const bool move : {false, true}) {
+            for (const bool keep : {false, true}) {
+                SCOPED_TRACE(std::string(change.name) + (move ? ", move" : ", copy") + (keep ? ", kept" : ", dropped"));
+                WriteFile(path("source"), data);
+                const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, path("source").c_str(), old, 0), 0);
+                bool changed = false;
+                RunAtFileServiceRead(2, [&] {
+                    change.apply(path("source"));
+                    changed = true;
+                });
+                int asked = 0;
+                const KeepChangedCopy answer = [&] { return ++asked, keep; };
+                if (move) FailFileServiceCall(1, EXDEV);  // the rename, as between two file systems
+                const int rc = move ? MoveFile(path("source"), path("target"), Replace::No, {}, answer)
+                                    : CopyFile(path("source"), path("target"), Replace::No, {}, answer);
+                FailFileServiceCall(0, 0);
+                RunAtFileServiceRead(0, {});
+                if (!changed) GTEST_SKIP() << "the file system cloned the file in one step";
+                EXPECT_EQ(asked, 1);
+                EXPECT_EQ(rc, keep && !move ? NO_ERROR : ERROR_CHANGED_WHILE_COPIED);
+                ASSERT_TRUE(PathExists(path("source")));
+                const std::string now = ReadFile(path("source"));
+                ASSERT_FALSE(now == data);
+                EXPECT_EQ(PathExists(path("target")), keep);
+                if (keep && change.name != std::string("is rewritten")) EXPECT_TRUE(ReadFile(path("target")) == now);
+                if (keep) {
+                    struct stat s, t;
+                    ASSERT_EQ(::stat(path("source").c_str(), &s), 0);
+                    ASSERT_EQ(::stat(path("target").c_str(), &t), 0);
+                    EXPECT_EQ(t.st_size, s.st_size);  // no zeros after the data
+                    EXPECT_EQ(t.st_mtim.tv_sec, s.st_mtim.tv_sec);  // the date it has now, not the old one
+                }
+                EXPECT_EQ(Names(dir.path().toStdString()).size(), keep ? 2u : 1u);
+                ::unlink(path("target").c_str());
+            }
+        }
+    }
+    // Without anyone to ask the copy is dropped.
+    WriteFile(path("source"), data);
+    RunAtFileServiceRead(2, [&] { ASSERT_EQ(::truncate(path("source").c_str(), 1 << 20), 0); });
+    EXPECT_EQ(CopyFile(path("source"), path("target"), Replace::No), ERROR_CHANGED_WHILE_COPIED);
+    EXPECT_FALSE(PathExists(path("target")));
+}
+
+// A copy killed while its data is written leaves no name behind: not the target's (an empty
+// or short file with a date of now beside an intact source), not a temporary one; a file it
+// was to replace is as it was.
+TEST_F(FileService, ACopyKilledHalfWayLeavesNoNameBehind)
+{
+    for (const size_t size : {size_t(100), size_t(1) << 20, size_t(3) << 20}) {
+        for (const Replace replace : {Replace::No, Replace::Yes}) {
+            SCOPED_TRACE(std::to_string(size) + (replace == Replace::Yes ? " replacing" : ""));
+            WriteFile(path("source"), Pattern(size));
+            if (replace == Replace::Yes) WriteFile(path("target"), "old");
+            // The last read: a small file has only one.
+            const int read = size > (1 << 20) ? 2 : 1;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                RunAtFileServiceRead(read, [] { ::raise(SIGKILL); });
+                CopyFile(path("source"), path("target"), replace);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            const std::vector<std::string> left = Names(dir.path().toStdString());
+            const std::vector<std::string> expected =
+                replace == Replace::Yes ? std::vector<std::string>{"source", "target"} : std::vector<std::string>{"source"};
+            EXPECT_EQ(left, expected);
+            if (replace == Replace::Yes) EXPECT_EQ(ReadFile(path("target")), "old");
+            for (const std::string& name : left) ::unlink(path(name).c_str());
+        }
+    }
+}
+
+// Someone without privileges gets named copies too (linking an unnamed file by its descriptor
+// is a privilege on older kernels).
+TEST_F(FileService, AnUnprivilegedCopyIsNamed)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    ASSERT_EQ(::mkdir(path("open").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(path("open").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    WriteFile(path("source"), "data");
+    ASSERT_EQ(::chmod(path("source").c_str(), 0644), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+        const int copied = CopyFile(path("source"), path("open/copy"), Replace::No);
+        const int replaced = CopyFile(path("source"), path("open/copy"), Replace::Yes);
+        ::_exit(copied != NO_ERROR ? 101 : replaced != NO_ERROR ? 102 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(path("open/copy")), "data");
+    EXPECT_EQ(Names(path("open")), std::vector<std::string>{"copy"});
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST(OperationMessagesTest, EveryRowOfTheTable)
         {6015, "The drive /tmp/x does not answer.", "Vandrel - Access Error", B::Cancel, I::Warning, 0},
         {6016, "/tmp/x is a MOUNT POINT of another file system and was left in place with what it holds.",
          "Vandrel - File Error", B::OkCancel, I::Warning, 6804},
+        {6017, "/tmp/x changed while it was copied. Keep the copy?", "Vandrel - File Error", B::YesNo,
+         I::Question, 6800},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);

@@ -1,0 +1,50 @@
+#include "ops/DeleteAhead.h"
+
+#include "core/WorkerPool.h"
+#include "ops/AheadPieces.h"
+#include "ops/Walker.h"
+#include "platform/FileService.h"
+
+namespace ops {
+
+// Each piece's results are touched only by its task until the piece is done.
+struct AheadDeletes::Shared {
+    std::string directory;
+    std::vector<std::string> names;
+    std::vector<int> results;
+    const std::atomic<int>* operationCode;
+    std::unique_ptr<AheadPieces> pieces;
+
+    void remove(size_t first, size_t end)
+    {
+        for (size_t i = first; i < end; ++i) {
+            // A fault armed meanwhile is meant for the walker's own calls.
+            if ((operationCode && operationCode->load() == OP_ABORT) || platform::FileServiceFaultArmed()) break;
+            if (!names[i].empty()) results[i] = platform::RemoveForGood(directory + names[i]);
+        }
+    }
+};
+
+AheadDeletes::AheadDeletes(std::string directory, std::vector<std::string> names, const std::atomic<int>* operationCode)
+    : shared_(std::make_shared<Shared>())
+{
+    Shared& s = *shared_;
+    s.directory = std::move(directory);
+    s.results.assign(names.size(), kNotTried);
+    s.names = std::move(names);
+    s.operationCode = operationCode;
+    // A piece that cannot run keeps its results kNotTried: the walker deletes its files.
+    s.pieces = std::make_unique<AheadPieces>(
+        DeleteAheadPool(), s.names.size(), [](size_t, size_t) { return true; },
+        [shared = shared_.get()](size_t first, size_t end) { shared->remove(first, end); });
+}
+
+AheadDeletes::~AheadDeletes() { shared_->pieces->cancel(); }
+
+int AheadDeletes::take(size_t index)
+{
+    shared_->pieces->waitFor(index);
+    return shared_->results[index];
+}
+
+}  // namespace ops
