@@ -634,7 +634,7 @@ TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningR
         // The info bar says it stopped and how far it got, not the last file's line, and
         // stays on its message panel to say so.
         EXPECT_TRUE(shell::InfoBar::instance()->findChild<QWidget*>("7810")->isVisible());
-        EXPECT_TRUE(QRegularExpression("^Stopped after [0-9,]+( of 6,000)? files$")
+        EXPECT_TRUE(QRegularExpression("^Stopped after [0-9,]+( of 20,000)? files$")
                         .match(QString::fromStdString(infoMessage())).hasMatch())
             << infoMessage();
     }
