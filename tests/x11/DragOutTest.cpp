@@ -306,8 +306,9 @@ TEST_F(DragOutTest, AnotherProgramGetsTheFilesWithTheActionTheKeysAskFor)
         EXPECT_FALSE(d.pointerOverOwnWindow) << "window " << d.windowUnderPointer.toStdString();
         // Around the icon the target's own colour shows, not a white square.
         EXPECT_EQ(d.whitePixels, 0);
-        // The other program does what it likes with the files; this one keeps running.
-        EXPECT_TRUE(window->container()->recordCount() > 0);
+        // The other program does what it likes with the files; this one keeps running (after a
+        // move the window may be listing its directory again).
+        EXPECT_TRUE(WaitUntil([this] { return window->container()->recordCount() > 0; }));
     }
 }
 
