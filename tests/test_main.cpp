@@ -45,10 +45,20 @@ extern "C" const char* __tsan_default_suppressions()
 {
     // The bounded-shutdown test leaves its stuck job thread to end with the process, as
     // shutdown does with a job stuck in a system call.
+    // On a display (the tests of tests/x11 and the programs they start) the X connection has a
+    // reading thread of its own in the uninstrumented platform plugin.
     return "race:libQt6Core.so.6\n"
            "race:libQt6Gui.so.6\n"
+           "race:libQt6XcbQpa.so.6\n"
+           "race:libxcb.so.1\n"
            "thread:JobListTest_ShutdownWaitsABoundedTimeForAStuckJob_Test::TestBody\n";
 }
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The session bus library keeps a buffer of its own to the end of the process; Qt opens the bus
+// on a display (the tests of tests/x11 and the programs they start).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so.3\n"; }
 #endif
 
 int main(int argc, char** argv)

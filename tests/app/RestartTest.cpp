@@ -70,12 +70,14 @@ private:
     QString display_;
 };
 
+// The test programs' own suppressions (tests/test_main.cpp) hold for the program they start:
+// on a display, Qt's D-Bus and pooled threads and the X connection's reading thread meet the
+// program's objects inside the uninstrumented Qt libraries too.
 #if defined(__SANITIZE_THREAD__)
-// The test programs' own list (tests/test_main.cpp): on a display, Qt's D-Bus and pooled
-// threads meet the program's objects inside the uninstrumented Qt libraries as well, and the
-// X connection has a reading thread of its own in the uninstrumented platform plugin.
 extern "C" const char* __tsan_default_suppressions();
-constexpr const char* kDisplaySuppressions = "race:libQt6XcbQpa.so.6\nrace:libxcb.so.1\n";
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions();
 #endif
 
 using Blocks = std::vector<std::pair<uint16_t, std::string>>;
@@ -103,6 +105,15 @@ protected:
     }
     std::string path(const char* relative) const { return QFile::encodeName(home.path() + "/" + relative).toStdString(); }
     QString dataFile() const { return home.path() + "/data/vandrel/VDL.VDL"; }
+    // A sanitizer's suppressions handed to the started program through its options variable.
+    void passSuppressions(QProcessEnvironment& env, const char* variable, const char* file, const char* list) const
+    {
+        QFile suppressions(home.path() + "/" + file);
+        EXPECT_TRUE(suppressions.open(QIODevice::WriteOnly));
+        suppressions.write(list);
+        suppressions.close();
+        env.insert(variable, env.value(variable) + " suppressions=" + suppressions.fileName());
+    }
 
     // Starts the program with no help file on $XDG_DATA_DIRS and returns its main window once
     // shown. The help file beside the program is found: its failure box would come first.
@@ -112,12 +123,10 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", x.display());
 #if defined(__SANITIZE_THREAD__)
-        QFile suppressions(home.path() + "/tsan.supp");
-        EXPECT_TRUE(suppressions.open(QIODevice::WriteOnly));
-        suppressions.write(__tsan_default_suppressions());
-        suppressions.write(kDisplaySuppressions);
-        suppressions.close();
-        env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + " suppressions=" + suppressions.fileName());
+        passSuppressions(env, "TSAN_OPTIONS", "tsan.supp", __tsan_default_suppressions());
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+        passSuppressions(env, "LSAN_OPTIONS", "lsan.supp", __lsan_default_suppressions());
 #endif
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
