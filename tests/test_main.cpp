@@ -46,11 +46,15 @@ extern "C" const char* __tsan_default_suppressions()
     // The bounded-shutdown test leaves its stuck job thread to end with the process, as
     // shutdown does with a job stuck in a system call.
     // On a display (the tests of tests/x11 and the programs they start) the X connection has a
-    // reading thread of its own in the uninstrumented platform plugin.
+    // reading thread of its own in the uninstrumented platform plugin, and the session bus a
+    // thread of Qt's that shares the GLib event loop's descriptors.
     return "race:libQt6Core.so.6\n"
            "race:libQt6Gui.so.6\n"
            "race:libQt6XcbQpa.so.6\n"
+           "race:libQt6DBus.so.6\n"
            "race:libxcb.so.1\n"
+           "race:libglib-2.0.so.0\n"
+           "race:libdbus-1.so.3\n"
            "thread:JobListTest_ShutdownWaitsABoundedTimeForAStuckJob_Test::TestBody\n";
 }
 #endif
