@@ -417,6 +417,11 @@ namespace {
 // How many sub-directories the walker makes ready ahead of its turn during a copy.
 constexpr size_t kEnteredAhead = 16;
 
+bool HoldsDirectories(const std::vector<Found>& found)
+{
+    return std::any_of(found.begin(), found.end(), [](const Found& f) { return f.directory; });
+}
+
 // A sub-directory of a copy or move made ready before the walker enters it: its search done,
 // its target made (or found there) and, with copies ahead, its small files on the workers.
 // One the walker never entered (an Abort came first) is undone: its ahead copies are removed,
@@ -444,10 +449,7 @@ struct Entered {
         if (!reached && created && madeRc == NO_ERROR) RemoveForGood(target);
     }
     bool usable() const { return readRc == NO_ERROR && !ownCopy && madeRc == NO_ERROR; }
-    bool holdsDirectories() const
-    {
-        return std::any_of(found.begin(), found.end(), [](const Found& f) { return f.directory; });
-    }
+    bool holdsDirectories() const { return HoldsDirectories(found); }
 };
 
 // The small plain files of `found` copied ahead into `targetDir`, when the walk copies ahead.
@@ -463,10 +465,16 @@ std::unique_ptr<AheadCopies> CopyAhead(Walk& walk, const std::vector<Found>& fou
                                          walk.state.operationCode);
 }
 
+// A forced delete that asks nothing before its files removes them ahead.
+bool DeletesAhead(const Walk& walk)
+{
+    return walk.state.forceDelete && !walk.options.confirmSubdirectoryDelete && !FileServiceFaultArmed();
+}
+
 // The plain files of `found` removed ahead, when a forced delete asks nothing before them.
 std::unique_ptr<AheadDeletes> DeleteAhead(Walk& walk, const std::vector<Found>& found, const std::string& directory)
 {
-    if (!walk.state.forceDelete || walk.options.confirmSubdirectoryDelete || FileServiceFaultArmed()) return nullptr;
+    if (!DeletesAhead(walk)) return nullptr;
     std::vector<std::string> names(found.size());
     for (size_t i = 0; i < found.size(); ++i)
         if (!found[i].directory) names[i] = found[i].name;
@@ -499,6 +507,18 @@ std::unique_ptr<Entered> Enter(Walk& walk, const std::string& directory, const F
     return sub;
 }
 
+// How many sub-directories a forced delete reads, and removes the files of, ahead of its turn;
+// it reads no further once those hold this many entries.
+constexpr size_t kDeletedAhead = 16;
+constexpr size_t kEntriesDeletedAhead = 4096;
+
+// A sub-directory of a forced delete read before the walker enters it, its files on the workers.
+struct DeletedAhead {
+    size_t subdirectory;  // its place in the directory's `subdirectories`
+    std::vector<Found> found;
+    std::unique_ptr<AheadDeletes> deletes;
+};
+
 // One directory of the walk. Only the innermost one holds descriptors: the anchors of its
 // source and target, which make every call below it cost the same at any depth.
 struct Frame {
@@ -519,6 +539,11 @@ struct Frame {
     std::vector<std::string> units;  // delete: sub-directories that go to the trash whole
     // A forced delete removes the directory's files meanwhile, while it goes into its sub-directories.
     std::unique_ptr<AheadDeletes> deletes;
+    bool searched = false;  // its entries were read ahead
+    // Its next sub-directories, read ahead in their order (only past those that hold none, so
+    // that the walker comes to them soon); `readAheadFrom` is the next one to look at.
+    std::deque<DeletedAhead> deletedAhead;
+    size_t readAheadFrom = 0;
 
     const std::vector<Found>& entries() const { return entered ? entered->found : found; }
     std::string targetDir() const { return WithTrailingSlash(target); }
@@ -594,6 +619,7 @@ private:
     bool deleteWhole(const std::string& directory);
     bool push(Frame frame);
     void step(Frame& frame);
+    void readAhead(Frame& frame);
     void finish();
     void anchor(Frame& frame, bool up)
     {
@@ -676,7 +702,7 @@ bool TreeWalk::deleteDirectory(const std::string& path)
 
 bool TreeWalk::push(Frame frame)
 {
-    if (!frame.entered) {
+    if (!frame.entered && !frame.searched) {
         int failure = NO_ERROR;
         frame.found = Search(WithTrailingSlash(frame.source) + frame.pattern, kEverything, &failure);
         if (failure != NO_ERROR) {
@@ -693,7 +719,8 @@ bool TreeWalk::push(Frame frame)
     // those of a directory without any on several workers while the walker reports.
     if (!frame.entered && operation_ == Operation::Copy)
         frame.ownAhead = CopyAhead(walk_, frame.found, frame.source, frame.targetDir());
-    if (operation_ == Operation::Delete) frame.deletes = DeleteAhead(walk_, frame.found, frame.source);
+    if (operation_ == Operation::Delete && !frame.searched)
+        frame.deletes = DeleteAhead(walk_, frame.found, frame.source);
     frames_.push_back(std::move(frame));
     state_.recursionLevel = int(frames_.size());
     Trace("Level = %d\n", state_.recursionLevel);
@@ -738,6 +765,15 @@ void TreeWalk::step(Frame& frame)
         }
         if (state_.aborted()) return;
         child.sourceId = entry.id;
+        while (!frame.deletedAhead.empty() && frame.deletedAhead.front().subdirectory < k)
+            frame.deletedAhead.pop_front();  // kept after all: a mount made meanwhile
+        if (!frame.deletedAhead.empty() && frame.deletedAhead.front().subdirectory == k) {
+            child.found = std::move(frame.deletedAhead.front().found);
+            child.deletes = std::move(frame.deletedAhead.front().deletes);
+            child.searched = true;
+            frame.deletedAhead.pop_front();
+        }
+        readAhead(frame);
         if (!push(std::move(child))) keepPartOf(frame);
         return;
     }
@@ -783,6 +819,31 @@ void TreeWalk::step(Frame& frame)
     child.mountPoint = operation_ == Operation::Move && IsMountRoot(child.source, frame.sourceId.first, entry.id.first);
     child.entered = std::move(sub);
     push(std::move(child));
+}
+
+// The sub-directories after the one `frame` enters now, read and their files removed ahead,
+// so that several directories are removed from at once. Only those the walker will enter: a
+// mount point is kept in its turn, and one that cannot be read is reported in its turn.
+void TreeWalk::readAhead(Frame& frame)
+{
+    if (!DeletesAhead(walk_)) return;
+    frame.readAheadFrom = std::max(frame.readAheadFrom, frame.next);
+    size_t entries = 0;
+    for (const DeletedAhead& sub : frame.deletedAhead) entries += sub.found.size();
+    while (frame.deletedAhead.size() < kDeletedAhead && entries < kEntriesDeletedAhead &&
+           frame.readAheadFrom < frame.subdirectories.size() &&
+           (frame.deletedAhead.empty() || !HoldsDirectories(frame.deletedAhead.back().found))) {
+        const size_t k = frame.readAheadFrom++;
+        const Found& entry = frame.entries()[frame.subdirectories[k]];
+        const std::string path = WithTrailingSlash(frame.source) + entry.name;
+        if (IsMountRoot(path, frame.sourceId.first, entry.id.first)) continue;
+        int failure = NO_ERROR;
+        DeletedAhead sub{k, Search(path + "/*", kEverything, &failure), nullptr};
+        if (failure != NO_ERROR) continue;
+        sub.deletes = DeleteAhead(walk_, sub.found, path);
+        entries += sub.found.size();
+        frame.deletedAhead.push_back(std::move(sub));
+    }
 }
 
 // The innermost directory once its sub-directories are done: its files, then the directory.

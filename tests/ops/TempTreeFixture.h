@@ -7,7 +7,9 @@
 #include "platform/FileService.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -15,6 +17,7 @@
 #include <map>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +46,23 @@ inline std::map<std::string, std::string> Tree(const std::string& root, const st
     ::closedir(d);
     return tree;
 }
+
+// A bind mount of `what` at `where` for the life of the object; `mounted` tells whether the
+// machine allowed it (and `refusal` why not).
+struct BindMount {
+    BindMount(const std::string& what, const std::string& where) : at(where)
+    {
+        mounted = ::mount(what.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted) refusal = std::strerror(errno);
+    }
+    ~BindMount()
+    {
+        if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+    }
+    std::string at;
+    bool mounted = false;
+    std::string refusal;
+};
 
 class TempTreeFixture : public ::testing::Test {
 protected:

@@ -33,28 +33,12 @@ using namespace ops;
 
 namespace {
 
+using fixtures::BindMount;
 using fixtures::PathExists;
 using fixtures::ReadFile;
 using fixtures::ScriptedHost;
 using fixtures::Tree;
 using fixtures::WriteFile;
-
-// A bind mount of `what` at `where` for the life of the object; `mounted` tells whether the
-// machine allowed it (and `refusal` why not).
-struct BindMount {
-    BindMount(const std::string& what, const std::string& where) : at(where)
-    {
-        mounted = ::mount(what.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        if (!mounted) refusal = std::strerror(errno);
-    }
-    ~BindMount()
-    {
-        if (mounted) ::umount2(at.c_str(), MNT_DETACH);
-    }
-    std::string at;
-    bool mounted = false;
-    std::string refusal;
-};
 
 // `levels` directories "d" one in another below `top`, a file at the top and "leaf" at the
 // bottom; made relative to open directories, as plain paths stop at PATH_MAX.
