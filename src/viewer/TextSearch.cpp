@@ -115,7 +115,7 @@ std::size_t Searcher::findFolded(std::string_view haystack, std::size_t startsBe
 }
 
 SearchResult SearchSource(const TextSource& source, std::uint64_t from, const Searcher& searcher,
-                          const std::atomic<bool>& stop, const std::function<void(std::uint64_t)>& progress)
+                          const std::function<bool()>& stop, const std::function<void(std::uint64_t)>& progress)
 {
     SearchResult result;
     if (searcher.empty()) return result;
@@ -123,7 +123,7 @@ SearchResult SearchSource(const TextSource& source, std::uint64_t from, const Se
     const std::uint64_t overlap = searcher.longestMatch();
     ReadBuffer scratch;
     for (std::uint64_t at = from; at < size; at += kSearchBlock) {
-        if (stop.load(std::memory_order_relaxed)) {
+        if (stop()) {
             result.stopped = true;
             return result;
         }

@@ -2,7 +2,6 @@
 // Finding bytes in a viewer's text. Case-sensitive search compares bytes; case-blind search
 // compares ASCII letters without case and, when the searched text has other letters, every
 // character by its simple case folding (decoded by the viewer's rule).
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,6 +46,6 @@ struct SearchResult {
 // Searches from `from` to the end in blocks; `progress(offset)` after each block, `stop`
 // checked between blocks.
 SearchResult SearchSource(const TextSource& source, std::uint64_t from, const Searcher& searcher,
-                          const std::atomic<bool>& stop, const std::function<void(std::uint64_t)>& progress);
+                          const std::function<bool()>& stop, const std::function<void(std::uint64_t)>& progress);
 
 }  // namespace viewer

@@ -11,14 +11,13 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/GuiInbox.h"
+#include "core/Job.h"
 #include "viewer/MappedRead.h"
 #include "viewer/TextDecoding.h"
 #include "viewer/TextRows.h"
@@ -64,11 +63,11 @@ struct TextView::State {
     std::shared_ptr<const TextSource> source;
     RowIndex index;
     std::uint64_t generation = 0;  // one per opened text
-    std::shared_ptr<std::atomic<bool>> indexStop;
+    std::shared_ptr<core::Job> indexJob;  // counting the rows
 
     bool searching = false;
     std::uint64_t searchGeneration = 0;
-    std::shared_ptr<std::atomic<bool>> searchStop;
+    std::shared_ptr<core::Job> searchJob;
     std::uint64_t searchedTo = 0, searchFrom = 0;
 
     std::uint64_t top = 0;       // start of the first row shown
@@ -193,15 +192,15 @@ struct TextView::State {
 
     void stopWorkers()
     {
-        if (indexStop) indexStop->store(true);
-        indexStop.reset();
+        if (indexJob) indexJob->cancel();
+        indexJob.reset();
         stopSearching();
     }
 
     void stopSearching()
     {
-        if (searchStop) searchStop->store(true);
-        searchStop.reset();
+        if (searchJob) searchJob->cancel();
+        searchJob.reset();
         searching = false;
         ++searchGeneration;
     }
@@ -223,13 +222,14 @@ struct TextView::State {
 
     void startIndexing()
     {
-        indexStop = std::make_shared<std::atomic<bool>>(false);
-        std::thread([source = source, stop = indexStop, deliver = handOver(generation)] {
+        // A job of the program: cancelled with the text, with the view and at shutdown.
+        indexJob = core::JobList::program().start(view, [source = source, deliver = handOver(generation)](
+                                                            core::JobContext& context) -> std::function<void()> {
             RowIndex::Step done;
             RowIndex::Step pending;
             ReadBuffer scratch;
             auto reported = Clock::now() - kReportEvery;
-            while (!stop->load(std::memory_order_relaxed)) {
+            while (!context.cancelled()) {
                 source->prefetch(done.scanned, kIndexStep + 2 * kRowBlock);
                 RowIndex::Step step = RowIndex::Scan(*source, done, kIndexStep, scratch);
                 source->release(done.scanned, step.scanned - done.scanned);
@@ -245,7 +245,8 @@ struct TextView::State {
                 }
                 if (done.complete) break;
             }
-        }).detach();
+            return {};
+        });
     }
 
     void indexArrived(const RowIndex::Step& step)
@@ -509,7 +510,7 @@ struct TextView::State {
     void searchArrived(const SearchResult& result)
     {
         searching = false;
-        searchStop.reset();
+        searchJob.reset();
         if (result.found) {
             anchor = result.offset;
             caret = result.offset + result.length;
@@ -642,13 +643,14 @@ void TextView::searchFromOffset(std::uint64_t from, const QByteArray& text, bool
     }
     s.searching = true;
     s.searchFrom = s.searchedTo = std::min(from, s.size());
-    s.searchStop = std::make_shared<std::atomic<bool>>(false);
     const std::uint64_t search = s.searchGeneration;
     auto deliver = s.handOver(s.generation);
     auto searcher = std::make_shared<Searcher>(text.toStdString(), caseSensitive);
-    std::thread([source = s.source, stop = s.searchStop, from = s.searchFrom, searcher, deliver, search] {
+    s.searchJob = core::JobList::program().start(this, [source = s.source, from = s.searchFrom, searcher, deliver, search](
+                                                          core::JobContext& context) -> std::function<void()> {
         auto reported = Clock::now();
-        const SearchResult result = SearchSource(*source, from, *searcher, *stop, [&](std::uint64_t at) {
+        const auto stop = [&] { return context.cancelled(); };
+        const SearchResult result = SearchSource(*source, from, *searcher, stop, [&](std::uint64_t at) {
             if (Clock::now() - reported < kReportEvery) return;
             reported = Clock::now();
             deliver([at, search](State& state) {
@@ -657,11 +659,12 @@ void TextView::searchFromOffset(std::uint64_t from, const QByteArray& text, bool
                 state.reportStatus();
             });
         });
-        if (result.stopped) return;
-        deliver([result, search](State& state) {
-            if (state.searchGeneration == search && state.searching) state.searchArrived(result);
-        });
-    }).detach();
+        if (!result.stopped)
+            deliver([result, search](State& state) {
+                if (state.searchGeneration == search && state.searching) state.searchArrived(result);
+            });
+        return {};
+    });
     s.reportStatus();
 }
 

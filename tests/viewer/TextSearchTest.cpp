@@ -63,7 +63,8 @@ TEST(TextSearchTest, SearchesBlocksFromAnOffsetAndStops)
     for (auto source : {viewer::TextSource::FromBytes(QByteArray::fromStdString(bytes)),
                         viewer::TextSource::OpenFile(path, &error, viewer::TextSource::Reading::Pieces)}) {
         ASSERT_TRUE(source);
-        std::atomic<bool> stop{false};
+        bool stopped = false;
+        const auto stop = [&] { return stopped; };
         int reports = 0;
         auto count = [&](std::uint64_t) { ++reports; };
         viewer::SearchResult result = viewer::SearchSource(*source, 101, Searcher("target", false), stop, count);
@@ -79,7 +80,7 @@ TEST(TextSearchTest, SearchesBlocksFromAnOffsetAndStops)
         EXPECT_FALSE(result.stopped);
         result = viewer::SearchSource(*source, 0, Searcher("tarGET", true), stop, count);
         EXPECT_EQ(result.offset, boundary - 3);
-        stop = true;
+        stopped = true;
         result = viewer::SearchSource(*source, 0, Searcher("absent", true), stop, count);
         EXPECT_TRUE(result.stopped);
         EXPECT_FALSE(result.found);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "core/Job.h"
 #include "fixtures/FileContents.h"
 
 namespace {
@@ -223,6 +224,25 @@ TEST_F(TextViewTest, SelectsAndFindsBeyondTheScreen)
 
 // A 2 GiB file of one endless line of zeros with text at the end: it opens at once, Ctrl+End
 // shows the end before the lines are counted, and a search through it stops when asked.
+// Counting the rows and searching are jobs of the program: closing the view (as Esc, Abort and
+// shutdown cancel jobs) ends them, and no thread goes on reading a file nobody shows.
+TEST_F(TextViewTest, CountingAndSearchingAreJobsThatEndWithTheView)
+{
+    const std::string path = dir.path().toStdString() + "/sparse";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "the end\n", 8, off_t(8) << 30), 8);
+    ::close(fd);
+    core::JobList& jobs = core::JobList::program();
+    const size_t before = jobs.running();
+    int error = -1;
+    ASSERT_TRUE(view->open(path, &error));
+    view->startSearch("absent", false);
+    EXPECT_EQ(jobs.running(), before + 2);
+    view.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jobs.running() == before; }, 10000));
+}
+
 TEST_F(TextViewTest, OpensAHugeSparseFileAtOnceAndGoesToItsEnd)
 {
     const std::string path = dir.path().toStdString() + "/sparse";
