@@ -256,6 +256,11 @@ void JobList::cancelOwnedBy(const QObject* owner)
         if (auto state = weak.lock()) cancelIfOwned(*state);
 }
 
+void JobList::joinEnded()
+{
+    registry_->joinDone();
+}
+
 size_t JobList::running() const
 {
     std::lock_guard lock(registry_->mutex);

@@ -108,6 +108,9 @@ public:
     void cancelOwnedBy(const QObject* owner);
     // Jobs not yet at their end, on threads or queued on the service.
     size_t running() const;
+    // GUI thread: joins the threads of jobs that have returned (done anyway once the GUI
+    // thread runs the hand-over each such thread posts last).
+    void joinEnded();
 
     // GUI thread. Refuses new jobs, cancels every job, closes the inbox (a question still
     // waiting is answered "cancelled", undelivered results are dropped) and joins the job

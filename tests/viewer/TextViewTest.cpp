@@ -30,6 +30,15 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
+    void TearDown() override
+    {
+        // The view's counting and searching jobs end with it; their threads are joined here,
+        // where no program's shutdown does it.
+        view.reset();
+        core::JobList& jobs = core::JobList::program();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return jobs.running() == 0; }, 10000));
+        jobs.joinEnded();
+    }
 
     std::string write(const std::string& name, const std::string& bytes)
     {
