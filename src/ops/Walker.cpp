@@ -325,10 +325,10 @@ bool InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
     return false;
 }
 
-// A small plain file is copied under its own name at once, so a copy that finds its target
-// there (and then goes through the Overwrite rules) costs no more than looking first would,
-// and one that finds none costs no look at all. A file of several names goes in its turn:
-// its later names become links to the first one's copy.
+// A small plain file is copied without a look for its target first: the copy is linked in
+// under its name only when nothing is there, so one that finds its target made nothing and
+// goes through the Overwrite rules, and one that finds none cost no look at all. A file of
+// several names goes in its turn: its later names become links to the first one's copy.
 bool CopiedAtOnce(const Found& file)
 {
     return !file.directory && file.regular && file.links <= 1 && file.size <= 256 * 1024;
