@@ -8,6 +8,8 @@
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
 #include "ops/Commands.h"
+#include "ops/DragAndDrop.h"
+#include "ops/FileOperation.h"
 #include "viewer/Commands.h"
 #include "viewer/CompareCommands.h"
 #include "platform/CurrentDirectory.h"
@@ -152,6 +154,13 @@ StartupResult StartProgram(Program& program, bool show)
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // Each subsystem's commands, before any window can be given one.
     RegisterCommands(program.commands);
+    ops::SetDriveLister([] {
+        const drives::DirsWindow* dirs = drives::TheDirsWindow();
+        return dirs ? dirs->listedDrives() : std::vector<platform::Drive>{};
+    });
+    ops::SetRequestEndListener([] {
+        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive(), false);
+    });
 
     result.mainWindow = std::make_unique<MainWindow>(program);
     MainWindow& main = *result.mainWindow;

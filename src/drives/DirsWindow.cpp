@@ -396,9 +396,20 @@ void DirsWindow::directoryChanged(const core::DirectoryChange& change)
     case Kind::Added: addDirectoryNode(change.path()); break;
     case Kind::Removed: removeDirectoryNode(change.path()); break;
     case Kind::Gone: removeDirectoryNode(change.directory); break;
+    case Kind::Changed:
+        // The nodes carry no attribute letters, only dates.
+        if (!change.entry) break;
+        for (const auto& [mount, root] : roots_)
+            if (ui::ItemRecord* node = findNode(mount, change.path())) {
+                node->ModifiedSeconds = change.entry->mtimeSeconds;
+                node->ModifiedNanoseconds = change.entry->mtimeNanoseconds;
+                tree_->invalidate(node);
+            }
+        break;
     case Kind::Renamed:
-        // A name beginning with a dot is never a node.
-        if (change.newName.starts_with('.') || !renameDirectoryNode(change.path(), change.newPath())) {
+        // A name beginning with a dot is never a node; a node moved to another parent is read there.
+        if (change.newName.starts_with('.') || change.newDirectory != change.directory ||
+            !renameDirectoryNode(change.path(), change.newPath())) {
             removeDirectoryNode(change.path());
             addDirectoryNode(change.newPath());
         }

@@ -9,7 +9,6 @@
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "ops/OperationDialogs.h"
-#include "ops/WindowUpdates.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
@@ -28,32 +27,33 @@ namespace {
 
 struct Made {
     int rc = platform::NO_ERROR;
-    files::ListingBatch entry;  // the new directory's record (file windows)
+    core::DirectoryChange change;
 };
 
-// Makes the directory on the service thread; `show` puts it into the window on the GUI thread.
-template <class Show>
-void PostMakeDirectory(QObject* window, const std::string& path, bool readEntry, bool icons, Show show)
+// Makes the directory on the service thread; the windows follow it on the GUI thread.
+void PostMakeDirectory(QObject* window, const std::string& path)
 {
     core::Program& program = core::TheProgram();
     if (!program.service) return;
+    // Windows that show the parent get the entry read with it.
+    const bool shown = program.directoryChanges.shown(platform::ParentDirectory(path));
     program.service->post(
         vdl::SM_EXPANDBRANCH, window,
-        [path, readEntry, icons](core::ServiceContext&) {
+        [path, shown](core::ServiceContext&) {
             Made made;
             made.rc = platform::MakeDirectory(path);
             if (made.rc != platform::NO_ERROR) platform::Trace("MakeDirProc\nDosCreateDir %s RC = %d\n", path.c_str(), made.rc);
-            else if (readEntry) made.entry = ReadEntryRecord(path, icons);
+            else if (shown) made.change = core::DirectoryChange::withEntry(core::DirectoryChange::Kind::Added, path, true);
+            else made.change = core::DirectoryChange::added(path, true);
             return made;
         },
-        [path, show](Made made) mutable {
+        [path](Made made) {
             if (made.rc != platform::NO_ERROR) {
                 shell::ShowOperationMessage(shell::MainWindow::instance(), shell::MSG_CREATE_DIRECTORY_FAILED, path, made.rc);
                 return;
             }
             shell::SetInfoBarMessage(QStringLiteral("CREATED directory ") + ui::DecodedName(path));
-            core::TheProgram().directoryChanges.publish(core::DirectoryChange::added(path, true));
-            show(std::move(made.entry));
+            core::TheProgram().directoryChanges.publish(made.change);
         });
 }
 
@@ -63,14 +63,7 @@ void CreateInFileWindow(files::FileWindow& window)
     if (directory.empty()) return;
     const std::string name = RunCreateDirectoryDialog(&window, directory);
     if (name.empty()) return;
-    QPointer<files::FileWindow> guard(&window);
-    PostMakeDirectory(&window, platform::JoinPath(directory, name), true, files::WantsIcons(window.record()),
-                      [guard, directory](files::ListingBatch&& entry) {
-                          // Not when the window has gone to another directory meanwhile.
-                          if (guard && guard->record().WindowPath == directory &&
-                              InsertRefreshed(guard->container(), nullptr, std::move(entry)))
-                              files::ShowSelectionSummary(guard->container(), 1);  // one more directory
-                      });
+    PostMakeDirectory(&window, platform::JoinPath(directory, name));
 }
 
 void CreateInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
@@ -83,7 +76,7 @@ void CreateInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& 
     const std::string name = RunCreateDirectoryDialog(&dirs, directory);
     if (name.empty()) return;
     // The tree shows the new directory as every window does: it follows the change.
-    PostMakeDirectory(&dirs, platform::JoinPath(directory, name), false, false, [](files::ListingBatch&&) {});
+    PostMakeDirectory(&dirs, platform::JoinPath(directory, name));
 }
 
 }  // namespace

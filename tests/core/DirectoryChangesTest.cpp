@@ -11,13 +11,15 @@ namespace {
 using core::DirectoryChange;
 using Kind = DirectoryChange::Kind;
 
-DirectoryChange Change(Kind kind, std::string directory, std::string name, std::string newName = {})
+DirectoryChange Change(Kind kind, std::string directory, std::string name, std::string newName = {},
+                       std::string newDirectory = {})
 {
     DirectoryChange c;
     c.kind = kind;
     c.directory = std::move(directory);
     c.name = std::move(name);
     c.newName = std::move(newName);
+    c.newDirectory = kind == Kind::Renamed && newDirectory.empty() ? c.directory : std::move(newDirectory);
     c.isDirectory = true;
     return c;
 }
@@ -30,8 +32,8 @@ TEST(DirectoryChanges, ChangesOfPaths)
     } cases[] = {
         {{DirectoryChange::added("/a/b/", true)}, {Change(Kind::Added, "/a", "b")}},
         {{DirectoryChange::removed("/top", true)}, {Change(Kind::Removed, "/", "top")}},
-        {DirectoryChange::moved("/a/b", "/a/c", true), {Change(Kind::Renamed, "/a", "b", "c")}},
-        {DirectoryChange::moved("/a/b", "/x/b", true), {Change(Kind::Removed, "/a", "b"), Change(Kind::Added, "/x", "b")}},
+        {{DirectoryChange::moved("/a/b", "/a/c", true)}, {Change(Kind::Renamed, "/a", "b", "c")}},
+        {{DirectoryChange::moved("/a/b", "/x/b", true)}, {Change(Kind::Renamed, "/a", "b", "b", "/x")}},
         {{DirectoryChange::gone("/a/b/")}, {Change(Kind::Gone, "/a/b", "")}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.made, c.expected) << c.expected.front().path();
