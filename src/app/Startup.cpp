@@ -8,6 +8,8 @@
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
 #include "ops/Commands.h"
+#include "files/DriveTreesView.h"
+#include "ops/DestinationDialog.h"
 #include "ops/DragAndDrop.h"
 #include "ops/FileOperation.h"
 #include "viewer/Commands.h"
@@ -157,6 +159,12 @@ StartupResult StartProgram(Program& program, bool show)
     ops::SetDriveLister([] {
         const drives::DirsWindow* dirs = drives::TheDirsWindow();
         return dirs ? dirs->listedDrives() : std::vector<platform::Drive>{};
+    });
+    ops::SetDriveTreesSource([]() -> std::optional<files::DriveTreesView> {
+        const drives::DirsWindow* dirs = drives::TheDirsWindow();
+        if (!dirs) return std::nullopt;
+        return files::DriveTreesView{&dirs->record(), dirs->drivesContainer(), dirs->treeContainer(), dirs->currentDrive(),
+                                     dirs->readOptions()};
     });
     ops::SetRequestEndListener([] {
         if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive(), false);

@@ -5,7 +5,6 @@
 #include "core/CommandRegistry.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "ops/OperationDialogs.h"
@@ -66,12 +65,12 @@ void CreateInFileWindow(files::FileWindow& window)
     PostMakeDirectory(&window, platform::JoinPath(directory, name));
 }
 
-void CreateInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
+void CreateInTree(shell::ChildWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
 {
-    ui::ItemRecord* parent = chain.empty() ? nullptr : chain.front();
-    // A drive record of the drives pane stands for the root of its tree.
-    if (parent && parent->Container == dirs.drivesContainer()) parent = dirs.driveTreeRoot(parent->fullPath());
-    if (!parent || parent->Container != dirs.treeContainer()) return;
+    const ui::ItemRecord* parent = chain.empty() ? nullptr : chain.front();
+    // A node of the tree, or a drive record of the drives pane, which stands for the root of its tree.
+    const int pane = parent && parent->Container ? parent->Container->id() : 0;
+    if (pane != vdl::ID_DIRSBOX && pane != vdl::ID_DRIVESBOX) return;
     const std::string directory = parent->fullPath();
     const std::string name = RunCreateDirectoryDialog(&dirs, directory);
     if (name.empty()) return;
@@ -92,7 +91,7 @@ void RegisterCreateDirectory(core::CommandRegistry& registry)
                   "Create Directory"});
     registry.add({vdl::CMD_CREATE_DIRECTORY, 0, {vdl::WK_TREE}, core::CommandVia::Tree, 0, 0, false,
                   [](core::CommandTarget& t) {
-                      if (auto* dirs = qobject_cast<drives::DirsWindow*>(t.client)) CreateInTree(*dirs, t.chain);
+                      if (auto* dirs = qobject_cast<shell::ChildWindow*>(t.client)) CreateInTree(*dirs, t.chain);
                   },
                   "Create Directory"});
 }

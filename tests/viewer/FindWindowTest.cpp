@@ -216,7 +216,7 @@ TEST_F(FindWindowTest, TwoSelectedDrivesAreSearchedInTheirOrderIntoOneWindow)
     d.mountPoint = second;
     d.kind = platform::DRIVE_FIXED;
     d.fsType = "ext4";
-    dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(d));
+    dirs->drivesContainer()->insertRecord(files::MakeDriveRecord(d));
     selectDrives({drive(), second});
     answerDialog("*.txt");
     started.mainWindow->command(vdl::CMD_FIND);
