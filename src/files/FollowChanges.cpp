@@ -179,11 +179,13 @@ void FollowInFindWindow(FileWindow& window, std::span<const Change> changes)
 
 bool ShowsDirectory(const FileWindow& window, const std::string& directory)
 {
-    return window.kind() == vdl::WK_FILE && window.spec() == MakeSpec(directory, core::TheProgram().setup.DefaultMask);
+    return window.kind() == vdl::WK_FILE && window.record().ListNode && window.spec() == MakeSpec(directory, core::TheProgram().setup.DefaultMask);
 }
 
 void FollowChanges(FileWindow& window, std::span<const core::DirectoryChange> changes)
 {
+    // A window that was closed and waits for its deletion shows nothing any more.
+    if (!window.record().ListNode) return;
     if (window.kind() == vdl::WK_FILE) FollowInFileWindow(window, changes);
     else if (window.kind() == vdl::WK_FIND) FollowInFindWindow(window, changes);
 }

@@ -23,7 +23,7 @@ namespace files {
 class FileWindow;
 
 // Whether the window lists the entries added to `directory` (a directory without a trailing
-// '/'): a file window of it under the setup's DefaultMask.
+// '/'): an open file window of it under the setup's DefaultMask.
 bool ShowsDirectory(const FileWindow& window, const std::string& directory);
 
 // GUI thread: the window follows a batch of changes; the records it puts in arrive in one
