@@ -59,13 +59,14 @@ void FollowInFileWindow(FileWindow& window, std::span<const Change> changes)
     const bool shows = ShowsDirectory(window, directory);
     std::vector<std::unique_ptr<ui::ItemRecord>> added;
     std::unordered_set<std::string> addedPaths;
-    bool changed = false, listAgain = false;
+    bool changed = false, renamed = false, listAgain = false;
     // Records waiting for the insertion go in before a later change of the same path.
     const auto insertWaiting = [&] {
         if (added.empty()) return;
         InsertRefreshed(&container, std::move(added));
         added.clear();
         addedPaths.clear();
+        changed = true;
     };
     const auto remove = [&](const std::string& path) {
         if (const std::vector<ui::ItemRecord*> gone = container.model()->findByPath(nullptr, path); !gone.empty()) {
@@ -74,7 +75,8 @@ void FollowInFileWindow(FileWindow& window, std::span<const Change> changes)
         }
     };
     for (const Change& c : changes) {
-        if (c.kind == Kind::Gone || ((c.kind == Kind::Removed) && c.isDirectory && c.path() == directory)) {
+        if ((c.kind == Kind::Gone && c.directory == directory) ||
+            (c.kind == Kind::Removed && c.isDirectory && c.path() == directory)) {
             Close(window);
             return;
         }
@@ -121,20 +123,20 @@ void FollowInFileWindow(FileWindow& window, std::span<const Change> changes)
                 container.removeRecords(container.model()->findByPath(nullptr, c.newPath()));  // replaced
                 Rename(*r, c.newPath());
                 container.invalidate(r);
-                changed = true;
+                changed = renamed = true;
             }
             break;
         case Kind::Gone: break;
         }
     }
-    changed = changed || !added.empty();
     insertWaiting();
     if (listAgain) {
         PostListDirectory(&window, window.spec());
         return;
     }
     if (!changed) return;
-    ApplySort(&container, window.record());
+    // Inserted records take their places by the sort; a renamed one is moved to its new place.
+    if (renamed) ApplySort(&container, window.record());
     ShowSelectionSummary(&container, 1);
 }
 
