@@ -51,6 +51,9 @@ struct WindowRecord {
     std::vector<ui::ItemRecord*> SelectionChain;
     ui::ItemRecord* TreeRecord = nullptr;
     ColumnLayoutWords ColumnLayout = kEmptyColumnLayout;
+    // Work of the window's own still running (a listing, a tree build), GUI thread only: the
+    // window is not ready and refuses what conflicts with it (WindowRefuses).
+    int NotReadyHolds = 0;
 };
 
 }  // namespace core

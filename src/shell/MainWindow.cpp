@@ -14,6 +14,7 @@
 #include "shell/ProductInfoDialog.h"
 #include "core/Job.h"
 #include "core/OperationState.h"
+#include "core/WindowReadiness.h"
 #include "ui/SetupColors.h"
 #include "core/TextHelpers.h"
 #include "shell/WindowArrangement.h"
@@ -302,7 +303,8 @@ void MainWindow::command(int id)
     ChildWindow* client = spec->via == core::CommandVia::Tree || kind == vdl::WK_TREE ? treeClient() : ownClient();
     std::vector<ui::ItemRecord*> chain;
     if (spec->via != core::CommandVia::Main || spec->selectionContainer) {
-        if (!client) return;
+        // A window whose own work still runs refuses what conflicts with it, not the others.
+        if (!client || core::WindowRefuses(id, client->record())) return;
         const int container = spec->selectionContainer ? spec->selectionContainer
                               : client->kind() == vdl::WK_TREE ? vdl::ID_DIRSBOX
                                                                : vdl::ID_FILEBOX;
