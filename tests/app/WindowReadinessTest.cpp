@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -193,6 +194,23 @@ TEST_F(WindowReadiness, EscStopsTheListingAndTheWindowTakesCommandsAgain)
         EXPECT_EQ(slowWindow->container()->recordCount(), 2u) << "<UP_DIR> and a.txt, once";
         EXPECT_NE(record(slowWindow, "a.txt"), nullptr);
     }
+}
+
+// A copy into the directory of a window still listing it puts its record there before the
+// read's come in: the entry is shown once.
+TEST_F(WindowReadiness, AnEntryCopiedInWhileTheWindowListsIsShownOnce)
+{
+    const files::ListingOrder order = files::BeginListing(slowWindow, slowWindow->spec());
+    ASSERT_EQ(slowWindow->container()->recordCount(), 0u);
+    slowWindow->container()->insertRecord(ui::MakeFileRecord(slow, "x.txt", 0));  // the copy's
+    std::vector<std::unique_ptr<ui::ItemRecord>> read;
+    for (const char* name : {"a.txt", "x.txt"}) read.push_back(ui::MakeFileRecord(slow, name, 0));
+    ui::ContainerModel::PreparedBatch prepared = files::SortListing(read, order);
+    files::InsertListing(slowWindow, std::move(read), order, std::move(prepared));
+    std::vector<std::string> names;
+    for (const ui::ItemRecord* r : slowWindow->container()->records()) names.push_back(r->FileName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "x.txt"}));
 }
 
 }  // namespace
