@@ -510,7 +510,8 @@ TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
         finished = finished || kind == vdl::SM_LISTDIR;
     });
     ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
-    ASSERT_TRUE(WaitUntil([&] { return finished; }));
+    // A read that runs long is shown by the GUI thread after the request has ended.
+    ASSERT_TRUE(WaitUntil([&] { return finished && !w->notReady(); }));
     probe.stop();
     EXPECT_EQ(w->container()->recordCount(), count + 1);
     seen.erase(0);
