@@ -420,7 +420,7 @@ TEST_F(FileWindowFixture, AtTheLimitTheLastActivatedWindowIsReused)
 {
     for (const char* d : {"/a", "/b", "/c"}) mkdir((root + d).c_str(), 0755);
     shell::MainWindow& main = start();
-    TheProgram().setup.MaxOpenWindows = 2;
+    TheProgram().setupStore.set(&core::SetupRecord::MaxOpenWindows, 2);
     FileWindow* a = open(root + "/a");
     FileWindow* b = open(root + "/b");
     main.mdiArea()->setActiveSubWindow(a->frame());
@@ -855,7 +855,7 @@ TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
     ASSERT_NE(w, nullptr);
     for (const uint32_t attributes : {0u, platform::FILE_HIDDEN, platform::FILE_HIDDEN | platform::FILE_SYSTEM}) {
         SCOPED_TRACE(attributes);
-        TheProgram().setup.SearchAttributes = attributes;
+        TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, attributes);
         EXPECT_EQ(files::ListDirectory(w, w->spec()), 0);
         EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "f"}));
         const ui::ItemRecord* up = find(w, "<UP_DIR>");
@@ -1071,7 +1071,7 @@ TEST_F(FileWindowFixture, HiddenAttributeOfTheFilterDialogAppliesAtOnce)
     mkdir((root + "/sub").c_str(), 0755);
     for (const char* f : {"/.dot.txt", "/plain.txt", "/other.doc", "/sub/.also.txt"}) WriteFile(root + f, 1);
     start();
-    TheProgram().setup.SearchAttributes = 0;
+    TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, 0);
     FileWindow* inner = open(root + "/sub");
     FileWindow* w = open(root);
     ASSERT_TRUE(inner && w);
