@@ -804,6 +804,41 @@ TEST_F(FileWindowFixture, MainWindowFontAndColoursReachTheFileWindow)
     EXPECT_EQ(c->palette().color(QPalette::Base), QColor(10, 20, 30));
 }
 
+// Colours and the font changed in the setup (as a settings page changes them) reach the open
+// windows with no other call.
+TEST_F(FileWindowFixture, OpenWindowsFollowTheSetupsColoursAndFont)
+{
+    WriteFile(root + "/f.txt", 1);
+    shell::MainWindow& main = start();
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    ui::Container* const shown[] = {w->container(), dirs->treeContainer(), dirs->drivesContainer()};
+    core::SetupStore& store = TheProgram().setupStore;
+    store.update([](core::SetupRecord& s) {
+        s.FileBackground = {.blue = 3, .green = 2, .red = 1};
+        s.FileForeground = {.blue = 6, .green = 5, .red = 4};
+        s.StatusBackground = {.blue = 9, .green = 8, .red = 7};
+        s.TreeBackground = {.blue = 12, .green = 11, .red = 10};
+        s.TreeForeground = {.blue = 15, .green = 14, .red = 13};
+    });
+    EXPECT_EQ(w->container()->palette().color(QPalette::Base), QColor(1, 2, 3));
+    EXPECT_EQ(w->container()->palette().color(QPalette::Text), QColor(4, 5, 6));
+    EXPECT_EQ(w->statusLine()->background(), QColor(7, 8, 9));
+    for (ui::Container* c : {shown[1], shown[2]}) {
+        EXPECT_EQ(c->palette().color(QPalette::Base), QColor(10, 11, 12));
+        EXPECT_EQ(c->palette().color(QPalette::Text), QColor(13, 14, 15));
+    }
+
+    const int points = w->container()->font().pointSize() + 9;
+    store.update([&](core::SetupRecord& s) { s.MainFont.setPointSize(points << 16); });
+    for (ui::Container* c : shown) EXPECT_EQ(c->font().pointSize(), points);
+    settle();
+    for (auto field : {ui::ColumnField::Size, ui::ColumnField::Date, ui::ColumnField::Time})
+        ExpectColumnFits(w->container(), field);
+}
+
 TEST_F(FileWindowFixture, ContextMenuSelectionRefreshesTheCounts)
 {
     WriteFile(root + "/a.txt", 300);
