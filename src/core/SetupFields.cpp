@@ -55,7 +55,8 @@ SetupField Value(const char* name, T R::*member, std::size_t offset, T value = {
             .defaultValue = value};
 }
 
-// An array member: one field per slot, one after another in the file.
+// An array member: one field per slot, one after another in the file. `field` makes a slot's
+// entry from its distance to the first slot and its default; the member and slot are set here.
 template <class T, std::size_t N, class Field>
 void Slots(std::vector<SetupField>& table, std::array<T, N> R::*member, std::size_t stride,
            const std::array<T, N>& values, Field field)
