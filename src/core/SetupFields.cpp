@@ -16,31 +16,34 @@ struct Limits {
 template <class T>
 constexpr Limits kAnyValue{std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
 
+SetupField Field(const char* name, SetupMember member, std::size_t offset, std::size_t size, SetupFieldType type,
+                 SetupValue value, Limits limits = {0, 0})
+{
+    SetupField field;
+    field.name = name;
+    field.member = member;
+    field.offset = offset;
+    field.size = size;
+    field.type = type;
+    field.defaultValue = std::move(value);
+    field.minimum = limits.minimum;
+    field.maximum = limits.maximum;
+    return field;
+}
+
 template <class T>
 SetupField Number(const char* name, T R::*member, std::size_t offset, std::int64_t value = 0,
                   Limits limits = kAnyValue<T>)
 {
-    return {.name = name,
-            .member = member,
-            .offset = offset,
-            .size = sizeof(T),
-            .type = std::is_signed_v<T> ? SetupFieldType::Signed : SetupFieldType::Unsigned,
-            .defaultValue = value,
-            .minimum = limits.minimum,
-            .maximum = limits.maximum};
+    return Field(name, member, offset, sizeof(T), std::is_signed_v<T> ? SetupFieldType::Signed : SetupFieldType::Unsigned,
+                 value, limits);
 }
 
 SetupField Text(const char* name, std::string R::*member, std::size_t offset, std::size_t width,
                 std::string value = {}, std::int64_t shortest = 0)
 {
-    return {.name = name,
-            .member = member,
-            .offset = offset,
-            .size = width,
-            .type = SetupFieldType::Text,
-            .defaultValue = std::move(value),
-            .minimum = shortest,
-            .maximum = static_cast<std::int64_t>(width) - 1};
+    return Field(name, member, offset, width, SetupFieldType::Text, std::move(value),
+                 {shortest, static_cast<std::int64_t>(width) - 1});
 }
 
 template <class T>
@@ -51,8 +54,7 @@ SetupField Value(const char* name, T R::*member, std::size_t offset, T value = {
                           : std::is_same_v<T, FontDialog>
                               ? std::pair{SetupFieldType::Font, FontDialog::kSize}
                               : std::pair{SetupFieldType::Columns, 2 * kColumnLayoutWords};
-    return {.name = name, .member = member, .offset = offset, .size = kind.second, .type = kind.first,
-            .defaultValue = value};
+    return Field(name, member, offset, kind.second, kind.first, value);
 }
 
 // An array member: one field per slot, one after another in the file. `field` makes a slot's

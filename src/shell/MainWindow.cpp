@@ -313,7 +313,8 @@ void MainWindow::command(int id)
         }
     }
     if (spec->via == core::CommandVia::Main) {
-        if (spec->selectionContainer) current_->SelectionChain = chain;
+        if (spec->selectionContainer)
+            if (ClientRecord* own = ClientRecordOf(current_)) own->SelectionChain = chain;
         core::CommandTarget target{id, this, current_, std::move(chain)};
         RunCommand(*spec, target);
         return;
@@ -626,7 +627,7 @@ void MainWindow::applyPresentationFontToWindows(const QFont& font)
 {
     for (core::WindowListNode* node : program_.windows.newestFirst()) {
         if (!node->record) continue;
-        for (QWidget* w : {node->record->Client.data(), node->record->TreeClient.data()})
+        for (QObject* w : {node->record->Client.data(), node->record->TreeClient.data()})
             if (auto* child = qobject_cast<ChildWindow*>(w)) child->applyPresentationFont(font);
     }
 }

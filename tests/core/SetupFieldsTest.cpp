@@ -88,7 +88,9 @@ TEST(SetupFieldTable, DefaultsLieWithinTheLimitsAndMakeTheDefaultRecord)
         SCOPED_TRACE(f.label());
         EXPECT_TRUE(core::WithinLimits(f, f.defaultValue));
         EXPECT_EQ(core::GetSetupValue(defaults, f), f.defaultValue);
-        if (f.type == SetupFieldType::Text) EXPECT_EQ(f.maximum, std::int64_t(f.size) - 1);  // room for the terminator
+        if (f.type == SetupFieldType::Text) {
+            EXPECT_EQ(f.maximum, std::int64_t(f.size) - 1);  // room for the terminator
+        }
     }
 }
 
@@ -107,12 +109,16 @@ TEST(SetupFieldTable, EachFieldRoundTripsThroughTheCodecAtItsBoundaries)
             core::UnfittedFields unfitted;
             const auto bytes = core::EncodeSetupRecord(r, &unfitted);
             EXPECT_TRUE(unfitted.empty());
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                if (i < f.offset || i >= f.offset + f.size) ASSERT_EQ(bytes[i], defaultBytes[i]) << "byte " << i;
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const bool inField = i >= f.offset && i < f.offset + f.size;
+                ASSERT_TRUE(inField || bytes[i] == defaultBytes[i]) << "byte " << i;
+            }
             const core::SetupRecord read = core::DecodeSetupRecord(bytes);
             EXPECT_EQ(core::GetSetupValue(read, f), f.writtenAs ? SetupValue(*f.writtenAs) : value);
-            for (const SetupField& other : core::SetupFields())
-                if (&other != &f) ASSERT_EQ(core::GetSetupValue(read, other), core::GetSetupValue(defaultsRead, other)) << other.label();
+            for (const SetupField& other : core::SetupFields()) {
+                ASSERT_TRUE(&other == &f || core::GetSetupValue(read, other) == core::GetSetupValue(defaultsRead, other))
+                    << other.label();
+            }
         }
         for (const SetupValue& value : Refused(f)) {
             core::SetupRecord r = defaults;
