@@ -64,9 +64,9 @@ public:
     // Blocks this window contributes to VDL.VDL when windows are saved.
     virtual void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const;
 
-    // A font or colour given to the main window's presentation reaches the window's containers;
-    // null arguments are left as they are.
-    virtual void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background);
+    // A font given to the main window's presentation reaches the window's containers (colours
+    // given to it become the setup's, which the windows follow).
+    virtual void applyPresentationFont(const QFont& font);
 
     // Whether the user may close the window (the Drives and Directory window cannot be closed).
     virtual bool closable() const { return true; }
