@@ -53,6 +53,9 @@ struct WindowRecord {
     uint32_t ArchiverIndex = 0;
     WindowListNode* ListNode = nullptr;
     ColumnLayoutWords ColumnLayout = kEmptyColumnLayout;
+    // Work of the window's own still running (a listing, a tree build), GUI thread only: the
+    // window is not ready and refuses what conflicts with it (WindowRefuses).
+    int NotReadyHolds = 0;
 };
 
 }  // namespace core

@@ -172,7 +172,7 @@ void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, 
     frame->show();
     main.mdiArea()->setActiveSubWindow(frame);
     window->trackActivation();
-    program.setup.FileWindowRefPos = ui::SwpFromRect(main.childFrameRect(frame));
+    program.setupStore.set(&core::SetupRecord::FileWindowRefPos, ui::SwpFromRect(main.childFrameRect(frame)));
 }
 
 }  // namespace

@@ -369,8 +369,7 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
     if (gui.source) gui.source->record().OperationCode = aborted ? OP_ABORT : 0;
     // Also after a drop from another program, which has no source window.
     if (updateWindows && EndListener()) EndListener()();
-    // A listing is a service request that sets and clears OperationBusy itself, so the windows
-    // of copied directories are listed again only now.
+    // The windows of copied directories are listed again only now, each a listing of its own.
     for (const QPointer<QObject>& w : gui.toRefresh)
         if (auto* window = qobject_cast<files::FileWindow*>(w.data())) files::PostListDirectory(window, window->spec());
 }
@@ -435,8 +434,7 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
 
 bool StartRequest(RequestSpec spec)
 {
-    // One request at a time (the operation state is the program's); a listing that works
-    // meanwhile keeps OperationBusy set beside it.
+    // One request at a time (the operation state is the program's).
     if (Current() || spec.items.empty()) return false;
     const int operationCode = spec.operationCode;
     const Operation operation = Operation(operationCode);

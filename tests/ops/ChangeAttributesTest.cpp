@@ -378,7 +378,7 @@ TEST_F(ChangeAttributesTest, OtherWindowsShowingTheEntryFollow)
     files::FileWindow* window = openWith({"shared.txt"});
     ASSERT_NE(window, nullptr);
     const std::string file = alpha + "/shared.txt";
-    core::TheProgram().setup.FindSpec = "shared.txt";
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "shared.txt");
     files::FileWindow* found = viewer::OpenFindWindow(dirs, {alpha});
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([] { return !viewer::FindRunning(); }, 20000));
