@@ -17,6 +17,7 @@
 #include "ui/SetupColors.h"
 #include "ui/WindowText.h"
 #include "resources/CommandIds.h"
+#include "resources/VDL.h"
 
 #include <QApplication>
 #include <QCloseEvent>
