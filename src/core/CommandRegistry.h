@@ -34,7 +34,7 @@ struct CommandTarget {
     int id = 0;
     QObject* client = nullptr;
     WindowRecord* record = nullptr;
-    std::any items;
+    std::any items{};
 };
 using CommandHandler = std::function<void(CommandTarget&)>;
 
@@ -42,7 +42,7 @@ using CommandHandler = std::function<void(CommandTarget&)>;
 struct CommandSpec {
     int id = 0;
     int last = 0;  // ids id..last; 0: id only
-    std::vector<vdl::WindowKind> kinds;
+    std::vector<vdl::WindowKind> kinds{};
     CommandVia via = CommandVia::Window;
     // The main window first collects the selection of this container of the target client
     // (1050 drives, 1051 tree, 1052 files) and refuses the command without one; 0: none needed.
@@ -52,7 +52,7 @@ struct CommandSpec {
     // Kinds that no routed registration names get nothing instead of a beep.
     bool othersQuiet = false;
     // Empty: offered by the menus but not built yet.
-    CommandHandler handler;
+    CommandHandler handler{};
     // Several handlers of one command for the same windows run one after the other, lowest
     // first; each stops or does what it owns. Two with the same order are refused.
     int order = 0;

@@ -23,7 +23,7 @@ struct CommandRecord {
     int help = 0;  // help panel; 0: none of its own
     // The windows whose menus and keys this record serves when a command id means something
     // else there; empty: the main window and every window no other record of the id names.
-    std::vector<WindowKind> kinds;
+    std::vector<WindowKind> kinds{};
 
     bool covers(int command) const { return command == id || (last && command >= id && command <= last); }
     // "~Move... \tF7": the text of a menu item.

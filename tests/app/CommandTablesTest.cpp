@@ -157,10 +157,11 @@ TEST_F(Registered, EveryIdOfTheMenusAndKeysHasANamedRecord)
         EXPECT_NE(std::string(record->name), "") << id;
     }
     // A command offered before it is built says which one it is.
-    for (const core::CommandSpec& spec : registry.specs())
-        if (!spec.handler && spec.via != CommandVia::Beep)
-            for (WindowKind kind : spec.kinds)
-                EXPECT_NE(core::NotAvailableText(spec.id, kind), "This command is not available yet.") << spec.id;
+    for (const core::CommandSpec& spec : registry.specs()) {
+        if (spec.handler || spec.via == CommandVia::Beep) continue;
+        for (WindowKind kind : spec.kinds)
+            EXPECT_NE(core::NotAvailableText(spec.id, kind), "This command is not available yet.") << spec.id;
+    }
 }
 
 TEST(CommandTable, OneRecordPerIdAndWindowAndOneCommandPerKey)
@@ -208,8 +209,11 @@ TEST_F(Registered, ARegistrationThatWouldHideAnotherIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         core::CommandRegistry copy = registry;
-        if (c.refused) EXPECT_THROW(copy.add(c.spec), std::logic_error);
-        else EXPECT_NO_THROW(copy.add(c.spec));
+        if (c.refused) {
+            EXPECT_THROW(copy.add(c.spec), std::logic_error);
+        } else {
+            EXPECT_NO_THROW(copy.add(c.spec));
+        }
     }
 }
 
