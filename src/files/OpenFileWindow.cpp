@@ -207,7 +207,7 @@ void MarkOpenDirectoriesInTrees()
     if (auto* dirs = qobject_cast<shell::ChildWindow*>(main->dirsFrame()->widget())) dirs->openDirectoriesChanged();
 }
 
-void InitFileWindowRecord(core::WindowRecord& record, const core::SetupRecord& setup, const std::string& directory)
+void InitFileWindowRecord(shell::ClientRecord& record, const core::SetupRecord& setup, const std::string& directory)
 {
     record.WindowKind = vdl::WK_FILE;
     record.SortKey = setup.FileSortKey;

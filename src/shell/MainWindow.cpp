@@ -317,7 +317,8 @@ void MainWindow::command(int id)
         }
     }
     if (spec.via == core::CommandVia::Main) {
-        if (spec.selectionContainer) current_->SelectionChain = chain;
+        if (spec.selectionContainer)
+            if (ClientRecord* own = ClientRecordOf(current_)) own->SelectionChain = chain;
         core::CommandTarget target = ui::MakeTarget(id, this, current_, std::move(chain));
         RunCommand(handlers, target);
         return;
@@ -630,7 +631,7 @@ void MainWindow::applyPresentationToWindows(const QFont* font, const QColor* for
 {
     for (core::WindowListNode* node : program_.windows.newestFirst()) {
         if (!node->record) continue;
-        for (QWidget* w : {node->record->Client.data(), node->record->TreeClient.data()})
+        for (QObject* w : {node->record->Client.data(), node->record->TreeClient.data()})
             if (auto* child = qobject_cast<ChildWindow*>(w)) child->applyPresentation(font, foreground, background);
     }
 }
