@@ -41,7 +41,7 @@ void PostMakeDirectory(QObject* window, const std::string& path, bool readEntry,
         vdl::SM_EXPANDBRANCH, window,
         [path, readEntry, icons](core::ServiceContext&) {
             Made made;
-            made.rc = platform::MakeDirectory(path);
+            made.rc = platform::MakeDirectory(path).rc();
             if (made.rc != platform::NO_ERROR) platform::Trace("MakeDirProc\nDosCreateDir %s RC = %d\n", path.c_str(), made.rc);
             else if (readEntry) made.entry = ReadEntryRecord(path, icons);
             return made;

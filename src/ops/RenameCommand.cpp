@@ -151,8 +151,9 @@ bool ApplyEdit(shell::ChildWindow& window, ui::Container& container, ui::ItemRec
     program.service->post(
         vdl::SM_DROP, &window,
         [request](core::ServiceContext&) {
-            return request.clone ? platform::CloneFile(request.from, request.target.path)
-                                 : platform::RenameEntry(request.from, request.target.path);
+            return (request.clone ? platform::CloneFile(request.from, request.target.path)
+                                  : platform::RenameEntry(request.from, request.target.path))
+                .rc();
         },
         [guard, shownIn, edited, request](int rc) { Deliver(guard, shownIn, edited, request, rc); });
     return false;

@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/Result.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,12 @@ Error Error::Last(std::string path, ErrnoContext context)
 std::string Error::text() const
 {
     return path + ": " + std::strerror(err) + " (RC = " + std::to_string(rc) + ")";
+}
+
+Result<void> ResultOf(int rc, int err, std::string path, const char* call)
+{
+    if (rc == NO_ERROR) return {};
+    return Error{rc, err, std::move(path), call ? call : ""};
 }
 
 }  // namespace platform

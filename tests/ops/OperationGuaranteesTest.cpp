@@ -592,7 +592,7 @@ TEST_F(OperationGuarantees, AnAbortedCopyLeavesNoPartialTarget)
                                       [&](uint64_t done, uint64_t total) {
                                           seen = done;
                                           return done < total / 2;
-                                      });
+                                      }).rc();
     EXPECT_NE(rc, platform::NO_ERROR);
     EXPECT_GT(seen, 0u);
     EXPECT_EQ(ReadAll(root + "/dst/big"), "old");
