@@ -27,6 +27,9 @@ inline constexpr ColumnLayoutWords kEmptyColumnLayout = [] {
     return words;
 }();
 
+// The file operation a window asked for or runs.
+enum class WindowOperation { None, Delete, Move, Copy };
+
 // Owned by the window's client; the window list and the current-window slot only point at it.
 struct WindowRecord {
     int DirectoryPlacement = 0;  // 0 directories before files, 2 after
@@ -45,7 +48,14 @@ struct WindowRecord {
     std::string ArchivePath;
     std::string LongNameBuffer;
     std::string FilterPattern = "*";
-    int OperationCode = 0;
+    // Set while the window's file operation asks for its destination and while it runs.
+    WindowOperation Operation = WindowOperation::None;
+    // Cancel in the destination dialog, or Abort, ended the window's last operation or search.
+    bool OperationAborted = false;
+    // The next edit of a name in place makes a copy under the new name (Clone), not a rename.
+    bool CloneOnEdit = false;
+    // The next tree build reads the drive anew instead of showing the tree read before.
+    bool RefreshTree = false;
     uint32_t ArchiverIndex = 0;
     WindowListNode* ListNode = nullptr;
     std::vector<ui::ItemRecord*> SelectionChain;

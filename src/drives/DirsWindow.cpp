@@ -550,14 +550,14 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     const ui::ItemRecord* drive = record_.SelectionChain.empty() ? nullptr : record_.SelectionChain.front();
     if (!drive) {
         // A refresh without a drive must not make a later choice throw away a cached tree.
-        record_.OperationCode = 0;
+        record_.RefreshTree = false;
         TreeBuilding = false;
         return;
     }
     const std::string mount = drive->fullPath();
     const uint16_t kind = drive->extraOrEmpty().DriveKind;
-    if (record_.OperationCode == kRefreshTreeOperation) {
-        record_.OperationCode = 0;
+    if (record_.RefreshTree) {
+        record_.RefreshTree = false;
         forgetTree(mount);
     }
     if (ui::ItemRecord* selected = tree_->firstWith(ui::Emphasis::Selected)) {
@@ -820,12 +820,12 @@ void DirsWindow::refreshTree()
     ui::ItemRecord* drive = FindDriveRecord(drives_, currentDrive_);
     if (!drive) {
         // The drive is gone: its nodes are, too, and no build is to follow.
-        record_.OperationCode = 0;
+        record_.RefreshTree = false;
         currentDrive_.clear();
         return;
     }
     record_.SelectionChain = {drive};
-    record_.OperationCode = kRefreshTreeOperation;
+    record_.RefreshTree = true;
     buildDriveTree();
 }
 
@@ -937,7 +937,7 @@ bool DirsWindow::showDirectoryTree(const std::string& directory)
     if (number <= 0) return false;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
     makeCurrentDrive(drive, /*alone=*/true);
-    record_.OperationCode = kRefreshTreeOperation;
+    record_.RefreshTree = true;
     buildDriveTree(path);
     record_.WindowPath = path;
     return true;

@@ -26,7 +26,8 @@ core::CommandHandler Request(int operationCode)
         // Paths, not records: a listing may replace the records while the destination is chosen.
         std::vector<OperationItem> items = SnapshotItems(target.chain);
         if (!items.empty() && operationCode != OP_DELETE) {
-            target.record->OperationCode = operationCode;
+            target.record->Operation = RecordOperation(operationCode);
+            target.record->OperationAborted = false;
             if (!ChooseDestination(window, *target.record, operationCode)) return;
         }
         StartFileOperation(*window, operationCode, std::move(items));
@@ -55,7 +56,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     // Abort reaches the windows while a request runs (they refuse every other command then).
     registry.add({CMD_ABORT, 0, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE}, CommandVia::Window, 0, 0,
                   false, [](core::CommandTarget& target) {
-                      if (target.record) target.record->OperationCode = CMD_ABORT;
+                      if (target.record) target.record->OperationAborted = true;
                       AbortFileOperation();
                   }});
     // The main window's Esc and the info bar's Stop reach the running request whichever window

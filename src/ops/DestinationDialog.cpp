@@ -41,13 +41,10 @@ namespace {
 constexpr int kAccepted = QDialog::Accepted;
 constexpr int kRefused = QDialog::Rejected;
 
-drives::DirsWindow* TheDirsWindow(const core::WindowRecord& record)
+drives::DirsWindow* DirsWindowOf(const core::WindowRecord& record)
 {
     if (auto* dirs = qobject_cast<drives::DirsWindow*>(record.TreeClient.data())) return dirs;
-    for (core::WindowListNode* node : core::TheProgram().windows.newestFirst())
-        if (node->record && node->record->WindowKind == vdl::WK_TREE)
-            if (auto* dirs = qobject_cast<drives::DirsWindow*>(node->record->TreeClient.data())) return dirs;
-    return nullptr;
+    return drives::TheDirsWindow();
 }
 
 // A node of the dialog's own with the branch below it as far as it has been read.
@@ -167,7 +164,7 @@ DestinationDialog::DestinationDialog(QWidget* owner, core::WindowRecord& source,
     options_.searchAttributes = setup.SearchAttributes;
     options_.icon = ui::StockIcons::get().FolderIcon;
 
-    const drives::DirsWindow* dirs = TheDirsWindow(source);
+    const drives::DirsWindow* dirs = DirsWindowOf(source);
     if (dirs) {
         const core::WindowRecord& d = dirs->record();
         own_.SortKey = d.SortKey;
@@ -400,7 +397,8 @@ void DestinationDialog::reject()
     // Esc and the close box are Cancel too, but not while OK's answer is on its way.
     if (checking_) return;
     source_.SelectionChain.clear();
-    source_.OperationCode = OP_ABORT;
+    source_.Operation = core::WindowOperation::None;
+    source_.OperationAborted = true;
     done(kRefused);
 }
 

@@ -397,7 +397,10 @@ void FollowItem(const std::shared_ptr<GuiSide>& side, size_t index, bool done, b
 void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 {
     InsertWaitingRecords(gui);
-    if (gui.source) gui.source->record().OperationCode = aborted ? OP_ABORT : 0;
+    if (gui.source) {
+        gui.source->record().Operation = core::WindowOperation::None;
+        gui.source->record().OperationAborted = aborted;
+    }
     if (updateWindows) {
         // The destination's counts follow the records that arrived there (also when the items
         // came from another program).
@@ -460,6 +463,16 @@ std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& cha
     return items;
 }
 
+core::WindowOperation RecordOperation(int operationCode)
+{
+    switch (operationCode) {
+    case OP_DELETE: return core::WindowOperation::Delete;
+    case OP_MOVE: return core::WindowOperation::Move;
+    case OP_COPY: return core::WindowOperation::Copy;
+    default: return core::WindowOperation::None;
+    }
+}
+
 bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vector<OperationItem> items)
 {
     if (items.empty()) {
@@ -485,7 +498,10 @@ bool StartRequest(RequestSpec spec)
     if (operation != Operation::Delete && operation != Operation::Move && operation != Operation::Copy) return false;
     const std::string destination = spec.destination;
     if (operation != Operation::Delete && destination.empty()) return false;
-    if (spec.source) spec.source->record().OperationCode = operationCode;
+    if (spec.source) {
+        spec.source->record().Operation = RecordOperation(operationCode);
+        spec.source->record().OperationAborted = false;
+    }
     std::vector<OperationItem> items = std::move(spec.items);
     const bool typesUnknown = spec.typesUnknown;
     const bool confirmReplaceAlways = spec.confirmReplaceAlways;
@@ -597,7 +613,7 @@ bool StartRequest(RequestSpec spec)
                                   : nullptr)
                        : core::JobList::program().start(nullptr, std::move(body));
     if (!job) {
-        if (spec.source) spec.source->record().OperationCode = 0;
+        if (spec.source) spec.source->record().Operation = core::WindowOperation::None;
         return false;
     }
     Current() = Running{code, job};

@@ -8,12 +8,9 @@
 #include "ops/FileOperation.h"
 #include "ops/Walker.h"
 #include "resources/ContextMenus.h"
-#include "shell/MainWindow.h"
 #include "ui/ItemRecord.h"
 #include "viewer/FindDialog.h"
 #include "viewer/FindWindow.h"
-
-#include <QMdiSubWindow>
 
 namespace viewer {
 
@@ -21,16 +18,9 @@ namespace {
 
 using core::CommandVia;
 
-drives::DirsWindow* TheDirsWindow()
-{
-    shell::MainWindow* main = shell::MainWindow::instance();
-    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
-    return frame ? qobject_cast<drives::DirsWindow*>(frame->widget()) : nullptr;
-}
-
 void FindWithDialog(QWidget* owner)
 {
-    drives::DirsWindow* dirs = TheDirsWindow();
+    drives::DirsWindow* dirs = drives::TheDirsWindow();
     if (!dirs || RunFindDialog(owner) != 0) return;
     OpenFindWindow(*dirs);
 }
@@ -44,7 +34,7 @@ void Abort(core::CommandTarget&)
 
 void AbortInWindow(core::CommandTarget& target)
 {
-    if (target.record) target.record->OperationCode = ops::OP_ABORT;
+    if (target.record) target.record->OperationAborted = true;
     Abort(target);
 }
 
@@ -55,7 +45,7 @@ void FindDuplicate(const std::vector<ui::ItemRecord*>& chain)
     if (chain.empty()) return;
     // Kept in the setup, so that the next Find dialog starts with it.
     core::TheProgram().setup.FindSpec = chain.front()->FileName;
-    if (drives::DirsWindow* dirs = TheDirsWindow()) OpenFindWindow(*dirs);
+    if (drives::DirsWindow* dirs = drives::TheDirsWindow()) OpenFindWindow(*dirs);
 }
 
 void RegisterFindCommands(core::CommandRegistry& registry)

@@ -701,7 +701,7 @@ TEST_F(DirsFixture, RefreshAfterTheDriveWentAwayKeepsOtherTrees)
 
     dirs->command(vdl::CMD_REFRESH_TREE);
     settle();
-    EXPECT_EQ(dirs->record().OperationCode, 0);
+    EXPECT_FALSE(dirs->record().RefreshTree);
     EXPECT_EQ(dirs->driveTreeRoot(path()), nullptr);
     EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 1);
 

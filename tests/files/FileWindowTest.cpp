@@ -559,7 +559,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     EXPECT_EQ(hooked.size(), 1u);
 
     QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    w->record().OperationCode = 0;
+    w->record().OperationAborted = false;
     c->setFocus();
     QWidget* editor = c->findChild<QWidget*>("32762");
     if (editor) {
@@ -569,7 +569,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     }
     EXPECT_FALSE(c->isEditing());
     QApplication::sendEvent(view, &esc);
-    EXPECT_EQ(w->record().OperationCode, vdl::CMD_ABORT);
+    EXPECT_TRUE(w->record().OperationAborted);
 
     // Go to Directory opens the directory holding the first selected item, at once and without
     // asking; any dialog it put up is recorded and rejected.

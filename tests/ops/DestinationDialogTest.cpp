@@ -47,7 +47,7 @@ TEST_F(DestinationDialogTest, TitlesControlsAndATreeOfItsOwn)
     const std::pair<int, const char*> titles[] = {
         {ops::OP_COPY, "COPY Dialog"}, {ops::OP_MOVE, "MOVE Dialog"}, {ops::ARCHIVE_EXTRACT_DIALOG, "EXTRACT Dialog"}};
     for (const auto& [code, title] : titles) {
-        record.OperationCode = code;
+        record.OperationAborted = false;
         record.SelectionChain = {dirs->driveTreeRoot(drive())};
         EXPECT_FALSE(run(code, [&, title = title](QDialog& d) {
             EXPECT_EQ(d.objectName(), "5800");
@@ -70,7 +70,8 @@ TEST_F(DestinationDialogTest, TitlesControlsAndATreeOfItsOwn)
             EXPECT_EQ(alpha->children().size(), 1u);  // its placeholder
             click(d, "2");
         }));
-        EXPECT_EQ(record.OperationCode, ops::OP_ABORT);
+        EXPECT_TRUE(record.OperationAborted);
+        EXPECT_EQ(record.Operation, core::WindowOperation::None);
         EXPECT_TRUE(record.SelectionChain.empty());
     }
     EXPECT_TRUE(boxes.empty());
@@ -149,7 +150,7 @@ TEST_F(DestinationDialogTest, OkTakesCreatesOrRefusesTheTypedPath)
         SCOPED_TRACE(c.name);
         boxes.clear();
         shell::SetInfoBarMessage(QString());
-        record.OperationCode = ops::OP_COPY;
+        record.Operation = core::WindowOperation::Copy;
         if (c.failMakeDirectory) platform::FailFileServiceCall(1, EACCES);
         EXPECT_EQ(run(ops::OP_COPY, [&](QDialog& dialog) {
                       type(dialog, c.typed);
@@ -158,7 +159,8 @@ TEST_F(DestinationDialogTest, OkTakesCreatesOrRefusesTheTypedPath)
                   c.accepted);
         platform::FailFileServiceCall(0, 0);
         EXPECT_EQ(record.DestinationPath, c.destination);
-        EXPECT_EQ(record.OperationCode, ops::OP_COPY);  // only Cancel aborts
+        EXPECT_EQ(record.Operation, core::WindowOperation::Copy);  // only Cancel aborts
+        EXPECT_FALSE(record.OperationAborted);
         if (!c.created.empty()) {
             EXPECT_TRUE(exists(c.created));
             EXPECT_EQ(infoBarMessage(), QString::fromStdString("CREATED directory " + c.created));

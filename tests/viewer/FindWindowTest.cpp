@@ -286,7 +286,7 @@ TEST_F(FindWindowTest, RefreshSearchesAgainWithTheWindowsOwnMaskAndSwitches)
     files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForFind());
-    window->record().OperationCode = ops::OP_ABORT;  // as Esc leaves it
+    window->record().OperationAborted = true;  // as Esc leaves it
     core::TheProgram().setup.FindSpec = "*.dat";
     core::TheProgram().setup.FindAttributes = 0;
     file("beta/new.txt");
