@@ -271,7 +271,7 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                 if (pending.records.size() >= deliverEvery) flush();
             }
         },
-        SearchBatchSize(directory), &mounts);
+        SearchBatchSize(directory), &mounts).rc();
     flush();
     return anyEntry ? platform::NO_ERROR : (rc == platform::NO_ERROR ? platform::ERROR_NO_MORE_FILES : rc);
 }

@@ -106,8 +106,8 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask, int* failure =
         return found;
     }
     const int rc = SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
-        for (DirEntry& e : batch) add(e);
-    });
+                       for (DirEntry& e : batch) add(e);
+                   }).rc();
     if (!failure) return found;
     if (rc == ERROR_NO_MORE_FILES || rc == ERROR_FILE_NOT_FOUND) {
         if (found.empty()) *failure = UnexaminableEntries(ParentDirectory(spec));

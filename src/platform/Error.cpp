@@ -6,14 +6,14 @@
 
 namespace platform {
 
-Error Error::FromErrno(int err, std::string path, ErrnoContext context)
+Error Error::FromErrno(int err, std::string path, ErrnoContext context, std::string call)
 {
-    return Error{ReturnCodeFromErrno(err, context), err, std::move(path)};
+    return Error{ReturnCodeFromErrno(err, context), err, std::move(path), std::move(call)};
 }
 
-Error Error::Last(std::string path, ErrnoContext context)
+Error Error::Last(std::string path, ErrnoContext context, std::string call)
 {
-    return FromErrno(errno, std::move(path), context);
+    return FromErrno(errno, std::move(path), context, std::move(call));
 }
 
 std::string Error::text() const

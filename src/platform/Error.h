@@ -14,9 +14,9 @@ struct Error {
     std::string call;   // the platform function that failed, for traces
 
     // The return code of `err` in `context`, for the call on `path`.
-    static Error FromErrno(int err, std::string path, ErrnoContext context = ErrnoContext::File);
+    static Error FromErrno(int err, std::string path, ErrnoContext context = ErrnoContext::File, std::string call = {});
     // errno as the failed call left it.
-    static Error Last(std::string path, ErrnoContext context = ErrnoContext::File);
+    static Error Last(std::string path, ErrnoContext context = ErrnoContext::File, std::string call = {});
 
     bool failed() const { return rc != NO_ERROR; }
     // "path: strerror (RC = n)", for traces and the messages that name the cause.

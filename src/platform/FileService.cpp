@@ -375,7 +375,12 @@ int CopySpecial(const std::string& target, const struct stat& st, Replace replac
 int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
 {
     std::string text;
-    if (Sys([&] { return ReadLinkTarget(source, text) == NO_ERROR ? 0 : -1; }) != 0) return Rc(errno, source);
+    if (Sys([&] {
+            Result<std::string> read = ReadLinkTarget(source);
+            if (read) text = std::move(*read);
+            return read ? 0 : -1;
+        }) != 0)
+        return Rc(errno, source);
     return CopySpecial(target, st, replace, "link", [&](const std::string& temp) {
         return PathAt(temp)([&](int dir, const char* name) { return ::symlinkat(text.c_str(), dir, name); });
     });

@@ -722,8 +722,8 @@ TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
     WriteFile(dir + "/.dot", 2);
     WriteFile(dir + "/dosHidden.txt", 4);
     WriteFile(dir + "/dosSystem.txt", 8);
-    if (platform::WriteAttributes(path("counted/dosHidden.txt"), FILE_HIDDEN) != platform::NO_ERROR ||
-        platform::WriteAttributes(path("counted/dosSystem.txt"), FILE_SYSTEM) != platform::NO_ERROR)
+    if (platform::WriteAttributes(path("counted/dosHidden.txt"), FILE_HIDDEN).rc() != platform::NO_ERROR ||
+        platform::WriteAttributes(path("counted/dosSystem.txt"), FILE_SYSTEM).rc() != platform::NO_ERROR)
         GTEST_SKIP() << "the file system keeps no DOS attributes";
 
     struct Case { uint32_t attributes; uint32_t files; uint64_t bytes; };

@@ -152,9 +152,9 @@ protected:
     }
     static LocalDateTime writtenAt(const std::string& p)
     {
-        platform::PathInformation info;
-        EXPECT_EQ(platform::ReadPathInformation(p, info), platform::NO_ERROR) << p;
-        return platform::ToLocalDateTime(info.mtimeSeconds);
+        const auto info = platform::ReadPathInformation(p);
+        EXPECT_TRUE(info.ok()) << p;
+        return platform::ToLocalDateTime(info.value_or({}).mtimeSeconds);
     }
     static void expectSame(const LocalDateTime& a, const LocalDateTime& b)
     {

@@ -283,7 +283,7 @@ std::vector<std::string> ListedBeside(const std::string& path)
                                              [&](std::vector<platform::DirEntry>&& batch) {
                                                  for (const auto& entry : batch)
                                                      if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
-                                             });
+                                             }).rc();
     if (rc != platform::NO_ERROR) names.push_back("rc " + std::to_string(rc));
     return names;
 }
