@@ -754,12 +754,12 @@ bool MainWindow::saveApplication()
     // the save modes that keep windows.
     appendWindowBlocks(save.windowBlocks, saveWindows);
     save.setup = s;
-    platform::Error error;
     core::UnfittedFields unfitted;
     platform::EnsureDirectory(program_.paths.dataDirectory);
-    if (!core::WriteDataFile(program_.paths.dataFilePath, core::BuildDataFile(save, &unfitted), &error)) {
-        platform::Trace("VDL.VDL not saved: %s\n", error.text().c_str());
-        ShowMessage(this, DataFileNotSavedMessage(error));
+    if (const auto written = core::WriteDataFile(program_.paths.dataFilePath, core::BuildDataFile(save, &unfitted));
+        !written) {
+        platform::Trace("VDL.VDL not saved: %s\n", written.error().text().c_str());
+        ShowMessage(this, DataFileNotSavedMessage(written.error()));
         return false;
     }
     s.FormatMark = core::kFormatMark;
