@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -341,9 +342,9 @@ void FinishListing(FileWindow* window, int searchResult, const ListingCounts& co
     ui::SetStatusText(window, Local(ListingSummaryText(counts)), QStringLiteral(" "));
 }
 
-int ListDirectory(FileWindow* window, const std::string& spec)
+platform::Result<Listed> ListDirectory(FileWindow* window, const std::string& spec)
 {
-    if (!window) return platform::ERROR_INVALID_HANDLE;
+    if (!window) return platform::Error{platform::ERROR_INVALID_HANDLE, EBADF, spec, "ListDirectory"};
     // A listing of this window still on the service thread must not add its records to these.
     const FileWindow::ListingTicket stale = window->newListingTicket();
     core::FreezeSelectionStatus frozen;
@@ -354,13 +355,14 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     // Shown here and now only when the file system answers at once.
     if (!listing->call->waitFor(platform::AnswerAtOnce())) {
         ShowWhenRead(window, std::move(listing), order, stale);
-        return kListingContinues;
+        return Listed::Continues;
     }
     ListingBatch all;
     ui::ContainerModel::PreparedBatch prepared;
     const int rc = listing->take(platform::WatchedCall::Outcome::Done, order, all, prepared);
     ShowListing(window, all, rc, order, std::move(prepared), stale);
-    return rc;
+    if (rc != platform::NO_ERROR) return platform::Error{rc, 0, spec, "ListDirectory"};
+    return Listed::Shown;
 }
 
 bool PostListDirectory(FileWindow* window, const std::string& spec)

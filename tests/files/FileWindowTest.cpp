@@ -235,7 +235,7 @@ TEST_F(FileWindowFixture, EmptyMissingAndRootDirectories)
 
     // A directory that vanished lists as an empty window with the zero summary, no message.
     rmdir(empty.c_str());
-    EXPECT_NE(files::ListDirectory(w, empty + "/*"), 0);
+    EXPECT_NE(files::ListDirectory(w, empty + "/*").rc(), 0);
     EXPECT_EQ(w->container()->recordCount(), 0u);
     EXPECT_EQ(status(w), "0 Dir(s)  0 File(s)   0 bytes occupied");
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
@@ -377,7 +377,7 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
 
     // The deep directory: listed with its exact full paths.
     const std::string parent = deep.substr(0, deep.rfind('/'));
-    EXPECT_EQ(files::ListDirectory(w, parent + "/*"), 0);
+    EXPECT_EQ(files::ListDirectory(w, parent + "/*").value_or(files::Listed::Continues), files::Listed::Shown);
     ASSERT_EQ(w->container()->recordCount(), 2u);
     EXPECT_EQ(w->container()->records()[1]->fullPath(), deep);
 }
@@ -856,7 +856,7 @@ TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
     for (const uint32_t attributes : {0u, platform::FILE_HIDDEN, platform::FILE_HIDDEN | platform::FILE_SYSTEM}) {
         SCOPED_TRACE(attributes);
         TheProgram().setup.SearchAttributes = attributes;
-        EXPECT_EQ(files::ListDirectory(w, w->spec()), 0);
+        EXPECT_EQ(files::ListDirectory(w, w->spec()).value_or(files::Listed::Continues), files::Listed::Shown);
         EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "f"}));
         const ui::ItemRecord* up = find(w, "<UP_DIR>");
         ASSERT_NE(up, nullptr);
@@ -891,7 +891,7 @@ TEST_F(FileWindowFixture, ALaterListingSupersedesOneStillOnTheServiceThread)
             while (w->container()->recordCount() != 0 && t.elapsed() < 30000) QApplication::processEvents();
             ASSERT_EQ(w->container()->recordCount(), 0u);
         }
-        EXPECT_EQ(files::ListDirectory(w, small + "/*"), 0);
+        EXPECT_EQ(files::ListDirectory(w, small + "/*").value_or(files::Listed::Continues), files::Listed::Shown);
         ASSERT_TRUE(WaitUntil([] { return TheProgram().service->idle(); }, 60000));
         settle();
         EXPECT_EQ(Names(w->container()), smallNames);
