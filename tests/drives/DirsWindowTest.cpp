@@ -165,7 +165,9 @@ struct DirsFixture : ::testing::Test {
         for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
         ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
         EXPECT_NE(drive, nullptr);
-        if (drive) EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+        if (drive) {
+            EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+        }
         EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
         return selected;
     }
@@ -818,7 +820,9 @@ TEST_F(DirsFixture, ContextMenusAndExpansionsWaitWhileAnOperationRuns)
         EXPECT_EQ(menus.closed - before, busy ? 0 : 2);
         EXPECT_EQ(alpha->extraOrEmpty().ChildrenRead, !busy);
         EXPECT_EQ(treeBox->isExpanded(alpha), !busy);
-        if (!busy) EXPECT_NE(Child(alpha, "inner"), nullptr);
+        if (!busy) {
+            EXPECT_NE(Child(alpha, "inner"), nullptr);
+        }
     }
 }
 

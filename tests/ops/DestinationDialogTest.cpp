@@ -127,7 +127,7 @@ TEST_F(DestinationDialogTest, OkTakesCreatesOrRefusesTheTypedPath)
         std::string destination;  // DestinationPath afterwards
         std::string created;      // a directory OK made, or ""
         int message = 0;          // the message box's code with its path and return code, or 0
-        std::string messagePath;
+        std::string messagePath{};
         int rc = 0;
         bool failMakeDirectory = false;
     };

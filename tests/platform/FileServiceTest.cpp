@@ -393,7 +393,9 @@ TEST_F(FileService, ASourceThatChangesWhileItIsCopiedIsReportedAndKeptOnlyWhenAs
                 const std::string now = ReadFile(path("source"));
                 ASSERT_FALSE(now == data);
                 EXPECT_EQ(PathExists(path("target")), keep);
-                if (keep && change.name != std::string("is rewritten")) EXPECT_TRUE(ReadFile(path("target")) == now);
+                if (keep && change.name != std::string("is rewritten")) {
+                    EXPECT_TRUE(ReadFile(path("target")) == now);
+                }
                 if (keep) {
                     struct stat s, t;
                     ASSERT_EQ(::stat(path("source").c_str(), &s), 0);
@@ -439,7 +441,9 @@ TEST_F(FileService, ACopyKilledHalfWayLeavesNoNameBehind)
             const std::vector<std::string> expected =
                 replace == Replace::Yes ? std::vector<std::string>{"source", "target"} : std::vector<std::string>{"source"};
             EXPECT_EQ(left, expected);
-            if (replace == Replace::Yes) EXPECT_EQ(ReadFile(path("target")), "old");
+            if (replace == Replace::Yes) {
+                EXPECT_EQ(ReadFile(path("target")), "old");
+            }
             for (const std::string& name : left) ::unlink(path(name).c_str());
         }
     }
