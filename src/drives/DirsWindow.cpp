@@ -23,6 +23,7 @@
 #include "core/ServiceThread.h"
 #include "ui/Container.h"
 #include "ui/DesignPixels.h"
+#include "ui/DialogSupport.h"
 #include "ui/StockIcons.h"
 #include "ui/WindowText.h"
 
@@ -173,7 +174,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split_);
     connect(split_, &QSplitter::splitterMoved, this, [this] {
-        core::TheProgram().setup.DrivesPaneHeight = uint32_t(std::max(0, drives_->height()));
+        core::TheProgram().setupStore.set(&core::SetupRecord::DrivesPaneHeight, uint32_t(std::max(0, drives_->height())));
     });
 
     // Drives pane: icon view by default, the setup's drive view when it names one.
@@ -196,11 +197,16 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     tree_->setFilter([](const ui::ItemRecord&) { return false; });
     files::ApplyTreeSort(tree_, record_);
     applyColors();
+    connect(&core::TheProgram().setupStore, &core::SetupStore::changed, this, [this](const core::SetupFieldSet& fields) {
+        using R = core::SetupRecord;
+        if (fields.containsAny(&R::MainFont, &R::TreeForeground, &R::TreeBackground)) applyColors();
+    });
     // The design's sizes, in proportion to the font the panes show (a saved pane height
     // stays as saved).
     drives_->setDefaultSplitBarPosition(ui::DesignPixels(kDrivesSplitBar, drives_->font()));
     if (!core::TheProgram().setupFromFile)
-        core::TheProgram().setup.DrivesPaneHeight = uint32_t(ui::DesignPixels(core::kDefaultDrivesPaneHeight, drives_->font()));
+        core::TheProgram().setupStore.set(&core::SetupRecord::DrivesPaneHeight,
+                                          uint32_t(ui::DesignPixels(core::kDefaultDrivesPaneHeight, drives_->font())));
 
     connect(drives_, &ui::Container::enter, this, &DirsWindow::onDriveEnter);
     connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);
@@ -232,10 +238,8 @@ DirsWindow::~DirsWindow() = default;
 void DirsWindow::applyColors()
 {
     const core::SetupRecord& setup = core::TheProgram().setup;
-    const std::string face = setup.MainFont.faceName();
     for (ui::Container* c : {drives_, tree_}) {
-        if (!face.empty())
-            ui::SetPresFont(c, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
+        ui::ApplySetupFont(c);
         c->setColors(ui::ToQColor(setup.TreeForeground), ui::ToQColor(setup.TreeBackground));
     }
 }

@@ -20,6 +20,7 @@
 #include "ui/ContainerCommands.h"
 #include "ui/ContainerMime.h"
 #include "ui/DesignPixels.h"
+#include "ui/DialogSupport.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowText.h"
 
@@ -92,7 +93,8 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     container_->setObjectName(QString::number(vdl::ID_FILEBOX));
     container_->setEscapeCommitsEdit(true);
     setMinimumSize(120, 80);
-    applySetup(core::TheProgram().setup);
+    applySetup();
+    connect(&core::TheProgram().setupStore, &core::SetupStore::changed, this, &FileWindow::followSetup);
     container_->setDateText([](const ui::ContainerDate& d) { return ContainerDateText(d, core::TheProgram().national); });
     container_->setTimeText([](const ui::ContainerTime& t) { return ContainerTimeText(t, core::TheProgram().national); });
     // The container gives new columns its own default widths first.
@@ -139,8 +141,9 @@ FileWindow::ListingTicket FileWindow::newListingTicket()
     return listingStale_;
 }
 
-void FileWindow::applySetup(const core::SetupRecord& setup)
+void FileWindow::applySetup()
 {
+    const core::SetupRecord& setup = core::TheProgram().setup;
     // Initial settings: details view with titles, the default split bar, line spacing 0.
     container_->setIconSize(ui::Container::menuBarHeight());
     container_->setLineSpacing(0);
@@ -150,29 +153,31 @@ void FileWindow::applySetup(const core::SetupRecord& setup)
     container_->setSelectionStyle(setup.SelectionMethod == 1   ? ui::Container::SelectionStyle::Extended
                                   : setup.SelectionMethod == 2 ? ui::Container::SelectionStyle::Multiple
                                                                : ui::Container::SelectionStyle::Single);
-    const std::string face = setup.MainFont.faceName();
-    if (!face.empty())
-        ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
+    ui::ApplySetupFont(container_);
     // In proportion to the font the names are shown in.
     container_->setDefaultSplitBarPosition(ui::DefaultSplitBarPosition(container_));
+    applySetupColours();
+}
+
+void FileWindow::applySetupColours()
+{
+    const core::SetupRecord& setup = core::TheProgram().setup;
     container_->setColors(ui::ToQColor(setup.FileForeground), ui::ToQColor(setup.FileBackground));
     status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
 }
 
-void FileWindow::applyPresentation(const QFont* font, const QColor* foreground, const QColor* background)
+void FileWindow::followSetup(const core::SetupFieldSet& fields)
 {
-    if (font) {
-        container_->setFont(*font);
-        fitDetailColumns();
-    }
-    if (foreground || background) {
-        const QPalette p = container_->palette();
-        container_->setColors(foreground ? *foreground : p.color(QPalette::Text),
-                              background ? *background : p.color(QPalette::Base));
-        // The main window has put the same colours into the setup's status colours.
-        const core::SetupRecord& setup = core::TheProgram().setup;
-        status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
-    }
+    using R = core::SetupRecord;
+    if (fields.containsAny(&R::MainFont) && ui::ApplySetupFont(container_)) fitDetailColumns();
+    if (fields.containsAny(&R::FileForeground, &R::FileBackground, &R::StatusForeground, &R::StatusBackground))
+        applySetupColours();
+}
+
+void FileWindow::applyPresentationFont(const QFont& font)
+{
+    container_->setFont(font);
+    fitDetailColumns();
 }
 
 void FileWindow::fitDetailColumns()

@@ -14,7 +14,7 @@ struct NationalSettings;
 }
 
 namespace core {
-struct SetupRecord;
+class SetupFieldSet;
 }
 
 namespace ui {
@@ -40,7 +40,7 @@ public:
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
-    void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background) override;
+    void applyPresentationFont(const QFont& font) override;
     // A find window cannot be closed while its search fills it.
     bool closable() const override { return !searching_; }
     void setSearching(bool searching) { searching_ = searching; }
@@ -77,7 +77,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applySetup(const core::SetupRecord& setup);
+    void applySetup();
+    void applySetupColours();
+    // Colours and font follow the setup as it changes.
+    void followSetup(const core::SetupFieldSet& fields);
     void onEnter(ui::ItemRecord* record);
     // Enter on a file: the desktop's default opener, its failure shown when it comes.
     void openWithDesktop(const std::string& path);

@@ -53,7 +53,7 @@ QIcon ChildWindow::frameIcon() const { return ui::StockIcons::get().FolderIcon; 
 
 std::vector<ui::ItemRecord*> ChildWindow::selectionChain(int) { return {}; }
 
-void ChildWindow::applyPresentation(const QFont*, const QColor*, const QColor*) {}
+void ChildWindow::applyPresentationFont(const QFont&) {}
 
 void ChildWindow::appendSaveBlocks(std::vector<core::DataFileBlock>&) const {}
 

@@ -1,7 +1,7 @@
 // The client of a child window of the main window. Each window class derives from it; the
 // main window routes commands to it by id and reads its record.
 #pragma once
-#include "core/WindowRecord.h"
+#include "shell/ClientRecord.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,8 +24,8 @@ public:
     explicit ChildWindow(vdl::WindowKind kind, QWidget* parent = nullptr);
     ~ChildWindow() override;
 
-    core::WindowRecord& record() { return record_; }
-    const core::WindowRecord& record() const { return record_; }
+    ClientRecord& record() { return record_; }
+    const ClientRecord& record() const { return record_; }
     vdl::WindowKind kind() const { return record_.WindowKind; }
 
     // The frame that holds this client inside the main window's MDI area (nullptr before it
@@ -55,9 +55,9 @@ public:
     // Blocks this window contributes to VDL.VDL when windows are saved.
     virtual void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const;
 
-    // A font or colour given to the main window's presentation reaches the window's containers;
-    // null arguments are left as they are.
-    virtual void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background);
+    // A font given to the main window's presentation reaches the window's containers (colours
+    // given to it become the setup's, which the windows follow).
+    virtual void applyPresentationFont(const QFont& font);
 
     // Whether the user may close the window (the Drives and Directory window cannot be closed).
     virtual bool closable() const { return true; }
@@ -74,7 +74,7 @@ protected:
     // since the chain was taken), in chain order.
     virtual std::vector<ui::ItemRecord*> presentRecords(const std::vector<ui::ItemRecord*>& chain) const;
 
-    core::WindowRecord record_;
+    ClientRecord record_;
 
 private:
     QRect normalFrameGeometry_;

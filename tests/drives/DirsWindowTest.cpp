@@ -746,8 +746,8 @@ TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
 
     // The window reads with the setup's attributes.
     start();
-    TheProgram().setup.OptionFlags |= OPT_DISPLAY_DIRECTORY_INFO;
-    TheProgram().setup.SearchAttributes = FILE_SYSTEM;
+    TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, TheProgram().setup.OptionFlags | OPT_DISPLAY_DIRECTORY_INFO);
+    TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, FILE_SYSTEM);
     ItemRecord* root = choose(fakeDrive(path()));
     ASSERT_NE(root, nullptr);
     ItemRecord* counted = Child(root, "counted");
@@ -762,7 +762,7 @@ TEST_F(DirsFixture, DirectoryInfoReportsADirectoryItCouldNotRead)
     // probe fails, and the build says so instead of showing the link as empty.
     ASSERT_EQ(symlink(path("alpha").c_str(), path("link").c_str()), 0);
     start();
-    TheProgram().setup.OptionFlags |= OPT_DISPLAY_DIRECTORY_INFO;
+    TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, TheProgram().setup.OptionFlags | OPT_DISPLAY_DIRECTORY_INFO);
     std::vector<std::string> shown;
     ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
         shown.push_back(q.text.toStdString());
