@@ -1,6 +1,6 @@
 // The state of one child window of the main window, and the window kinds.
 #pragma once
-#include "resources/VDL.h"
+#include "resources/WindowKinds.h"
 #include "core/SetupRecord.h"
 
 #include <QPointer>
@@ -63,6 +63,9 @@ struct WindowRecord {
     uint32_t ArchiverIndex = 0;
     WindowListNode* ListNode = nullptr;
     ColumnLayoutWords ColumnLayout = kEmptyColumnLayout;
+    // Work of the window's own still running (a listing, a tree build), GUI thread only: the
+    // window is not ready and refuses what conflicts with it (WindowRefuses).
+    int NotReadyHolds = 0;
 };
 
 }  // namespace core

@@ -219,8 +219,8 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     for (ui::Container* c : {drives_, tree_})
         connect(c, &ui::Container::contextMenuRequested, this,
                 [this, c](ui::ItemRecord* r, const QPoint& at) {
-                    // Like commands, menus wait until the running operation is over.
-                    if (core::OperationBusy.load()) return;
+                    // Like commands, menus wait until the running operation or tree build is over.
+                    if (core::OperationBusy.load() || notReady()) return;
                     files::ShowContextMenu(this, c, r, at, record_);
                 });
     for (ui::Container* c : {drives_, tree_})
@@ -352,7 +352,7 @@ void DirsWindow::setDrivesView(int id)
 
 void DirsWindow::onDriveEnter(ui::ItemRecord* drive)
 {
-    if (core::OperationBusy.load()) return;
+    if (core::OperationBusy.load() || notReady()) return;
     chooseDrive(drive);
 }
 
@@ -616,6 +616,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
     options.leaveUnprobed = true;  // looked into once the tree is shown (probeLater)
     QPointer<DirsWindow> self(this);
     const uint64_t generation = generation_;
+    // The window, not the program, waits for the tree.
+    auto building = std::make_shared<shell::NotReadyHold>(*this);
     program.service->post(
         vdl::SM_BUILDTREE, this,
         [mount, kind, paths, options](core::ServiceContext& context) {
@@ -636,7 +638,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             }
             return built;
         },
-        [self, root, mount, kind, paths, generation](BuiltTree built) {
+        [self, root, mount, kind, paths, generation, building](BuiltTree built) {
+            building->release();
             if (!self) return;
             DirsWindow& w = *self;
             TreeBuilding = false;
@@ -716,8 +719,9 @@ void DirsWindow::probeLater(const std::string& mountPoint, uint16_t driveKind, s
 void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
 {
     if (!node || node->extraOrEmpty().ChildrenRead) return;
-    if (core::OperationBusy.load()) {
-        // Refused like any notification while an operation runs: the branch, unread, closes again.
+    if (core::OperationBusy.load() || notReady()) {
+        // Refused like any notification while an operation or the tree build runs: the branch,
+        // unread, closes again.
         tree_->collapse(node);
         return;
     }
@@ -769,7 +773,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
 
 void DirsWindow::onTreeEnter(ui::ItemRecord* node)
 {
-    if (core::OperationBusy.load() || !node || node->has(ui::Emphasis::Filtered)) return;
+    if (core::OperationBusy.load() || notReady() || !node || node->has(ui::Emphasis::Filtered)) return;
     files::OpenFileWindow(this, *node);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/DesktopOpener.h"
 #include "resources/ContextMenus.h"
 #include "platform/PathText.h"
+#include "platform/ReturnCodes.h"
 #include "core/DataFile.h"
 #include "shell/DragAndDrop.h"
 #include "shell/MainWindow.h"
@@ -104,8 +105,8 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     connect(container_, &ui::Container::enter, this, &FileWindow::onEnter);
     connect(container_, &ui::Container::contextMenuRequested, this,
             [this](ui::ItemRecord* r, const QPoint& at) {
-                // Like commands, menus wait until the running operation is over.
-                if (core::OperationBusy.load()) return;
+                // Like commands, menus wait until the running operation or listing is over.
+                if (core::OperationBusy.load() || notReady()) return;
                 ShowContextMenu(this, container_, r, at, record_);
             });
     connect(container_, &ui::Container::emphasisChanged, this, &FileWindow::onEmphasisChanged);
@@ -138,7 +139,25 @@ FileWindow::ListingTicket FileWindow::newListingTicket()
 {
     if (listingStale_) listingStale_->store(true);
     listingStale_ = std::make_shared<std::atomic<bool>>(false);
+    listingNotReady_ = std::make_unique<shell::NotReadyHold>(*this);
     return listingStale_;
+}
+
+void FileWindow::listingEnded(const ListingTicket& ticket)
+{
+    if (ticket == listingStale_) listingNotReady_.reset();
+}
+
+void FileWindow::command(int id)
+{
+    if (id == vdl::CMD_ABORT && listingNotReady_) {
+        // The reader stops at its next batch and what it read is dropped: the window shows
+        // itself empty, ready for a Refresh.
+        listingStale_->store(true);
+        listingNotReady_.reset();
+        FinishListing(this, platform::NO_ERROR, {});
+    }
+    shell::ChildWindow::command(id);
 }
 
 void FileWindow::applySetup()
@@ -298,7 +317,7 @@ void FileWindow::postToMain(int id)
 
 void FileWindow::onEnter(ui::ItemRecord* record)
 {
-    if (!record || core::OperationBusy.load()) return;
+    if (!record || core::OperationBusy.load() || notReady()) return;
     if (!record->isDirectory()) {
         openWithDesktop(record->fullPath());
         return;

@@ -1,4 +1,4 @@
-// The file window: one directory in a container (1052) with its counts line (1002) below.
+// The file window: one directory in a container (1052) with its counts line (1003) below.
 // Result windows of other kinds (find, archive view, deleted files, EAs) use the same class.
 #pragma once
 #include "shell/ChildWindow.h"
@@ -37,6 +37,8 @@ public:
     ui::Container* container() const { return container_; }
     ui::StatusLine* statusLine() const { return status_; }
 
+    // Abort (Esc) in a window still listing also stops the listing.
+    void command(int id) override;
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
@@ -57,8 +59,12 @@ public:
     // Set once a later listing into this window has begun or the window has gone: a listing
     // still reading on the service thread then drops what it read.
     using ListingTicket = std::shared_ptr<const std::atomic<bool>>;
-    // A new listing begins (GUI thread): the ticket of the one before becomes stale.
+    // A new listing begins (GUI thread): the ticket of the one before becomes stale, and the
+    // window is not ready until listingEnded(ticket).
     ListingTicket newListingTicket();
+    // GUI thread: the listing of `ticket` has shown what it read, or given up; a stale ticket
+    // changes nothing.
+    void listingEnded(const ListingTicket& ticket);
 
     // Adds or removes the details column `id`; adding the Icon column lists the directory again.
     void changeColumn(int id, bool add);
@@ -92,6 +98,7 @@ private:
     ui::StatusLine* status_ = nullptr;
     QPointer<ui::Container> treeContainer_;
     std::shared_ptr<std::atomic<bool>> listingStale_;
+    std::unique_ptr<shell::NotReadyHold> listingNotReady_;
     bool searching_ = false;
 };
 

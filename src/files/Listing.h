@@ -89,11 +89,14 @@ enum class Listed {
 // deselects, focuses and writes the counts line. The directory is read on a thread of its own;
 // the records are shown here and now when it answers within a few milliseconds (a failed search
 // gives its error), later otherwise. A read whose system call does not return within the drive
-// time limit shows what it had read and "not ready".
+// time limit shows what it had read and "not ready". Until the listing has shown what it read the
+// window is not ready (FileWindow::listingEnded); Abort in it stops the listing.
 platform::Result<Listed> ListDirectory(FileWindow* window, const std::string& spec);
 // The same through the service thread (SM_LISTDIR): records are read and sorted there and
-// inserted here in one call, so a huge directory never holds up the program; a stuck read
-// ends as ListDirectory's does. False when it was not queued. A listing into the window begun later (either way) supersedes it.
+// inserted here in one call, so a huge directory never holds up the program; a read that runs
+// long is then waited for here, as ListDirectory's, and the service thread goes on with the
+// next request; a stuck read ends as ListDirectory's does. False when it was not queued. A
+// listing into the window begun later (either way) supersedes it.
 bool PostListDirectory(FileWindow* window, const std::string& spec);
 
 // The window's sort as BeginListing installed it, for sorting records on any thread.

@@ -6,8 +6,11 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class QMdiSubWindow;
@@ -43,8 +46,14 @@ public:
 
     // One command of the window class, run through the program's command registry on the
     // record's SelectionChain; ids the class does not take are ignored, and so is every
-    // command but Abort while OperationBusy is set.
+    // command but Abort while OperationBusy is set, and what the window refuses while it is
+    // not ready (core::WindowRefuses).
     virtual void command(int id);
+
+    // While work of the window's own runs (a listing, a tree build) the window is not ready:
+    // it shows the wait pointer and refuses what conflicts with that work; the rest of the
+    // program goes on.
+    bool notReady() const;
 
     // The widget that takes the focus when the window is activated.
     virtual QWidget* focusTarget() { return this; }
@@ -77,7 +86,27 @@ protected:
     ClientRecord record_;
 
 private:
+    friend class NotReadyHold;
+    void changeNotReady(int holds);
+
     QRect normalFrameGeometry_;
+};
+
+// Keeps a child window not ready for its lifetime or until release(). Made on the GUI thread;
+// it may end on any thread (a request's closures go where the request ends), and the window
+// follows on the GUI thread.
+class NotReadyHold {
+public:
+    explicit NotReadyHold(ChildWindow& window);
+    ~NotReadyHold();
+    NotReadyHold(const NotReadyHold&) = delete;
+    NotReadyHold& operator=(const NotReadyHold&) = delete;
+    // GUI thread: the window's work is over (once; later calls change nothing).
+    void release();
+
+private:
+    QPointer<ChildWindow> window_;
+    std::atomic<bool> released_{false};
 };
 
 // The child window whose client is `widget` or one of its ancestors, or nullptr.

@@ -172,7 +172,7 @@ TEST_F(ServiceThreadTest, BusyWhileWorkRunsAndTheListenerHearsOnTheGuiThread)
     std::atomic<bool> release{false};
     std::atomic<bool> busyInside{false};
     std::atomic<bool> busyInMessageRequest{true};
-    service.post(vdl::SM_BUILDTREE, nullptr, [&](ServiceContext&) {
+    service.post(vdl::SM_DROP, nullptr, [&](ServiceContext&) {
         busyInside = core::OperationBusy.load();
         WaitFor(release);
     });

@@ -510,7 +510,8 @@ TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
         finished = finished || kind == vdl::SM_LISTDIR;
     });
     ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
-    ASSERT_TRUE(WaitUntil([&] { return finished; }));
+    // A read that runs long is shown by the GUI thread after the request has ended.
+    ASSERT_TRUE(WaitUntil([&] { return finished && !w->notReady(); }));
     probe.stop();
     EXPECT_EQ(w->container()->recordCount(), count + 1);
     seen.erase(0);
@@ -539,8 +540,8 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     mkdir((root + "/target dir").c_str(), 0755);
     shell::MainWindow& main = start();
     std::vector<int> hooked;
-    TheProgram().commands.add({vdl::CMD_DELETE, 0, {core::WK_MAIN}, core::CommandVia::Main, 0, 0, false,
-                               [&](core::CommandTarget& t) { hooked.push_back(t.id); }});
+    TheProgram().commands.add({.id = vdl::CMD_DELETE, .kinds = {core::WK_MAIN}, .via = core::CommandVia::Main,
+                               .handler = [&](core::CommandTarget& t) { hooked.push_back(t.id); }});
     FileWindow* w = open(root);
     ui::Container* c = w->container();
     c->setEmphasis(find(w, "victim"), ui::Emphasis::Selected, true);

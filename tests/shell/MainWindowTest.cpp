@@ -190,7 +190,7 @@ TEST_F(MainWindowFixture, CommandsAreIgnoredWhileBusyAndThePointerWaits)
 {
     std::atomic<bool> release{false};
     std::atomic<bool> running{false};
-    TheProgram().service->post(vdl::SM_LISTDIR, main, [&](ServiceContext&) {
+    TheProgram().service->post(vdl::SM_DROP, main, [&](ServiceContext&) {
         running = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
