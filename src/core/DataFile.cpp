@@ -269,9 +269,9 @@ std::vector<std::uint8_t> BuildDataFile(const DataFileSave& save, UnfittedFields
     return out;
 }
 
-bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data, platform::Error* error)
+platform::Result<void> WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data)
 {
-    return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), error);
+    return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 }  // namespace core

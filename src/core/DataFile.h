@@ -9,7 +9,7 @@
 
 #include "core/SetupRecord.h"
 #include "core/TextList.h"
-#include "platform/Error.h"
+#include "platform/Result.h"
 
 namespace core {
 
@@ -108,7 +108,7 @@ std::vector<std::uint8_t> BuildDataFile(const DataFileSave& save, UnfittedFields
 
 // Replaces the file at path with data without ever leaving it half written or missing (see
 // platform::ReplaceFile: a data file reached through a symbolic link stays a link). On failure
-// the old file is untouched and error (when given) says why.
-bool WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data, platform::Error* error);
+// the old file is untouched and the error says why.
+platform::Result<void> WriteDataFile(const std::string& path, const std::vector<std::uint8_t>& data);
 
 }  // namespace core

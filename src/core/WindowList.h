@@ -42,7 +42,6 @@ public:
     // Next Window's ring: the node to activate next, advancing toward older nodes; after the
     // oldest the next call starts at the head again.
     WindowListNode* nextInRing();
-    void resetRing() { ringValid_ = false; }
 
     void clear();
 

@@ -21,6 +21,9 @@ inline constexpr ColumnLayoutWords kEmptyColumnLayout = [] {
     return words;
 }();
 
+// The file operation a window asked for or runs.
+enum class WindowOperation { None, Delete, Move, Copy };
+
 // Owned by the window's client; the window list and the current-window slot only point at it.
 // The client keeps it as a shell::ClientRecord, which adds the selection state that points at
 // the ui's item records; the destructor is virtual so that a holder of the core part can ask.
@@ -49,7 +52,14 @@ struct WindowRecord {
     std::string ArchivePath;
     std::string LongNameBuffer;
     std::string FilterPattern = "*";
-    int OperationCode = 0;
+    // Set while the window's file operation asks for its destination and while it runs.
+    WindowOperation Operation = WindowOperation::None;
+    // Cancel in the destination dialog, or Abort, ended the window's last operation or search.
+    bool OperationAborted = false;
+    // The next edit of a name in place makes a copy under the new name (Clone), not a rename.
+    bool CloneOnEdit = false;
+    // The next tree build reads the drive anew instead of showing the tree read before.
+    bool RefreshTree = false;
     uint32_t ArchiverIndex = 0;
     WindowListNode* ListNode = nullptr;
     ColumnLayoutWords ColumnLayout = kEmptyColumnLayout;

@@ -566,14 +566,14 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     const ui::ItemRecord* drive = record_.SelectionChain.empty() ? nullptr : record_.SelectionChain.front();
     if (!drive) {
         // A refresh without a drive must not make a later choice throw away a cached tree.
-        record_.OperationCode = 0;
+        record_.RefreshTree = false;
         TreeBuilding = false;
         return;
     }
     const std::string mount = drive->fullPath();
     const uint16_t kind = drive->extraOrEmpty().DriveKind;
-    if (record_.OperationCode == kRefreshTreeOperation) {
-        record_.OperationCode = 0;
+    if (record_.RefreshTree) {
+        record_.RefreshTree = false;
         forgetTree(mount);
     }
     if (ui::ItemRecord* selected = tree_->firstWith(ui::Emphasis::Selected)) {
@@ -840,12 +840,12 @@ void DirsWindow::refreshTree()
     ui::ItemRecord* drive = files::FindDriveRecord(drives_, currentDrive_);
     if (!drive) {
         // The drive is gone: its nodes are, too, and no build is to follow.
-        record_.OperationCode = 0;
+        record_.RefreshTree = false;
         currentDrive_.clear();
         return;
     }
     record_.SelectionChain = {drive};
-    record_.OperationCode = kRefreshTreeOperation;
+    record_.RefreshTree = true;
     buildDriveTree();
 }
 
@@ -957,7 +957,7 @@ bool DirsWindow::showDirectoryTree(const std::string& directory)
     if (number <= 0) return false;
     ui::ItemRecord* drive = drives_->records()[size_t(number - 1)];
     makeCurrentDrive(drive, /*alone=*/true);
-    record_.OperationCode = kRefreshTreeOperation;
+    record_.RefreshTree = true;
     buildDriveTree(path);
     record_.WindowPath = path;
     return true;
@@ -995,9 +995,7 @@ void DirsWindow::appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) cons
 
 DirsWindow* TheDirsWindow()
 {
-    shell::MainWindow* main = shell::MainWindow::instance();
-    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
-    return frame ? qobject_cast<DirsWindow*>(frame->widget()) : nullptr;
+    return qobject_cast<DirsWindow*>(shell::MainWindow::dirsClient());
 }
 
 }  // namespace drives

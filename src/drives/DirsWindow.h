@@ -25,9 +25,6 @@ class Container;
 
 namespace drives {
 
-// OperationCode of a tree refresh: the next build reads the drive anew.
-constexpr int kRefreshTreeOperation = 5011;
-
 // Set while a tree is being built or re-shown.
 inline std::atomic<bool> TreeBuilding{false};
 

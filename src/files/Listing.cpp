@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <iterator>
 #include <mutex>
@@ -279,7 +280,7 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
                 if (pending.records.size() >= deliverEvery) flush();
             }
         },
-        SearchBatchSize(directory), &mounts);
+        SearchBatchSize(directory), &mounts).rc();
     flush();
     return anyEntry ? platform::NO_ERROR : (rc == platform::NO_ERROR ? platform::ERROR_NO_MORE_FILES : rc);
 }
@@ -360,9 +361,9 @@ void FinishListing(FileWindow* window, int searchResult, const ListingCounts& co
     ui::SetStatusText(window, Local(ListingSummaryText(counts)), QStringLiteral(" "));
 }
 
-int ListDirectory(FileWindow* window, const std::string& spec)
+platform::Result<Listed> ListDirectory(FileWindow* window, const std::string& spec)
 {
-    if (!window) return platform::ERROR_INVALID_HANDLE;
+    if (!window) return platform::Error{platform::ERROR_INVALID_HANDLE, EBADF, spec, "ListDirectory"};
     // A listing of this window still on the service thread must not add its records to these.
     const FileWindow::ListingTicket stale = window->newListingTicket();
     core::FreezeSelectionStatus frozen;
@@ -373,13 +374,14 @@ int ListDirectory(FileWindow* window, const std::string& spec)
     // Shown here and now only when the file system answers at once.
     if (!listing->call->waitFor(platform::AnswerAtOnce())) {
         ShowWhenRead(window, std::move(listing), order, stale);
-        return kListingContinues;
+        return Listed::Continues;
     }
     ListingBatch all;
     ui::ContainerModel::PreparedBatch prepared;
     const int rc = listing->take(platform::WatchedCall::Outcome::Done, order, all, prepared);
     ShowListing(window, all, rc, order, std::move(prepared), stale);
-    return rc;
+    if (rc != platform::NO_ERROR) return platform::Error{rc, 0, spec, "ListDirectory"};
+    return Listed::Shown;
 }
 
 bool PostListDirectory(FileWindow* window, const std::string& spec)

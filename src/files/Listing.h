@@ -2,6 +2,7 @@
 #pragma once
 #include "core/WindowRecord.h"
 #include "platform/DirectorySearch.h"
+#include "platform/Result.h"
 #include "ui/ContainerModel.h"
 #include "ui/ContainerCommands.h"
 #include "ui/ItemRecord.h"
@@ -77,18 +78,20 @@ int ReadListing(const std::string& spec, uint32_t searchAttributes, bool icons, 
 // GUI thread: the icons the reading side left to look up, one theme lookup per type.
 void ResolveListingIcons(ListingBatch& batch);
 
-// ListDirectory's answer when the file system did not answer at once: the window is filled
-// when it does, or shown as not ready once the read stands still for the drive time limit.
-inline constexpr int kListingContinues = -1;
+// What ListDirectory did when its search did not fail.
+enum class Listed {
+    Shown,      // the file system answered at once: the window shows the listing
+    Continues,  // it did not: the window is filled when it does, or shown as not ready once the
+                // read stands still for the drive time limit
+};
 
 // The listing into a window asked for on the GUI thread: clears the container, fills it, sorts,
 // deselects, focuses and writes the counts line. The directory is read on a thread of its own;
-// the records are shown here and now when it answers within a few milliseconds (the search's
-// return code is returned), later otherwise (kListingContinues). A read whose system call
-// does not return within the drive time limit shows what it had read and "not ready". Until the
-// listing has shown what it read the window is not ready (FileWindow::listingEnded); Abort in it
-// stops the listing.
-int ListDirectory(FileWindow* window, const std::string& spec);
+// the records are shown here and now when it answers within a few milliseconds (a failed search
+// gives its error), later otherwise. A read whose system call does not return within the drive
+// time limit shows what it had read and "not ready". Until the listing has shown what it read the
+// window is not ready (FileWindow::listingEnded); Abort in it stops the listing.
+platform::Result<Listed> ListDirectory(FileWindow* window, const std::string& spec);
 // The same through the service thread (SM_LISTDIR): records are read and sorted there and
 // inserted here in one call, so a huge directory never holds up the program; a read that runs
 // long is then waited for here, as ListDirectory's, and the service thread goes on with the

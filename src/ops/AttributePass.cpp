@@ -26,11 +26,12 @@ void RunAttributePass(const std::vector<std::string>& paths, AttributePassHost& 
     bool dateChangeConfirmed = false;
     AttributeAnswer answer;
     for (const std::string& path : paths) {
-        platform::PathInformation info;
-        if (const int rc = platform::ReadPathInformation(path, info); rc != platform::NO_ERROR) {
-            if (!host.failed(path, rc)) return;
+        const platform::Result<platform::PathInformation> read = platform::ReadPathInformation(path);
+        if (!read) {
+            if (!host.failed(path, read.rc())) return;
             continue;
         }
+        const platform::PathInformation& info = *read;
         if (!repeatForAll) {
             std::optional<AttributeAnswer> asked = host.ask(path, info, platform::StoredYearRange(path));
             if (!asked) return;
@@ -48,13 +49,12 @@ void RunAttributePass(const std::vector<std::string>& paths, AttributePassHost& 
             }
         }
         // Both writes are tried: attributes the file system refuses do not keep the date off.
-        int rc = platform::WriteAttributes(path, answer.attributes);
+        int rc = platform::WriteAttributes(path, answer.attributes).rc();
         if (newDate) {
-            const int dateRc = platform::WriteModificationTime(path, platform::FromLocalDateTime(answer.written));
+            const int dateRc = platform::WriteModificationTime(path, platform::FromLocalDateTime(answer.written)).rc();
             if (rc == platform::NO_ERROR) rc = dateRc;
         }
-        platform::PathInformation now;
-        if (platform::ReadPathInformation(path, now) == platform::NO_ERROR) host.written(path, now);
+        if (const auto now = platform::ReadPathInformation(path)) host.written(path, *now);
         if (rc != platform::NO_ERROR) {
             platform::Trace("ChangeAttributes\n%s RC = %d\n", path.c_str(), rc);
             if (!host.failed(path, rc)) return;

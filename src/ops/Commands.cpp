@@ -29,7 +29,8 @@ core::CommandHandler Request(int operationCode)
         // Paths, not records: a listing may replace the records while the destination is chosen.
         std::vector<OperationItem> items = SnapshotItems(ui::ItemsOf(target));
         if (!items.empty() && operationCode != OP_DELETE) {
-            target.record->OperationCode = operationCode;
+            target.record->Operation = RecordOperation(operationCode);
+            target.record->OperationAborted = false;
             if (!ChooseDestination(window, *target.record, operationCode)) return;
         }
         StartFileOperation(*window, operationCode, std::move(items));
@@ -57,7 +58,7 @@ void RegisterCommands(core::CommandRegistry& registry)
     // Abort reaches the windows while a request runs (they refuse every other command then).
     registry.add({.id = CMD_ABORT, .kinds = {WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE},
                   .handler = [](core::CommandTarget& target) {
-                      if (target.record) target.record->OperationCode = OP_ABORT;
+                      if (target.record) target.record->OperationAborted = true;
                       AbortFileOperation();
                   }});
     // The main window's Esc and the info bar's Stop reach the running request whichever window

@@ -30,7 +30,8 @@ struct AheadCopies::Shared {
         for (size_t i = first; i < end && !aborted(); ++i) {
             if (names[i].empty()) continue;
             results[i] = platform::CopyFile(sourceDirectory + names[i], targetDirectory + names[i],
-                                            platform::Replace::No, goOn);
+                                            platform::Replace::No, goOn)
+                             .rc();
         }
     }
 };

@@ -43,7 +43,7 @@ void PostMakeDirectory(QObject* window, const std::string& path)
         vdl::SM_EXPANDBRANCH, window,
         [path, shown](core::ServiceContext&) {
             Made made;
-            made.rc = platform::MakeDirectory(path);
+            made.rc = platform::MakeDirectory(path).rc();
             if (made.rc != platform::NO_ERROR) platform::Trace("MakeDirProc\nDosCreateDir %s RC = %d\n", path.c_str(), made.rc);
             else if (shown) made.change = core::DirectoryChange::withEntry(core::DirectoryChange::Kind::Added, path, true);
             else made.change = core::DirectoryChange::added(path, true);

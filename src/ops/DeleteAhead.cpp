@@ -20,7 +20,7 @@ struct AheadDeletes::Shared {
         for (size_t i = first; i < end; ++i) {
             // A fault armed meanwhile is meant for the walker's own calls.
             if ((operationCode && operationCode->load() == OP_ABORT) || platform::FileServiceFaultArmed()) break;
-            if (!names[i].empty()) results[i] = platform::RemoveForGood(directory + names[i]);
+            if (!names[i].empty()) results[i] = platform::RemoveForGood(directory + names[i]).rc();
         }
     }
 };

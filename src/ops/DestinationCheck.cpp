@@ -60,7 +60,7 @@ DestinationCheck CheckDestination(const std::string& path, const std::string& mo
         out.rc = rc;
         return out;
     }
-    out.rc = platform::MakeDirectory(path);
+    out.rc = platform::MakeDirectory(path).rc();
     if (out.rc != platform::NO_ERROR) {
         platform::Trace("DosCreateDir %s RC = %d\n", path.c_str(), out.rc);
         out.outcome = DestinationOutcome::CreateFailed;

@@ -397,7 +397,8 @@ void DestinationDialog::reject()
     // Esc and the close box are Cancel too, but not while OK's answer is on its way.
     if (checking_) return;
     if (shell::ClientRecord* own = shell::ClientRecordOf(&source_)) own->SelectionChain.clear();
-    source_.OperationCode = OP_ABORT;
+    source_.Operation = core::WindowOperation::None;
+    source_.OperationAborted = true;
     done(kRefused);
 }
 

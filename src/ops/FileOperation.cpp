@@ -366,12 +366,170 @@ void FollowItem(const std::shared_ptr<GuiSide>& side, size_t index, bool done, b
 void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 {
     PublishWaiting(gui);
-    if (gui.source) gui.source->record().OperationCode = aborted ? OP_ABORT : 0;
+    if (gui.source) {
+        gui.source->record().Operation = core::WindowOperation::None;
+        gui.source->record().OperationAborted = aborted;
+    }
     // Also after a drop from another program, which has no source window.
     if (updateWindows && EndListener()) EndListener()();
     // The windows of copied directories are listed again only now, each a listing of its own.
     for (const QPointer<QObject>& w : gui.toRefresh)
         if (auto* window = qobject_cast<files::FileWindow*>(w.data())) files::PostListDirectory(window, window->spec());
+}
+
+// ---- the stages of a request ------------------------------------------------------------
+
+// Delete needs no destination; Move and Copy do.
+bool Runnable(Operation operation, const std::string& destination)
+{
+    if (operation != Operation::Delete && operation != Operation::Move && operation != Operation::Copy) return false;
+    return operation == Operation::Delete || !destination.empty();
+}
+
+// What a request takes with it to its thread, decided on the GUI thread when it starts.
+struct RequestPlan {
+    Operation operation = Operation::Copy;
+    std::string destination;
+    std::vector<OperationItem> items;
+    WalkOptions options;
+    bool confirm = false;  // the Confirm dialog asks first
+    bool typesUnknown = false;
+    bool confirmReplaceAlways = false;
+    bool destinationShown = false;
+};
+
+RequestPlan PlanRequest(RequestSpec& spec, Operation operation)
+{
+    RequestPlan plan;
+    plan.operation = operation;
+    plan.destination = spec.destination;
+    plan.items = std::move(spec.items);
+    plan.typesUnknown = spec.typesUnknown;
+    plan.confirmReplaceAlways = spec.confirmReplaceAlways;
+    const core::SetupRecord& setup = core::TheProgram().setup;
+    plan.options.confirmReplace = setup.OptionFlags & core::OPT_CONFIRM_REPLACE;
+    plan.options.confirmSubdirectoryDelete = setup.OptionFlags & core::OPT_CONFIRM_SUBDIR_DELETE;
+    plan.options.saveLongNames = setup.OptionFlags & core::OPT_SAVE_LONG_NAMES;
+    plan.confirm = operation == Operation::Delete &&
+                   (setup.OptionFlags & (plan.items.front().directory ? core::OPT_CONFIRM_DIRECTORY_DELETE
+                                                                      : core::OPT_CONFIRM_FILE_DELETE));
+    // Whether a window shows the destination is asked once; the entries it is told of come
+    // read on the request's thread.
+    plan.destinationShown = operation != Operation::Delete && core::TheProgram().directoryChanges.shown(plan.destination);
+    return plan;
+}
+
+// The request's thread: the items the user confirmed (all of them when nobody asks).
+std::vector<size_t> ChosenItems(core::JobContext& context, const RequestPlan& plan, QPointer<QWidget> owner,
+                                WalkState& state)
+{
+    std::vector<size_t> chosen(plan.items.size());
+    for (size_t i = 0; i < chosen.size(); ++i) chosen[i] = i;
+    if (plan.confirm) {
+        const std::vector<OperationItem>& items = plan.items;
+        const ConfirmAnswer answer =
+            context.ask<ConfirmAnswer>([owner, items] { return RunConfirm(owner.data(), items); }, {});
+        chosen = answer.confirmed ? answer.items : std::vector<size_t>{};
+        state.forceDelete = answer.forceDelete;
+    }
+    return chosen;
+}
+
+// The request's thread: the totals are counted beside the walk, so the work starts at once
+// and the totals show when they are known. The thread ends once `walkEnded` is set.
+std::thread CountTotals(const RequestPlan& plan, const std::vector<size_t>& chosen, WalkState& state, Totals& totals,
+                        core::JobContext& context, const std::atomic<bool>& walkEnded)
+{
+    return std::thread([&totals, &walkEnded, &items = plan.items, &chosen, &state, &options = plan.options, &context,
+                        operation = plan.operation, destination = plan.destination] {
+        const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted() || context.cancelled(); };
+        uint64_t files = 0, bytes = 0;
+        CountedLinks linked;
+        for (size_t index : chosen)
+            if (!TriesOneStep(operation, items[index].path, items[index].directory, destination, state, options) &&
+                !CountTree(items[index].path, files, bytes, stop, linked))
+                return;
+        totals.files.store(files, std::memory_order_relaxed);
+        totals.bytes.store(bytes, std::memory_order_relaxed);
+        totals.counted.store(true, std::memory_order_release);
+    });
+}
+
+// The request's thread: each chosen item in turn, the windows following each one that is done.
+// False when an item ended the whole request and the windows are not to be updated.
+bool WalkChosen(core::JobContext& context, Walk& walk, const RequestPlan& plan, const std::vector<size_t>& chosen,
+                const std::shared_ptr<GuiSide>& gui, const std::shared_ptr<core::FreezeSelectionStatus>& frozen)
+{
+    const Operation operation = plan.operation;
+    for (size_t index : chosen) {
+        if (walk.state.aborted()) break;
+        const OperationItem& item = plan.items[index];
+        const ItemResult result = ProcessItem(walk, operation, item.path, item.directory, plan.destination);
+        if (result.endRequest) return false;
+        // A directory made at the destination is shown there even when its item stopped
+        // part way: the window shows what is on the disk.
+        const bool targetMade = result.done || (item.directory && operation != Operation::Delete);
+        if (!result.done && !(targetMade && !result.target.empty())) continue;
+        std::optional<core::DirectoryChange> targetChange;
+        if (operation != Operation::Delete && !result.target.empty())
+            targetChange = plan.destinationShown
+                               ? core::DirectoryChange::withEntry(core::DirectoryChange::Kind::Added, result.target, item.directory)
+                               : core::DirectoryChange::added(result.target, item.directory);
+        context.deliver([gui, index, done = result.done, directory = item.directory,
+                         targetChange = std::move(targetChange), frozen]() mutable {
+            FollowItem(gui, index, done, directory, std::move(targetChange));
+        });
+    }
+    return true;
+}
+
+// The job of a request: confirm, count beside the walk, walk, then end on the GUI thread.
+core::JobList::Body RequestBody(std::shared_ptr<RequestPlan> plan, std::shared_ptr<GuiSide> gui,
+                                std::shared_ptr<std::atomic<int>> code, QPointer<QWidget> owner)
+{
+    auto busy = std::make_shared<core::HoldOperationBusy>();
+    auto frozen = std::make_shared<core::FreezeSelectionStatus>();
+    return [=, busy = std::move(busy)](core::JobContext& context) mutable -> std::function<void()> {
+        // From here on only the end of the request keeps the program busy.
+        std::shared_ptr<core::HoldOperationBusy> busyUntilEnd = std::move(busy);
+        WalkState state(code.get());
+        Totals totals;
+        JobHost host(context, owner, state, totals);
+        Walk walk{host, state, plan->options};
+
+        const std::vector<size_t> chosen = ChosenItems(context, *plan, owner, state);
+        state.overwriteMode = 0;
+        state.confirmReplaceAlways = plan->confirmReplaceAlways;
+        if (plan->typesUnknown)
+            for (OperationItem& item : plan->items) {
+                struct stat st;
+                item.directory = platform::StatAt(item.path, st) == 0 && S_ISDIR(st.st_mode);
+            }
+        std::atomic<bool> walkEnded{false};
+        std::thread counter = CountTotals(*plan, chosen, state, totals, context, walkEnded);
+        const bool updateWindows = WalkChosen(context, walk, *plan, chosen, gui, frozen);
+        walkEnded.store(true);
+        counter.join();
+        const bool aborted = state.aborted();
+        if (!chosen.empty()) host.finish(aborted);
+        return [gui, busyUntilEnd = std::move(busyUntilEnd), frozen, aborted, updateWindows]() mutable {
+            Current().reset();
+            if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(false);
+            frozen.reset();
+            busyUntilEnd.reset();
+            FinishRequest(*gui, aborted, updateWindows);
+        };
+    };
+}
+
+// A drop runs on the service thread in the order of its requests; a command's request on a
+// thread of its own.
+std::shared_ptr<core::Job> StartRequestJob(bool onService, core::JobList::Body body)
+{
+    core::ServiceThread* service = core::TheProgram().service.get();
+    return onService ? (service ? core::JobList::program().startOnService(*service, vdl::SM_DROP, nullptr, std::move(body))
+                                : nullptr)
+                     : core::JobList::program().start(nullptr, std::move(body));
 }
 
 }  // namespace
@@ -417,6 +575,16 @@ std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& cha
     return items;
 }
 
+core::WindowOperation RecordOperation(int operationCode)
+{
+    switch (operationCode) {
+    case OP_DELETE: return core::WindowOperation::Delete;
+    case OP_MOVE: return core::WindowOperation::Move;
+    case OP_COPY: return core::WindowOperation::Copy;
+    default: return core::WindowOperation::None;
+    }
+}
+
 bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vector<OperationItem> items)
 {
     if (items.empty()) {
@@ -436,120 +604,22 @@ bool StartRequest(RequestSpec spec)
 {
     // One request at a time (the operation state is the program's).
     if (Current() || spec.items.empty()) return false;
-    const int operationCode = spec.operationCode;
-    const Operation operation = Operation(operationCode);
-    if (operation != Operation::Delete && operation != Operation::Move && operation != Operation::Copy) return false;
-    const std::string destination = spec.destination;
-    if (operation != Operation::Delete && destination.empty()) return false;
-    if (spec.source) spec.source->record().OperationCode = operationCode;
-    std::vector<OperationItem> items = std::move(spec.items);
-    const bool typesUnknown = spec.typesUnknown;
-    const bool confirmReplaceAlways = spec.confirmReplaceAlways;
-
-    const core::SetupRecord& setup = core::TheProgram().setup;
-    WalkOptions options;
-    options.confirmReplace = setup.OptionFlags & core::OPT_CONFIRM_REPLACE;
-    options.confirmSubdirectoryDelete = setup.OptionFlags & core::OPT_CONFIRM_SUBDIR_DELETE;
-    options.saveLongNames = setup.OptionFlags & core::OPT_SAVE_LONG_NAMES;
-    const bool confirm = operation == Operation::Delete &&
-                         (setup.OptionFlags & (items.front().directory ? core::OPT_CONFIRM_DIRECTORY_DELETE
-                                                                       : core::OPT_CONFIRM_FILE_DELETE));
-    // Whether a window shows the destination is asked once; the entries it is told of come
-    // read on the request's thread.
-    const bool destinationShown = operation != Operation::Delete && core::TheProgram().directoryChanges.shown(destination);
-
+    const Operation operation = Operation(spec.operationCode);
+    if (!Runnable(operation, spec.destination)) return false;
+    if (spec.source) {
+        spec.source->record().Operation = RecordOperation(spec.operationCode);
+        spec.source->record().OperationAborted = false;
+    }
+    auto plan = std::make_shared<RequestPlan>(PlanRequest(spec, operation));
     auto gui = std::make_shared<GuiSide>();
     gui->source = spec.source;
     gui->operation = operation;
-    gui->destination = destination;
-    gui->items = items;
-    auto code = std::make_shared<std::atomic<int>>(operationCode);
-    auto busy = std::make_shared<core::HoldOperationBusy>();
-    auto frozen = std::make_shared<core::FreezeSelectionStatus>();
-    const QPointer<QWidget> owner = spec.owner;
-
-    core::JobList::Body body = [=, items = std::move(items), busy = std::move(busy)](
-                                   core::JobContext& context) mutable -> std::function<void()> {
-        // From here on only the end of the request keeps the program busy.
-        std::shared_ptr<core::HoldOperationBusy> busyUntilEnd = std::move(busy);
-        WalkState state(code.get());
-        Totals totals;
-        JobHost host(context, owner, state, totals);
-        Walk walk{host, state, options};
-
-        std::vector<size_t> chosen(items.size());
-        for (size_t i = 0; i < chosen.size(); ++i) chosen[i] = i;
-        if (confirm) {
-            const ConfirmAnswer answer =
-                context.ask<ConfirmAnswer>([owner, items] { return RunConfirm(owner.data(), items); }, {});
-            chosen = answer.confirmed ? answer.items : std::vector<size_t>{};
-            state.forceDelete = answer.forceDelete;
-        }
-        state.overwriteMode = 0;
-        state.confirmReplaceAlways = confirmReplaceAlways;
-        if (typesUnknown)
-            for (OperationItem& item : items) {
-                struct stat st;
-                item.directory = platform::StatAt(item.path, st) == 0 && S_ISDIR(st.st_mode);
-            }
-        // The totals are counted beside the walk: the work starts at once, the totals show
-        // when they are known.
-        std::atomic<bool> walkEnded{false};
-        std::thread counter([&totals, &walkEnded, &items, &chosen, &state, &options, &context, operation,
-                             destination] {
-            const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted() || context.cancelled(); };
-            uint64_t files = 0, bytes = 0;
-            CountedLinks linked;
-            for (size_t index : chosen)
-                if (!TriesOneStep(operation, items[index].path, items[index].directory, destination, state, options) &&
-                    !CountTree(items[index].path, files, bytes, stop, linked))
-                    return;
-            totals.files.store(files, std::memory_order_relaxed);
-            totals.bytes.store(bytes, std::memory_order_relaxed);
-            totals.counted.store(true, std::memory_order_release);
-        });
-        bool updateWindows = true;
-        for (size_t index : chosen) {
-            if (state.aborted()) break;
-            const OperationItem& item = items[index];
-            const ItemResult result = ProcessItem(walk, operation, item.path, item.directory, destination);
-            if (result.endRequest) {
-                updateWindows = false;
-                break;
-            }
-            // A directory made at the destination is shown there even when its item stopped
-            // part way: the window shows what is on the disk.
-            const bool targetMade = result.done || (item.directory && operation != Operation::Delete);
-            if (!result.done && !(targetMade && !result.target.empty())) continue;
-            std::optional<core::DirectoryChange> targetChange;
-            if (operation != Operation::Delete && !result.target.empty())
-                targetChange = destinationShown
-                                   ? core::DirectoryChange::withEntry(core::DirectoryChange::Kind::Added, result.target, item.directory)
-                                   : core::DirectoryChange::added(result.target, item.directory);
-            context.deliver([gui, index, done = result.done, directory = item.directory,
-                             targetChange = std::move(targetChange), frozen]() mutable {
-                FollowItem(gui, index, done, directory, std::move(targetChange));
-            });
-        }
-        walkEnded.store(true);
-        counter.join();
-        const bool aborted = state.aborted();
-        if (!chosen.empty()) host.finish(aborted);
-        return [gui, busyUntilEnd = std::move(busyUntilEnd), frozen, aborted, updateWindows]() mutable {
-            Current().reset();
-            if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(false);
-            frozen.reset();
-            busyUntilEnd.reset();
-            FinishRequest(*gui, aborted, updateWindows);
-        };
-    };
-    core::ServiceThread* service = core::TheProgram().service.get();
-    std::shared_ptr<core::Job> job =
-        spec.onService ? (service ? core::JobList::program().startOnService(*service, vdl::SM_DROP, nullptr, std::move(body))
-                                  : nullptr)
-                       : core::JobList::program().start(nullptr, std::move(body));
+    gui->destination = plan->destination;
+    gui->items = plan->items;
+    auto code = std::make_shared<std::atomic<int>>(spec.operationCode);
+    std::shared_ptr<core::Job> job = StartRequestJob(spec.onService, RequestBody(plan, gui, code, spec.owner));
     if (!job) {
-        if (spec.source) spec.source->record().OperationCode = 0;
+        if (spec.source) spec.source->record().Operation = core::WindowOperation::None;
         return false;
     }
     Current() = Running{code, job};

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace core {
 struct WindowRecord;
+enum class WindowOperation;
 }
 namespace shell {
 class ChildWindow;
@@ -40,6 +41,9 @@ std::vector<OperationItem> SnapshotItems(const std::vector<ui::ItemRecord*>& cha
 // show "No item(s) in current window are selected." and start nothing. False when nothing
 // was started.
 bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vector<OperationItem> items);
+
+// The window record's form of `operationCode` (OP_DELETE, OP_MOVE, OP_COPY).
+core::WindowOperation RecordOperation(int operationCode);
 
 // A request that no command started: a drop. GUI thread.
 struct RequestSpec {

@@ -86,7 +86,7 @@ bool ApplyEdit(shell::ChildWindow& window, ui::Container& container, ui::ItemRec
     if (const ui::ColumnSpec* column = container.editedColumn(); column && column->field == ui::ColumnField::AttrText)
         return AttributeTextAccepted(text);
     EditRequest request;
-    request.clone = window.record().OperationCode == vdl::CMD_CLONE;
+    request.clone = window.record().CloneOnEdit;
     request.shownAsPath = record.displayText().startsWith(u'/');
     request.directory = record.isDirectory();
     request.from = record.fullPath();
@@ -103,8 +103,9 @@ bool ApplyEdit(shell::ChildWindow& window, ui::Container& container, ui::ItemRec
     program.service->post(
         vdl::SM_DROP, &window,
         [request](core::ServiceContext&) {
-            return request.clone ? platform::CloneFile(request.from, request.target.path)
-                                 : platform::RenameEntry(request.from, request.target.path);
+            return (request.clone ? platform::CloneFile(request.from, request.target.path)
+                                  : platform::RenameEntry(request.from, request.target.path))
+                .rc();
         },
         [guard, shownIn, edited, request](int rc) { Deliver(guard, shownIn, edited, request, rc); });
     return false;
@@ -121,7 +122,7 @@ void FollowEdits(shell::ChildWindow& window, ui::Container& container)
         return guard && ApplyEdit(*guard, *edited, record, text);
     });
     QObject::connect(&container, &ui::Container::endEdit, &container, [guard] {
-        if (guard && guard->record().OperationCode == vdl::CMD_CLONE) guard->record().OperationCode = 0;
+        if (guard) guard->record().CloneOnEdit = false;
     });
 }
 
@@ -130,8 +131,8 @@ void OpenEdit(shell::ChildWindow& window, ui::Container* container, const std::v
 {
     if (!container || chain.empty()) return;
     FollowEdits(window, *container);
-    if (clone) window.record().OperationCode = vdl::CMD_CLONE;
-    if (!container->editRecord(chain.front()) && clone) window.record().OperationCode = 0;
+    if (clone) window.record().CloneOnEdit = true;
+    if (!container->editRecord(chain.front()) && clone) window.record().CloneOnEdit = false;
 }
 
 }  // namespace

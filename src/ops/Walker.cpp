@@ -106,8 +106,8 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask, int* failure =
         return found;
     }
     const int rc = SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
-        for (DirEntry& e : batch) add(e);
-    });
+                       for (DirEntry& e : batch) add(e);
+                   }).rc();
     if (!failure) return found;
     if (rc == ERROR_NO_MORE_FILES || rc == ERROR_FILE_NOT_FOUND) {
         if (found.empty()) *failure = UnexaminableEntries(ParentDirectory(spec));
@@ -220,13 +220,13 @@ void FinishDirectory(const std::string& target, const struct stat& st)
 // allowed it where no trash can be made.
 int DeleteOne(Walk& walk, const std::string& path)
 {
-    if (walk.state.forceDelete) return RemoveForGood(path);
-    const int rc = MoveToTrash(path);
+    if (walk.state.forceDelete) return RemoveForGood(path).rc();
+    const int rc = MoveToTrash(path).rc();
     if (rc != ERROR_NO_TRASH) return rc;
     if (walk.state.noTrashAnswer == 0)
         walk.state.noTrashAnswer = walk.host.deleteWithoutTrash(path) ? vdl::MBID_YES : vdl::MBID_NO;
     if (walk.state.noTrashAnswer != vdl::MBID_YES) return ERROR_NO_TRASH;
-    return RemoveForGood(path);
+    return RemoveForGood(path).rc();
 }
 
 // A message about something the walk leaves where it is: Cancel stops the request.
@@ -260,8 +260,9 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
         return !walk.state.aborted();
     };
     const KeepChangedCopy keepChanged = AskToKeepChangedCopy(walk.host, Display(source));
-    const int rc = operation == Operation::Move ? MoveFile(source, target, replace, progress, keepChanged)
-                                                : CopyFile(source, target, replace, progress, keepChanged);
+    const int rc = (operation == Operation::Move ? MoveFile(source, target, replace, progress, keepChanged)
+                                                 : CopyFile(source, target, replace, progress, keepChanged))
+                       .rc();
     state.currentBytes = 0;
     if (rc == NO_ERROR) {
         ++state.filesDone;
@@ -309,7 +310,7 @@ bool InvalidNameRetry(Walk& walk, Operation operation, const std::string& source
                 ReportKept(walk, shell::MSG_IO_ERROR_CONFIRM, display, kept);
                 return false;
             }
-            if (const int removed = RemoveForGood(source); removed != NO_ERROR) {
+            if (const int removed = RemoveForGood(source).rc(); removed != NO_ERROR) {
                 ReportKept(walk, shell::MSG_DELETE_FAILED, display, removed);
                 return false;
             }
@@ -499,7 +500,7 @@ std::unique_ptr<Entered> Enter(Walk& walk, const std::string& directory, const F
     // A directory of that name at the target is reused, at every level: its files then go
     // through the Overwrite rules.
     sub->created = !IsRealDirectory(sub->target);
-    sub->madeRc = sub->created ? MakeDirectory(sub->target) : NO_ERROR;
+    sub->madeRc = sub->created ? MakeDirectory(sub->target).rc() : NO_ERROR;
     if (sub->madeRc != NO_ERROR) return sub;
     if (sub->created) RememberMade(walk.state, sub->target);
     sub->keep = sub->created && TakePermissions(sub->source, sub->target, sub->sourceStat);
@@ -671,7 +672,7 @@ TreeWalk::Decision TreeWalk::decide(const std::string& directory, uint64_t paren
 // files go one by one.
 bool TreeWalk::deleteWhole(const std::string& directory)
 {
-    if (MoveToTrash(directory) == NO_ERROR) {
+    if (MoveToTrash(directory).ok()) {
         walk_.host.info("DELETED directory " + directory);
         return true;
     }
@@ -893,7 +894,7 @@ void TreeWalk::finish()
         complete = false;
     } else if (removable && complete) {
         // A source directory goes only when every entry under it went.
-        const int rc = RemoveForGood(source);
+        const int rc = RemoveForGood(source).rc();
         if (rc == NO_ERROR) {
             walk_.host.info("DELETED directory " + source);
         } else if (operation_ == Operation::Delete) {
@@ -1031,7 +1032,7 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             const auto first = state.linkedTargets.find(file.id);
             if (first != state.linkedTargets.end() && !Exists(state.targetPath) &&
                 LinkToFirstCopy(first->second, state.targetPath) == NO_ERROR) {
-                const int removed = operation == Operation::Move ? RemoveForGood(source) : NO_ERROR;
+                const int removed = operation == Operation::Move ? RemoveForGood(source).rc() : NO_ERROR;
                 if (removed != NO_ERROR) {
                     ReportKept(walk, shell::MSG_DELETE_FAILED, display, removed);
                     allDone = false;
@@ -1050,7 +1051,7 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
             const int madeAhead = ahead ? ahead->take(index) : AheadCopies::kNotTried;
             madeAtOnce = madeAhead == NO_ERROR || madeAhead == ERROR_FILE_EXISTS
                              ? madeAhead
-                             : CopyFile(source, state.targetPath, Replace::No, {}, AskToKeepChangedCopy(walk.host, display));
+                             : CopyFile(source, state.targetPath, Replace::No, {}, AskToKeepChangedCopy(walk.host, display)).rc();
         }
         const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
         if (!pending && *madeAtOnce == NO_ERROR) {
@@ -1169,7 +1170,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
         }
         // Within one file system a directory that is not at the target yet moves in one step.
         if (TriesOneStep(operation, path, isDirectory, destination, state, walk.options) &&
-            RenameEntry(path, target) == NO_ERROR) {
+            RenameEntry(path, target).ok()) {
             walk.host.info("MOVED " + Display(path) + " to " + Display(target));
             result.target = target;
             result.done = true;
@@ -1178,7 +1179,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
         struct stat permissions;
         bool keep = false;
         if (!IsRealDirectory(target)) {
-            const int rc = MakeDirectory(target);
+            const int rc = MakeDirectory(target).rc();
             if (rc != NO_ERROR) {
                 Trace("DosCreateDir %s RC = %d\n", target.c_str(), rc);
                 walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, target, rc);

@@ -51,8 +51,8 @@ struct WalkOptions {
     bool saveLongNames = false;          // "Save/Restore HPFS long names"
 };
 
-// The program-wide operation state of one request. `operationCode` is the window record's
-// field: Cancel in a dialog and Abort (Esc) write OP_ABORT into it from any thread.
+// The program-wide operation state of one request. `operationCode` is the request's own:
+// Cancel in a dialog and Abort (Esc) write OP_ABORT into it from any thread.
 struct WalkState {
     explicit WalkState(std::atomic<int>* code = nullptr) : operationCode(code) {}
     std::atomic<int>* operationCode = nullptr;

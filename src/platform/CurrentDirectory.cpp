@@ -28,12 +28,12 @@ std::string ProcessWorkingDirectory()
 
 }  // namespace
 
-Error SetCurrentDirectory(const std::string& path)
+Result<void> SetCurrentDirectory(const std::string& path)
 {
-    if (path.empty()) return Error{ERROR_PATH_NOT_FOUND, ENOENT, path};
+    if (path.empty()) return Error{ERROR_PATH_NOT_FOUND, ENOENT, path, "SetCurrentDirectory"};
     std::lock_guard lock(g_lock);
     g_current = path;
-    return Error{};
+    return {};
 }
 
 std::string CurrentDirectory()

@@ -2,15 +2,15 @@
 // own value, never the process's working directory, which would pin the user's mounts and
 // whose change (chdir) can block on a dead file system.
 #pragma once
-#include "platform/Error.h"
+#include "platform/Result.h"
 
 #include <string>
 
 namespace platform {
 
 // Stores the directory without touching the file system (callers have resolved it off the GUI
-// thread); an Error only for an empty path.
-Error SetCurrentDirectory(const std::string& path);
+// thread); an error only for an empty path.
+Result<void> SetCurrentDirectory(const std::string& path);
 // The directory set last; before any, the directory the program was started in.
 std::string CurrentDirectory();
 

@@ -2,6 +2,8 @@
 // copy needs of a file, without the widget layer. The directory is not part of it: the entries
 // of one listing share theirs.
 #pragma once
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -33,9 +35,9 @@ struct DirEntry {
 EntryType EntryTypeFromMode(uint32_t mode);
 
 // The text a link holds (not resolved), read only when asked: listings do not read it.
-// NO_ERROR, or the system's return code for the failure (also for an entry that is no link).
+// An error carries the system's return code for the failure (also for an entry that is no link).
 // 'dirfd' is a directory descriptor or AT_FDCWD; the target may be longer than PATH_MAX.
-int ReadLinkTarget(int dirfd, const std::string& name, std::string& target);
-int ReadLinkTarget(const std::string& path, std::string& target);
+Result<std::string> ReadLinkTarget(int dirfd, const std::string& name);
+Result<std::string> ReadLinkTarget(const std::string& path);
 
 }  // namespace platform

@@ -270,9 +270,9 @@ size_t ExamineMountPoints(const std::string& directory, const std::vector<std::s
 
 }  // namespace
 
-int SearchDirectory(const std::string& spec, uint32_t attributeMask,
-                    const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize,
-                    const MountPointWatch* watch)
+static int SearchDirectoryCode(const std::string& spec, uint32_t attributeMask,
+                               const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize,
+                               const MountPointWatch* watch)
 {
     if (batchSize == 0) batchSize = 1;
     const size_t slash = spec.rfind('/');
@@ -348,6 +348,14 @@ int SearchDirectory(const std::string& spec, uint32_t attributeMask,
     if (!entries.empty()) batch(std::move(entries));
     if (rc == NO_ERROR && found == 0) return HasWildcards(mask) ? ERROR_NO_MORE_FILES : ERROR_FILE_NOT_FOUND;
     return rc;
+}
+
+Result<void> SearchDirectory(const std::string& spec, uint32_t attributeMask,
+                             const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize,
+                             const MountPointWatch* watch)
+{
+    const int rc = SearchDirectoryCode(spec, attributeMask, batch, batchSize, watch);
+    return ResultOf(rc, errno, spec, "SearchDirectory");
 }
 
 int ReadDirectoryEntry(const std::string& path, uint32_t attributeMask, DirEntry& entry)

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/DirEntry.h"
 #include "platform/FileAttributes.h"
+#include "platform/Result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace platform {
 // whose target is missing (or loops) is reported as a file with the link's own data.
 //
 // Entries reach 'batch' in groups of at most batchSize (0 counts as 1), on the calling thread.
-// Returns NO_ERROR when something was found, else the system's return code:
+// Ok when something was found, else an error with the system's return code:
 // ERROR_PATH_NOT_FOUND for a missing directory, ERROR_FILE_NOT_FOUND when a mask without
 // wildcards names nothing, ERROR_NO_MORE_FILES when a mask with wildcards matches nothing,
 // ERROR_ACCESS_DENIED, ERROR_NOT_READY, ... A failure after some batches is returned too.
@@ -32,9 +33,9 @@ namespace platform {
 // With `watch`, the entries that are mount points of other file systems are examined apart (see
 // MountPointWatch).
 struct MountPointWatch;
-int SearchDirectory(const std::string& spec, uint32_t attributeMask,
-                    const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize = 1000,
-                    const MountPointWatch* watch = nullptr);
+Result<void> SearchDirectory(const std::string& spec, uint32_t attributeMask,
+                             const std::function<void(std::vector<DirEntry>&&)>& batch, size_t batchSize = 1000,
+                             const MountPointWatch* watch = nullptr);
 
 class WatchedCall;
 

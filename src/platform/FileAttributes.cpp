@@ -84,6 +84,7 @@ std::atomic<int> failWritesWith{0};
 int FailedWrite()
 {
     const int error = failWritesWith.load(std::memory_order_relaxed);
+    if (error) errno = error;
     return error ? ReturnCodeFromErrno(error, ErrnoContext::File) : NO_ERROR;
 }
 
@@ -170,7 +171,7 @@ uint32_t ReadAttributes(int dirfd, const char* name, const struct stat& st, DosB
     return attrs;
 }
 
-int WriteAttributes(const std::string& path, uint32_t attrs)
+static int WriteAttributesCode(const std::string& path, uint32_t attrs)
 {
     if (const int rc = FailedWrite()) return rc;
     return InParentDirectory(path, [&](int dirfd, const char* name) {
@@ -210,7 +211,7 @@ int WriteAttributes(const std::string& path, uint32_t attrs)
 
 // ---- one path's information and its last write time ------------------------------------
 
-int ReadPathInformation(const std::string& path, PathInformation& info)
+static int ReadPathInformationCode(const std::string& path, PathInformation& info)
 {
     return InParentDirectory(path, [&](int dirfd, const char* name) {
         struct stat st {};
@@ -222,13 +223,33 @@ int ReadPathInformation(const std::string& path, PathInformation& info)
     });
 }
 
-int WriteModificationTime(const std::string& path, int64_t seconds)
+static int WriteModificationTimeCode(const std::string& path, int64_t seconds)
 {
     if (const int rc = FailedWrite()) return rc;
     return InParentDirectory(path, [&](int dirfd, const char* name) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
         return utimensat(dirfd, name, times, 0) == 0 ? NO_ERROR : ReturnCodeForPath(errno, path);
     });
+}
+
+Result<void> WriteAttributes(const std::string& path, uint32_t attrs)
+{
+    const int rc = WriteAttributesCode(path, attrs);
+    return ResultOf(rc, errno, path, "WriteAttributes");
+}
+
+Result<PathInformation> ReadPathInformation(const std::string& path)
+{
+    PathInformation info;
+    const int rc = ReadPathInformationCode(path, info);
+    if (rc != NO_ERROR) return ResultOf(rc, errno, path, "ReadPathInformation").error();
+    return info;
+}
+
+Result<void> WriteModificationTime(const std::string& path, int64_t seconds)
+{
+    const int rc = WriteModificationTimeCode(path, seconds);
+    return ResultOf(rc, errno, path, "WriteModificationTime");
 }
 
 YearRange StoredYearRange(const std::string& path)

@@ -7,6 +7,8 @@
 //             in the directory entry itself through the FAT attribute ioctls
 //  directory  S_ISDIR of the stat given (links followed by the caller when it wants that)
 #pragma once
+#include "platform/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,10 +49,10 @@ uint32_t ReadAttributes(int dirfd, const char* name, const struct stat& st, DosB
 
 // Sets the attributes of the file or directory at 'path' (the directory bit is ignored):
 // read-only clears or restores the owner's write bit; hidden, system and archived go into
-// user.DOSATTRIB or the FAT entry. Returns NO_ERROR or the system's return code. On a file
+// user.DOSATTRIB or the FAT entry; an error carries the system's return code. On a file
 // system that keeps neither, the read-only bit is still applied and setting any of h, s, a
 // gives ERROR_NOT_SUPPORTED (clearing them succeeds: there is nothing to clear).
-int WriteAttributes(const std::string& path, uint32_t attrs);
+Result<void> WriteAttributes(const std::string& path, uint32_t attrs);
 
 // ---- one path's information and its last write time ------------------------------------
 
@@ -60,12 +62,12 @@ struct PathInformation {
     int64_t mtimeSeconds = 0;
     uint32_t mtimeNanoseconds = 0;
 };
-int ReadPathInformation(const std::string& path, PathInformation& info);
+Result<PathInformation> ReadPathInformation(const std::string& path);
 
 // Sets the last write time of `path` (links followed) to `seconds` since the epoch, the access
 // time kept. The file system stores what it can: FAT keeps even seconds, and each file system
 // clamps to its own years.
-int WriteModificationTime(const std::string& path, int64_t seconds);
+Result<void> WriteModificationTime(const std::string& path, int64_t seconds);
 
 // The whole years the file system holding `path` keeps in its time stamps.
 struct YearRange {

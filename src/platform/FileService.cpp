@@ -88,10 +88,25 @@ int SysFlush(int (*flush)(int), int fd)
 
 // ---- helpers -------------------------------------------------------------------------------
 
+// The path the last failure of this thread's file service call named, for its Error.
+thread_local std::string t_failedPath;
+
 int Rc(int err, const std::string& path)
 {
     errno = err;
+    t_failedPath = path;
     return ReturnCodeForPath(err, path);
+}
+
+// A public call's result from the code of its steps: the error names the path the failing
+// step named, else `about`.
+template <typename Call>
+Result<void> Run(const char* name, const std::string& about, Call&& call)
+{
+    t_failedPath.clear();
+    const int rc = call();
+    const int err = errno;
+    return ResultOf(rc, err, t_failedPath.empty() ? about : t_failedPath, name);
 }
 
 // Closes without losing the errno of the failure being reported.
@@ -360,7 +375,12 @@ int CopySpecial(const std::string& target, const struct stat& st, Replace replac
 int CopyLink(const std::string& source, const std::string& target, const struct stat& st, Replace replace)
 {
     std::string text;
-    if (Sys([&] { return ReadLinkTarget(source, text) == NO_ERROR ? 0 : -1; }) != 0) return Rc(errno, source);
+    if (Sys([&] {
+            Result<std::string> read = ReadLinkTarget(source);
+            if (read) text = std::move(*read);
+            return read ? 0 : -1;
+        }) != 0)
+        return Rc(errno, source);
     return CopySpecial(target, st, replace, "link", [&](const std::string& temp) {
         return PathAt(temp)([&](int dir, const char* name) { return ::symlinkat(text.c_str(), dir, name); });
     });
@@ -629,19 +649,22 @@ int CopyOneFile(const std::string& source, const std::string& target, Replace re
 
 }  // namespace
 
-int CopyFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
+static int RenameEntryCode(const std::string& source, const std::string& target);
+static int RemoveForGoodCode(const std::string& path);
+
+static int CopyFileCode(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
              const KeepChangedCopy& keepChanged)
 {
     CopyOutcome outcome;
     return CopyOneFile(source, target, replace, progress, keepChanged, Flush::No, outcome);
 }
 
-int MoveFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
+static int MoveFileCode(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
              const KeepChangedCopy& keepChanged)
 {
     int rc = NO_ERROR;
     if (replace == Replace::No) {
-        rc = RenameEntry(source, target);
+        rc = RenameEntryCode(source, target);
     } else {
         rc = RenameAt(source, target) == 0 ? NO_ERROR : Rc(errno, target);
     }
@@ -658,10 +681,10 @@ int MoveFile(const std::string& source, const std::string& target, Replace repla
     if (rc != NO_ERROR) return rc;
     // A source that changed while it was copied stays: its copy may not hold what it holds now.
     if (outcome.changed) return ERROR_CHANGED_WHILE_COPIED;
-    return RemoveForGood(source);  // the copy stays if this fails: nothing is lost either way
+    return RemoveForGoodCode(source);  // the copy stays if this fails: nothing is lost either way
 }
 
-int MakeDirectory(const std::string& path)
+static int MakeDirectoryCode(const std::string& path)
 {
     const PathAt at(path);
     if (Sys([&] { return at([](int dir, const char* name) { return ::mkdirat(dir, name, 0777); }); }) == 0)
@@ -669,7 +692,7 @@ int MakeDirectory(const std::string& path)
     return Rc(errno, path);
 }
 
-int RemoveForGood(const std::string& path)
+static int RemoveForGoodCode(const std::string& path)
 {
     struct stat st;
     if (LstatAt(path, st) != 0) return Rc(errno, path);
@@ -729,7 +752,7 @@ std::string TrashDirectoryFor(const std::string& path)
     return MakeTrash(trash) ? trash : std::string();
 }
 
-int MoveToTrash(const std::string& path)
+static int MoveToTrashCode(const std::string& path)
 {
     struct stat item;
     if (LstatAt(path, item) != 0) return Rc(errno, path);
@@ -783,7 +806,7 @@ int MoveToTrash(const std::string& path)
 
 namespace platform {
 
-int RenameEntry(const std::string& source, const std::string& target)
+static int RenameEntryCode(const std::string& source, const std::string& target)
 {
     const auto failed = [&](int err) {
         struct stat st;
@@ -811,7 +834,7 @@ int RenameEntry(const std::string& source, const std::string& target)
     return Rc(err, source);
 }
 
-int CloneFile(const std::string& source, const std::string& target)
+static int CloneFileCode(const std::string& source, const std::string& target)
 {
     struct stat st;
     if (LstatAt(source, st) != 0) return Rc(errno, source);
@@ -823,9 +846,46 @@ int CloneFile(const std::string& source, const std::string& target)
     const int fd = OpenAt(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Rc(errno, target);
     ::close(fd);
-    const int rc = CopyFile(source, target, Replace::Yes);
+    const int rc = CopyFileCode(source, target, Replace::Yes, {}, {});
     if (rc != NO_ERROR) UnlinkQuietly(target);
     return rc;
+}
+
+Result<void> CopyFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
+                      const KeepChangedCopy& keepChanged)
+{
+    return Run("CopyFile", source, [&] { return CopyFileCode(source, target, replace, progress, keepChanged); });
+}
+
+Result<void> MoveFile(const std::string& source, const std::string& target, Replace replace, const CopyProgress& progress,
+                      const KeepChangedCopy& keepChanged)
+{
+    return Run("MoveFile", source, [&] { return MoveFileCode(source, target, replace, progress, keepChanged); });
+}
+
+Result<void> MakeDirectory(const std::string& path)
+{
+    return Run("MakeDirectory", path, [&] { return MakeDirectoryCode(path); });
+}
+
+Result<void> RemoveForGood(const std::string& path)
+{
+    return Run("RemoveForGood", path, [&] { return RemoveForGoodCode(path); });
+}
+
+Result<void> MoveToTrash(const std::string& path)
+{
+    return Run("MoveToTrash", path, [&] { return MoveToTrashCode(path); });
+}
+
+Result<void> RenameEntry(const std::string& source, const std::string& target)
+{
+    return Run("RenameEntry", source, [&] { return RenameEntryCode(source, target); });
+}
+
+Result<void> CloneFile(const std::string& source, const std::string& target)
+{
+    return Run("CloneFile", source, [&] { return CloneFileCode(source, target); });
 }
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 // The file service: copy, rename, delete and create the way the operations need them, with
-// results as the system's return codes. A copy carries the data (a reflink where the file
+// results that carry the system's return codes. A copy carries the data (a reflink where the file
 // system offers one, holes kept), mode, owner where permitted, access and write times with
 // nanoseconds and every user. extended attribute. Nothing is lost on a failure: a copy is
 // written into an unnamed file in the target's directory (under a temporary name beside the
 // target where the file system has no unnamed files) and takes the target's name only when it
 // is complete; a failed copy leaves the target as it was and no temporary file behind.
 #pragma once
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,29 +37,29 @@ using CopyProgress = std::function<bool(uint64_t copied, uint64_t total)>;
 // target is refused with ERROR_FILE_EXISTS; with Replace::Yes it is replaced in one step once
 // the copy is complete. A source that changed while it was copied gives
 // ERROR_CHANGED_WHILE_COPIED and leaves the target as it was, unless `keepChanged` keeps the
-// copy (NO_ERROR). Returns NO_ERROR or the system's return code; errno tells the cause.
-int CopyFile(const std::string& source, const std::string& target, Replace replace,
-             const CopyProgress& progress = {}, const KeepChangedCopy& keepChanged = {});
+// copy (ok). A failure's Error carries the system's return code, the errno and the path.
+Result<void> CopyFile(const std::string& source, const std::string& target, Replace replace,
+                      const CopyProgress& progress = {}, const KeepChangedCopy& keepChanged = {});
 
 // Moves a file: a rename on the same file system (RenameEntry unless `replace`), else a copy
 // followed by removing the source for good (the source stays when the copy fails). A source
 // that changed while it was copied is never removed: ERROR_CHANGED_WHILE_COPIED, with its copy
 // at the target when `keepChanged` kept it.
-int MoveFile(const std::string& source, const std::string& target, Replace replace,
-             const CopyProgress& progress = {}, const KeepChangedCopy& keepChanged = {});
+Result<void> MoveFile(const std::string& source, const std::string& target, Replace replace,
+                      const CopyProgress& progress = {}, const KeepChangedCopy& keepChanged = {});
 
 // Creates one directory (mode 0777 less the umask).
-int MakeDirectory(const std::string& path);
+Result<void> MakeDirectory(const std::string& path);
 
 // Removes a file or symbolic link (unlink) or an empty directory (rmdir) for good.
-int RemoveForGood(const std::string& path);
+Result<void> RemoveForGood(const std::string& path);
 
 // Moves a file or directory to the freedesktop Trash: the home trash when the item is on the
 // file system of $XDG_DATA_HOME, else the trash at the top of the item's own file system
 // ($topdir/.Trash/$uid when an administrator made .Trash, else $topdir/.Trash-$uid), with a
 // .trashinfo that records its former path (percent-encoded) and the local deletion time.
 // ERROR_NO_TRASH when no trash can be made there; the item is then left in place.
-int MoveToTrash(const std::string& path);
+Result<void> MoveToTrash(const std::string& path);
 
 // The trash directory (holding files/ and info/) that MoveToTrash would use for `path`,
 // created if needed; empty when there is none (errno tells why).
@@ -101,12 +103,12 @@ namespace platform {
 // so a directory made in that instant could be taken only if it is empty (rename refuses any
 // other); without hard links a file is refused (ERROR_NOT_SUPPORTED) rather than risk
 // overwriting a file that appears meanwhile.
-int RenameEntry(const std::string& source, const std::string& target);
+Result<void> RenameEntry(const std::string& source, const std::string& target);
 
 // Copies the file `source` to `target`, which it creates exclusively (O_EXCL) first, so that no
 // existing file is ever replaced (ERROR_FILE_EXISTS); the copy then carries what CopyFile
 // carries. A directory is refused with ERROR_ACCESS_DENIED. On a failure nothing is left at
 // `target`.
-int CloneFile(const std::string& source, const std::string& target);
+Result<void> CloneFile(const std::string& source, const std::string& target);
 
 }  // namespace platform

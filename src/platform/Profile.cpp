@@ -157,16 +157,12 @@ bool ReadFile(const std::string& path, std::string& content)
 // a write failed.
 bool WriteProfileFile(const std::string& path, const std::string& content)
 {
-    std::string target;
-    int err = 0;
-    if (!FinalLinkTarget(path, target, err) || !EnsureDirectory(ParentDirectory(target))) {
-        if (err) errno = err;
-        return false;
-    }
-    Error error;
-    if (ReplaceFile(path, content, &error)) return true;
-    errno = error.err;
-    return false;
+    const Result<std::string> target = FinalLinkTarget(path);
+    if (!target) errno = target.error().err;
+    if (!target || !EnsureDirectory(ParentDirectory(*target))) return false;
+    const Result<void> replaced = ReplaceFile(path, content);
+    if (!replaced) errno = replaced.error().err;
+    return replaced.ok();
 }
 
 std::string Serialize(const std::vector<Line>& lines)

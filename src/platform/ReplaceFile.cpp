@@ -82,32 +82,30 @@ bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-bool FinalLinkTarget(const std::string& path, std::string& target, int& err)
+Result<std::string> FinalLinkTarget(const std::string& path)
 {
-    target = path;
+    std::string target = path;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
         std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
         const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return true;  // changed meanwhile: write the name
+        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return target;  // changed meanwhile: write the name
         const std::string next(buffer.data(), static_cast<std::size_t>(n));
         const std::string parent = ParentDirectory(target);
         target = next.front() == '/' ? next : (parent == "/" ? parent : parent + "/") + next;
     }
-    err = ELOOP;
-    return false;
+    return Error::FromErrno(ELOOP, path, ErrnoContext::Path, "FinalLinkTarget");
 }
 
-bool ReplaceFile(const std::string& path, std::string_view data, Error* error)
+Result<void> ReplaceFile(const std::string& path, std::string_view data)
 {
-    const auto fail = [&](int err, ErrnoContext context = ErrnoContext::File) {
-        if (error) *error = Error::FromErrno(err, path, context);
-        return false;
+    const auto fail = [&](int err, ErrnoContext context = ErrnoContext::File) -> Result<void> {
+        return Error::FromErrno(err, path, context, "ReplaceFile");
     };
-    std::string target;
-    int loop = 0;
-    if (!FinalLinkTarget(path, target, loop)) return fail(loop, ErrnoContext::Path);
+    const Result<std::string> final = FinalLinkTarget(path);
+    if (!final) return fail(final.error().err, ErrnoContext::Path);
+    const std::string& target = *final;
 
     // The new contents have no name until they are complete and on disk where the file system
     // offers unnamed files; a save killed before that leaves nothing behind.
@@ -147,14 +145,14 @@ bool ReplaceFile(const std::string& path, std::string_view data, Error* error)
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return {};
 }
 
 int RemoveStaleTemporaries(const std::string& path)
 {
-    std::string target;
-    int err = 0;
-    if (!FinalLinkTarget(path, target, err)) return 0;
+    const Result<std::string> final = FinalLinkTarget(path);
+    if (!final) return 0;
+    const std::string& target = *final;
     const std::string directory = ParentDirectory(target);
     const std::string base = target.substr(target.find_last_of('/') + 1);
     DIR* dir = ::opendir(directory.c_str());

@@ -1,6 +1,6 @@
 // Replacing a file's contents so that it is never left half written or missing.
 #pragma once
-#include "platform/Error.h"
+#include "platform/Result.h"
 
 #include <cstddef>
 #include <string>
@@ -11,15 +11,15 @@ namespace platform {
 
 // The file a path finally names: a symbolic link is followed, link after link, to the first
 // name that is no link (which need not exist). A path that is no link comes back as it is.
-// False with ELOOP in err when the links go round.
-bool FinalLinkTarget(const std::string& path, std::string& target, int& err);
+// An error with ELOOP when the links go round.
+Result<std::string> FinalLinkTarget(const std::string& path);
 
 // Writes data to a new file in the directory of the file that path finally names (links
 // followed, the links stay), syncs it and renames it over that file, which keeps its mode; a
 // first file gets the umask's. The new file is unnamed while it is written where the file system
 // offers that, else it is path + ".tmp.PID.N". On failure the old file is untouched, no temporary is left and
-// error (when given) says what failed, naming path.
-bool ReplaceFile(const std::string& path, std::string_view data, Error* error = nullptr);
+// the error says what failed, naming path.
+Result<void> ReplaceFile(const std::string& path, std::string_view data);
 
 // Removes the temporaries that saves of `path` by processes that are gone left beside the file
 // it finally names (a save killed between naming its new contents and renaming them); those of

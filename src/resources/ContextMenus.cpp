@@ -30,7 +30,7 @@ MenuTemplateItem ExtractReplace(int id, const char* text, int current, int selec
 {
     return Submenu(id, text,
                    {Item(current, "~Current Directory"), Item(select, "~Select Directory..."),
-                    Item(defaultDirectory, "~Defualt Directory")});
+                    Item(defaultDirectory, "~Default Directory")});
 }
 
 MenuTemplateItem ArchiveExtract()

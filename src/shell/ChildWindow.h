@@ -78,9 +78,6 @@ public:
     // directories (the directory trees) mark them again.
     virtual void openDirectoriesChanged() {}
 
-signals:
-    void closeRequested(shell::ChildWindow* window);
-
 protected:
     // The records of `chain` that the window still holds (a listing may have replaced them
     // since the chain was taken), in chain order.

@@ -85,7 +85,6 @@ public:
     const HelpFile& file() const { return file_; }
 
     bool showPanel(int id);
-    bool showHelpForHelp() { return showPanel(HELP_FOR_HELP_PANEL); }
     bool showKeysHelp() { return showPanel(HELP_KEYS_PANEL); }
     bool showIndex();
     // Extended help: the panel of `widget` or of its nearest parent that has one.

@@ -445,6 +445,13 @@ QMdiSubWindow* MainWindow::addChildWindow(ChildWindow* client, const std::string
     return frame;
 }
 
+ChildWindow* MainWindow::dirsClient()
+{
+    MainWindow* main = instance();
+    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
+    return frame ? qobject_cast<ChildWindow*>(frame->widget()) : nullptr;
+}
+
 QMdiSubWindow* MainWindow::dirsFrame() const
 {
     for (QMdiSubWindow* frame : mdi_->subWindowList())
@@ -764,12 +771,12 @@ bool MainWindow::saveApplication()
     // the save modes that keep windows.
     appendWindowBlocks(save.windowBlocks, saveWindows);
     save.setup = s;
-    platform::Error error;
     core::UnfittedFields unfitted;
     platform::EnsureDirectory(program_.paths.dataDirectory);
-    if (!core::WriteDataFile(program_.paths.dataFilePath, core::BuildDataFile(save, &unfitted), &error)) {
-        platform::Trace("VDL.VDL not saved: %s\n", error.text().c_str());
-        ShowMessage(this, DataFileNotSavedMessage(error));
+    if (const auto written = core::WriteDataFile(program_.paths.dataFilePath, core::BuildDataFile(save, &unfitted));
+        !written) {
+        platform::Trace("VDL.VDL not saved: %s\n", written.error().text().c_str());
+        ShowMessage(this, DataFileNotSavedMessage(written.error()));
         return false;
     }
     program_.setupStore.set(&core::SetupRecord::FormatMark, core::kFormatMark);

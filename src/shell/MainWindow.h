@@ -63,6 +63,8 @@ public:
     void restoreChildFrame(QMdiSubWindow* frame, const core::Swp& pos);
     // The frame of the Drives and Directory window, if it exists.
     QMdiSubWindow* dirsFrame() const;
+    // The Drives and Directory window of the program's main window, if both exist.
+    static ChildWindow* dirsClient();
 
     // The save request: writes VDL.VDL when the force-save flag or a save mode asks for it.
     // Returns false only when the file could not be created.

@@ -119,7 +119,6 @@ public:
     void selectAll();
     void deselectAll();
     void setSelectionStyle(SelectionStyle style);
-    SelectionStyle selectionStyle() const { return selectionStyle_; }
     // Source emphasis of the whole container (a menu for its background is open).
     void setSourceEmphasis(bool on);
     bool hasSourceEmphasis() const { return sourceEmphasis_; }

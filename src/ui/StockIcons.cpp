@@ -155,16 +155,6 @@ const StockIcons& StockIcons::get()
     return icons;
 }
 
-bool StockIcons::isStock(const QIcon& icon)
-{
-    const StockIcons& s = get();
-    const qint64 key = icon.cacheKey();
-    for (const QIcon* i : {&s.FolderIcon, &s.UpDirIcon, &s.DefaultFileIcon, &s.FixedDriveIcon, &s.RemovableDriveIcon,
-                           &s.RemoteDriveIcon, &s.CdRomDriveIcon, &s.MoreItemsIcon})
-        if (i->cacheKey() == key) return true;
-    return false;
-}
-
 const QIcon& StockIcons::driveIcon(uint16_t driveKind)
 {
     const StockIcons& s = get();

@@ -17,8 +17,6 @@ struct StockIcons {
 
     // First call on the GUI thread.
     static const StockIcons& get();
-    // True when icon is one of these (such icons are never released with a record).
-    static bool isStock(const QIcon& icon);
     // The drive icon for a drive kind (1 fixed, 3 removable, 4 remote, 5 CD-ROM).
     static const QIcon& driveIcon(uint16_t driveKind);
 };

@@ -4,15 +4,13 @@
 #include "core/Program.h"
 #include "core/WindowRecord.h"
 #include "files/FileWindow.h"
+#include "shell/MainWindow.h"
 #include "resources/ContextMenus.h"
 #include "resources/VDL.h"
-#include "shell/MainWindow.h"
 #include "ui/CommandItems.h"
 #include "ui/ItemRecord.h"
 #include "viewer/FindDialog.h"
 #include "viewer/FindWindow.h"
-
-#include <QMdiSubWindow>
 
 namespace viewer {
 
@@ -20,17 +18,9 @@ namespace {
 
 using core::CommandVia;
 
-// The Drives and Directory window, whose selected drives a search searches.
-shell::ChildWindow* TheDirsWindow()
-{
-    shell::MainWindow* main = shell::MainWindow::instance();
-    QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
-    return frame ? qobject_cast<shell::ChildWindow*>(frame->widget()) : nullptr;
-}
-
 void FindWithDialog(QWidget* owner)
 {
-    shell::ChildWindow* dirs = TheDirsWindow();
+    shell::ChildWindow* dirs = shell::MainWindow::dirsClient();
     if (!dirs || RunFindDialog(owner) != 0) return;
     OpenFindWindow(*dirs);
 }
@@ -42,7 +32,7 @@ void FindDuplicate(const std::vector<ui::ItemRecord*>& chain)
     if (chain.empty()) return;
     // Kept in the setup, so that the next Find dialog starts with it.
     core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, chain.front()->FileName);
-    if (shell::ChildWindow* dirs = TheDirsWindow()) OpenFindWindow(*dirs);
+    if (shell::ChildWindow* dirs = shell::MainWindow::dirsClient()) OpenFindWindow(*dirs);
 }
 
 void RegisterFindCommands(core::CommandRegistry& registry)

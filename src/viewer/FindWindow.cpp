@@ -158,7 +158,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
 {
     files::ClearContainer(window->container());
     window->setSearching(true);
-    window->record().OperationCode = 0;  // an Esc of the last search stops no new one
+    window->record().OperationAborted = false;  // an Esc of the last search stops no new one
     const bool icons = files::WantsIcons(window->record());
     auto abort = std::make_shared<std::atomic<bool>>(false);
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();

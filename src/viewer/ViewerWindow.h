@@ -39,8 +39,6 @@ public:
 
     TextView* textView() const { return view_; }
     QMenu* windowMenu() const { return windowMenu_; }
-    // Index of the listed file shown.
-    size_t shownEntry() const { return shown_; }
 
     // The command handlers (registered by RegisterCommands).
     void runSearchDialog();

@@ -566,8 +566,9 @@ TEST_F(StartupFixture, ChildWindowPlacesAndStatesSurviveRestarts)
             SCOPED_TRACE(windows[i].dir);
             const Swp& pos = files[i].FramePos;
             EXPECT_EQ(pos.flags & (FRAME_MINIMIZED | FRAME_MAXIMIZED), windows[i].state);
-            if (std::string(windows[i].dir) != "astray")
+            if (std::string(windows[i].dir) != "astray") {
                 EXPECT_EQ(Figures({pos.x, pos.y, pos.cx, pos.cy}), Figures(windows[i].rect));
+            }
         }
     }
 }

@@ -80,8 +80,12 @@ protected:
     void listSlowWindow(bool throughService)
     {
         const int readsBefore = standIn->reads(slow);
-        if (throughService) give(slowWindow, vdl::CMD_REFRESH);
-        else EXPECT_EQ(files::ListDirectory(slowWindow, slowWindow->spec()), files::kListingContinues);
+        if (throughService) {
+            give(slowWindow, vdl::CMD_REFRESH);
+        } else {
+            EXPECT_EQ(files::ListDirectory(slowWindow, slowWindow->spec()).value_or(files::Listed::Shown),
+                      files::Listed::Continues);
+        }
         ASSERT_TRUE(WaitUntil([&] { return standIn->reads(slow) > readsBefore; }));
         settle();
     }

@@ -398,8 +398,8 @@ TEST_F(DataFileOnDisk, WriteReplacesTheFileWholly)
     std::ofstream(path) << "old contents that are longer than the new";
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     const std::vector<std::uint8_t> data = {1, 2, 3, 0, 4};
-    platform::Error error;
-    ASSERT_TRUE(core::WriteDataFile(path, data, &error)) << error.text();
+    const platform::Result<void> written = core::WriteDataFile(path, data);
+    ASSERT_TRUE(written.ok()) << written.error().text();
     EXPECT_EQ(Load(path), data);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
@@ -415,10 +415,9 @@ TEST_F(DataFileOnDisk, NewFileFollowsTheUmask)
         SCOPED_TRACE(mask);
         const auto path = dir / ("VDL" + std::to_string(mask) + ".VDL");
         const mode_t saved = ::umask(mask);
-        platform::Error error;
-        const bool written = core::WriteDataFile(path, {1, 2, 3}, &error);
+        const platform::Result<void> written = core::WriteDataFile(path, {1, 2, 3});
         ::umask(saved);
-        ASSERT_TRUE(written) << error.text();
+        ASSERT_TRUE(written.ok()) << written.error().text();
         EXPECT_EQ(fs::status(path).permissions(), expected);
     }
 }
@@ -434,17 +433,16 @@ TEST_F(DataFileOnDisk, FailedWriteKeepsTheOldFile)
     const bool root = ::geteuid() == 0;
     if (root) ::setfsuid(65534);
     const bool writable = std::ofstream(dir / "probe").is_open();
-    platform::Error error;
-    const bool written = !writable && core::WriteDataFile(path, {9, 9, 9}, &error);
+    const platform::Result<void> written = writable ? platform::Result<void>() : core::WriteDataFile(path, {9, 9, 9});
     if (root) ::setfsuid(0);
     if (writable) GTEST_SKIP() << "cannot make a directory unwritable here";
-    EXPECT_FALSE(written);
-    EXPECT_EQ(error.rc, platform::ERROR_ACCESS_DENIED);
-    EXPECT_EQ(error.path, path.string());
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.rc(), platform::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(written.error().path, path.string());
     EXPECT_EQ(Load(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
-    EXPECT_FALSE(core::WriteDataFile((dir / "no/such/dir/VDL.VDL").string(), {1}, nullptr));
+    EXPECT_FALSE(core::WriteDataFile((dir / "no/such/dir/VDL.VDL").string(), {1}).ok());
 }
 
 TEST_F(DataFileOnDisk, FailedWriteAfterCreateKeepsTheOldFile)
@@ -459,13 +457,12 @@ TEST_F(DataFileOnDisk, FailedWriteAfterCreateKeepsTheOldFile)
     small.rlim_cur = 1000;
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    platform::Error error;
-    const bool written = core::WriteDataFile(path, std::vector<std::uint8_t>(5000, 7), &error);
+    const platform::Result<void> written = core::WriteDataFile(path, std::vector<std::uint8_t>(5000, 7));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, handler);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(error.err, EFBIG);
-    EXPECT_EQ(error.rc, platform::ERROR_DISK_FULL);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().err, EFBIG);
+    EXPECT_EQ(written.rc(), platform::ERROR_DISK_FULL);
     EXPECT_EQ(Load(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
@@ -495,13 +492,12 @@ TEST_F(DataFileOnDisk, FullDiskIsReportedAsSuchAndKeepsTheOldFile)
     const std::vector<std::uint8_t> old = SavedFile(0, false).bytes();
     SavedFile(0, false).writeTo(path);
     platform::SetReplaceFileWriteCall(&WriteUntilFull);
-    platform::Error error;
-    const bool written = core::WriteDataFile(path, std::vector<std::uint8_t>(5000, 7), &error);
+    const platform::Result<void> written = core::WriteDataFile(path, std::vector<std::uint8_t>(5000, 7));
     platform::SetReplaceFileWriteCall(nullptr);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(error.err, ENOSPC);
-    EXPECT_EQ(error.rc, platform::ERROR_DISK_FULL);
-    EXPECT_EQ(error.path, path.string());
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().err, ENOSPC);
+    EXPECT_EQ(written.rc(), platform::ERROR_DISK_FULL);
+    EXPECT_EQ(written.error().path, path.string());
     EXPECT_EQ(Load(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
@@ -536,8 +532,8 @@ TEST_F(DataFileOnDisk, LinkedFileIsWrittenThroughItsLinks)
             fs::create_symlink(held[0] == '@' ? (dir / held.substr(2)).string() : held, dir / link);
 
         const std::vector<std::uint8_t> data = {5, 4, 3};
-        platform::Error error;
-        ASSERT_TRUE(core::WriteDataFile(dir / "data/VDL.VDL", data, &error)) << error.text();
+        const platform::Result<void> written = core::WriteDataFile(dir / "data/VDL.VDL", data);
+        ASSERT_TRUE(written.ok()) << written.error().text();
         EXPECT_EQ(Load(dir / c.target), data);
         for (const auto& [link, held] : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
         if (c.targetExists) {
@@ -552,9 +548,9 @@ TEST_F(DataFileOnDisk, LinkedFileIsWrittenThroughItsLinks)
     // Links that go round are refused; nothing is written.
     fs::create_symlink("loop.b", dir / "loop.a");
     fs::create_symlink("loop.a", dir / "loop.b");
-    platform::Error error;
-    EXPECT_FALSE(core::WriteDataFile(dir / "loop.a", {1}, &error));
-    EXPECT_EQ(error.err, ELOOP);
+    const platform::Result<void> looped = core::WriteDataFile(dir / "loop.a", {1});
+    ASSERT_FALSE(looped.ok());
+    EXPECT_EQ(looped.error().err, ELOOP);
     EXPECT_TRUE(fs::is_symlink(dir / "loop.a"));
 }
 

@@ -167,7 +167,9 @@ struct DirsFixture : ::testing::Test {
         for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
         ItemRecord* drive = files::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
         EXPECT_NE(drive, nullptr);
-        if (drive) EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+        if (drive) {
+            EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
+        }
         EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
         return selected;
     }
@@ -744,7 +746,7 @@ TEST_F(DirsFixture, RefreshAfterTheDriveWentAwayKeepsOtherTrees)
 
     dirs->command(vdl::CMD_REFRESH_TREE);
     settle();
-    EXPECT_EQ(dirs->record().OperationCode, 0);
+    EXPECT_FALSE(dirs->record().RefreshTree);
     EXPECT_EQ(dirs->driveTreeRoot(path()), nullptr);
     EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 1);
 
@@ -765,8 +767,8 @@ TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
     WriteFile(dir + "/.dot", 2);
     WriteFile(dir + "/dosHidden.txt", 4);
     WriteFile(dir + "/dosSystem.txt", 8);
-    if (platform::WriteAttributes(path("counted/dosHidden.txt"), FILE_HIDDEN) != platform::NO_ERROR ||
-        platform::WriteAttributes(path("counted/dosSystem.txt"), FILE_SYSTEM) != platform::NO_ERROR)
+    if (platform::WriteAttributes(path("counted/dosHidden.txt"), FILE_HIDDEN).rc() != platform::NO_ERROR ||
+        platform::WriteAttributes(path("counted/dosSystem.txt"), FILE_SYSTEM).rc() != platform::NO_ERROR)
         GTEST_SKIP() << "the file system keeps no DOS attributes";
 
     struct Case { uint32_t attributes; uint32_t files; uint64_t bytes; };
@@ -861,7 +863,9 @@ TEST_F(DirsFixture, ContextMenusAndExpansionsWaitWhileAnOperationRuns)
         EXPECT_EQ(menus.closed - before, busy ? 0 : 2);
         EXPECT_EQ(alpha->extraOrEmpty().ChildrenRead, !busy);
         EXPECT_EQ(treeBox->isExpanded(alpha), !busy);
-        if (!busy) EXPECT_NE(Child(alpha, "inner"), nullptr);
+        if (!busy) {
+            EXPECT_NE(Child(alpha, "inner"), nullptr);
+        }
     }
 }
 

@@ -165,6 +165,8 @@ TEST_F(ContextMenuPlans, DefaultsInfoLinesAndMacros)
     files::ContextMenuPlan onFile = files::BuildContextMenu({vdl::WK_FILE, vdl::ID_FILEBOX, file.get(), false, View::Text}, program);
     EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::ITEM_FILE_INFO)->text, "1,234,567    03/04/95    10:05:06   r--- ");
     EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::SUB_EXTRACT_ALL)->defaultId, vdl::CMD_EXTRACT_ALL_SELECT);
+    for (int id : {vdl::CMD_EXTRACT_NONE_DEFAULT, vdl::CMD_EXTRACT_ALL_DEFAULT, vdl::CMD_EXTRACT_OLD_DEFAULT})
+        EXPECT_EQ(files::FindMenuEntry(onFile.items, id)->text.toStdString(), "~Default Directory") << id;
     EXPECT_EQ(files::FindMenuEntry(onFile.items, vdl::SUB_OPEN)->defaultId, vdl::CMD_OPEN_DEFAULT);
     // Macros come last: the first nine name their key, at most nineteen.
     ASSERT_GE(onFile.items.size(), 11u);

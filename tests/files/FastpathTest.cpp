@@ -45,7 +45,7 @@ struct FastpathFixture : ::testing::Test {
         boxes = std::make_unique<ui::ScopedMessageBoxResponder>(vdl::MBID_OK);
         started = app::StartProgram(TheProgram(), false);
         // The first start builds the home directory's tree, which keeps the program busy.
-        QTest::qWaitFor([] { return TheProgram().service->idle(); }, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return TheProgram().service->idle(); }, 30000));
         settle();
     }
     void TearDown() override

@@ -235,7 +235,7 @@ TEST_F(FileWindowFixture, EmptyMissingAndRootDirectories)
 
     // A directory that vanished lists as an empty window with the zero summary, no message.
     rmdir(empty.c_str());
-    EXPECT_NE(files::ListDirectory(w, empty + "/*"), 0);
+    EXPECT_NE(files::ListDirectory(w, empty + "/*").rc(), 0);
     EXPECT_EQ(w->container()->recordCount(), 0u);
     EXPECT_EQ(status(w), "0 Dir(s)  0 File(s)   0 bytes occupied");
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
@@ -377,7 +377,7 @@ TEST_F(FileWindowFixture, OddNamesListOpenAndCopyExactly)
 
     // The deep directory: listed with its exact full paths.
     const std::string parent = deep.substr(0, deep.rfind('/'));
-    EXPECT_EQ(files::ListDirectory(w, parent + "/*"), 0);
+    EXPECT_EQ(files::ListDirectory(w, parent + "/*").value_or(files::Listed::Continues), files::Listed::Shown);
     ASSERT_EQ(w->container()->recordCount(), 2u);
     EXPECT_EQ(w->container()->records()[1]->fullPath(), deep);
 }
@@ -560,7 +560,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     EXPECT_EQ(hooked.size(), 1u);
 
     QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    w->record().OperationCode = 0;
+    w->record().OperationAborted = false;
     c->setFocus();
     QWidget* editor = c->findChild<QWidget*>("32762");
     if (editor) {
@@ -570,7 +570,7 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     }
     EXPECT_FALSE(c->isEditing());
     QApplication::sendEvent(view, &esc);
-    EXPECT_EQ(w->record().OperationCode, vdl::CMD_ABORT);
+    EXPECT_TRUE(w->record().OperationAborted);
 
     // Go to Directory opens the directory holding the first selected item, at once and without
     // asking; any dialog it put up is recorded and rejected.
@@ -892,7 +892,7 @@ TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
     for (const uint32_t attributes : {0u, platform::FILE_HIDDEN, platform::FILE_HIDDEN | platform::FILE_SYSTEM}) {
         SCOPED_TRACE(attributes);
         TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, attributes);
-        EXPECT_EQ(files::ListDirectory(w, w->spec()), 0);
+        EXPECT_EQ(files::ListDirectory(w, w->spec()).value_or(files::Listed::Continues), files::Listed::Shown);
         EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "f"}));
         const ui::ItemRecord* up = find(w, "<UP_DIR>");
         ASSERT_NE(up, nullptr);
@@ -927,7 +927,7 @@ TEST_F(FileWindowFixture, ALaterListingSupersedesOneStillOnTheServiceThread)
             while (w->container()->recordCount() != 0 && t.elapsed() < 30000) QApplication::processEvents();
             ASSERT_EQ(w->container()->recordCount(), 0u);
         }
-        EXPECT_EQ(files::ListDirectory(w, small + "/*"), 0);
+        EXPECT_EQ(files::ListDirectory(w, small + "/*").value_or(files::Listed::Continues), files::Listed::Shown);
         ASSERT_TRUE(WaitUntil([] { return TheProgram().service->idle(); }, 60000));
         settle();
         EXPECT_EQ(Names(w->container()), smallNames);

@@ -38,7 +38,7 @@ TEST_F(InPlaceEditInTheProgram, EscapeReachesTheEditorAndKeepsTheText)
     settle();
     EXPECT_FALSE(window->container()->isEditing());
     EXPECT_EQ(record->displayText(), "new.txt");
-    EXPECT_NE(window->record().OperationCode, vdl::CMD_ABORT);
+    EXPECT_FALSE(window->record().OperationAborted);
 }
 
 }  // namespace

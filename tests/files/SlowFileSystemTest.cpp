@@ -127,9 +127,10 @@ TEST_F(SlowFileSystem, StuckDirectoryShowsNotReadyWhileAnotherWindowStillLists)
     // Asked for on the GUI thread: it goes on at once and shows the same.
     QElapsedTimer asked;
     asked.start();
-    EXPECT_EQ(files::ListDirectory(deadWindow, dead + "/*"), files::kListingContinues);
+    EXPECT_EQ(files::ListDirectory(deadWindow, dead + "/*").value_or(files::Listed::Shown), files::Listed::Continues);
     EXPECT_LT(asked.elapsed(), 150);
-    EXPECT_EQ(files::ListDirectory(liveWindow, live + "/*"), 0) << "a directory that answers is shown at once";
+    EXPECT_EQ(files::ListDirectory(liveWindow, live + "/*").value_or(files::Listed::Continues), files::Listed::Shown)
+        << "a directory that answers is shown at once";
     EXPECT_TRUE(shows(liveWindow, "new"));
     ASSERT_TRUE(waitFor([&] { return notReadyBoxes() == 2; }));
     EXPECT_EQ(deadWindow->container()->recordCount(), 0u);

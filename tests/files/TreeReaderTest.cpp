@@ -235,8 +235,8 @@ TEST_F(TreeReaderTest, PoolFindsWhatOneThreadFindsOnEveryShape)
              MakeFile(r + "/x/doshidden", 4);
              MakeDir(r + "/x/dossystem");
              MakeFile(r + "/x/dossystem/f", 5);
-             const bool bits = platform::WriteAttributes(r + "/x/doshidden", platform::FILE_HIDDEN) == platform::NO_ERROR &&
-                               platform::WriteAttributes(r + "/x/dossystem", platform::FILE_SYSTEM) == platform::NO_ERROR;
+             const bool bits = platform::WriteAttributes(r + "/x/doshidden", platform::FILE_HIDDEN).rc() == platform::NO_ERROR &&
+                               platform::WriteAttributes(r + "/x/dossystem", platform::FILE_SYSTEM).rc() == platform::NO_ERROR;
              return uint64_t(bits ? 1 : 3);
          }},
     };
@@ -360,7 +360,7 @@ TEST_F(TreeReaderTest, CountsAreWhatAListingOfEachDirectoryFinds)
         for (const auto& [name, attrs] : {std::pair{"hidden", FILE_HIDDEN}, {"system", FILE_SYSTEM},
                                           {"both", FILE_HIDDEN | FILE_SYSTEM}, {".dotsystem", FILE_SYSTEM},
                                           {"hiddendir", FILE_HIDDEN}, {"systemdir", FILE_SYSTEM}})
-            bits = bits && platform::WriteAttributes(d + "/" + name, attrs) == platform::NO_ERROR;
+            bits = bits && platform::WriteAttributes(d + "/" + name, attrs).rc() == platform::NO_ERROR;
         return bits;
     };
     if (!fill(root)) GTEST_SKIP() << "the file system keeps no DOS attributes";

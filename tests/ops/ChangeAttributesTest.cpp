@@ -31,7 +31,7 @@ using platform::LocalDateTime;
 // What the user does in one dialog 5600.
 struct Entry {
     std::optional<uint32_t> attributes;  // the four boxes; nothing: left as shown
-    std::optional<LocalDateTime> when;   // the six fields; nothing: left as shown
+    std::optional<LocalDateTime> when{};  // the six fields; nothing: left as shown
     bool repeat = false;
     bool cancel = false;
 };
@@ -154,9 +154,9 @@ protected:
     }
     static LocalDateTime writtenAt(const std::string& p)
     {
-        platform::PathInformation info;
-        EXPECT_EQ(platform::ReadPathInformation(p, info), platform::NO_ERROR) << p;
-        return platform::ToLocalDateTime(info.mtimeSeconds);
+        const auto info = platform::ReadPathInformation(p);
+        EXPECT_TRUE(info.ok()) << p;
+        return platform::ToLocalDateTime(info.value_or({}).mtimeSeconds);
     }
     static void expectSame(const LocalDateTime& a, const LocalDateTime& b)
     {
@@ -289,7 +289,9 @@ TEST_F(ChangeAttributesTest, RepeatForAllFilesGivesTheFirstAnswerToEveryItem)
         const std::string file = alpha + "/" + n;
         EXPECT_FALSE(modeOf(file) & S_IWUSR) << n;
         expectSame(writtenAt(file), when);
-        if (xattrs) EXPECT_EQ(listed(n), bits) << n;
+        if (xattrs) {
+            EXPECT_EQ(listed(n), bits) << n;
+        }
         ui::ItemRecord* record = RecordAt(window->container(), file);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->attributeText(), xattrs ? "r--a" : "r---") << n;
@@ -366,7 +368,9 @@ TEST_F(ChangeAttributesTest, TreeChangesDatesWithoutTheQuestion)
     EXPECT_EQ(shown[0].path, drive() + "/beta");
     EXPECT_EQ(boxTexts(), std::vector<std::string>{});
     expectSame(writtenAt(drive() + "/beta"), when);
-    if (xattrs) EXPECT_EQ(dosAttribute(drive() + "/beta"), "0x12");
+    if (xattrs) {
+        EXPECT_EQ(dosAttribute(drive() + "/beta"), "0x12");
+    }
     ASSERT_EQ(RecordAt(tree, drive() + "/beta"), beta);
     EXPECT_EQ(beta->date(), (ui::ContainerDate{6, 5, 2030}));
     EXPECT_EQ(beta->time(), (ui::ContainerTime{7, 8, 9}));

@@ -93,7 +93,9 @@ TEST_F(ChangedCopiesTest, AFileChangedWhileItIsCopiedIsTheTargetOnlyWhenTheUserK
             const bool kept = answer == vdl::MBID_YES;
             ASSERT_TRUE(PathExists(source));  // a move never removes it
             EXPECT_EQ(PathExists(target), kept);
-            if (kept) EXPECT_TRUE(ReadFile(target) == ReadFile(source));  // no zeros after the data
+            if (kept) {
+                EXPECT_TRUE(ReadFile(target) == ReadFile(source));  // no zeros after the data
+            }
             // Only a kept copy is done; a move that kept its source is not.
             EXPECT_EQ(result.done, kept && !move);
             EXPECT_EQ(host.infos.empty(), !(kept && !move));

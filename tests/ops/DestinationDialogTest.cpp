@@ -48,7 +48,7 @@ TEST_F(DestinationDialogTest, TitlesControlsAndATreeOfItsOwn)
     const std::pair<int, const char*> titles[] = {
         {ops::OP_COPY, "COPY Dialog"}, {ops::OP_MOVE, "MOVE Dialog"}, {ops::ARCHIVE_EXTRACT_DIALOG, "EXTRACT Dialog"}};
     for (const auto& [code, title] : titles) {
-        record.OperationCode = code;
+        record.OperationAborted = false;
         record.SelectionChain = {dirs->driveTreeRoot(drive())};
         EXPECT_FALSE(run(code, [&, title = title](QDialog& d) {
             EXPECT_EQ(d.objectName(), "5800");
@@ -71,7 +71,8 @@ TEST_F(DestinationDialogTest, TitlesControlsAndATreeOfItsOwn)
             EXPECT_EQ(alpha->children().size(), 1u);  // its placeholder
             click(d, "2");
         }));
-        EXPECT_EQ(record.OperationCode, ops::OP_ABORT);
+        EXPECT_TRUE(record.OperationAborted);
+        EXPECT_EQ(record.Operation, core::WindowOperation::None);
         EXPECT_TRUE(record.SelectionChain.empty());
     }
     EXPECT_TRUE(boxes.empty());
@@ -127,7 +128,7 @@ TEST_F(DestinationDialogTest, OkTakesCreatesOrRefusesTheTypedPath)
         std::string destination;  // DestinationPath afterwards
         std::string created;      // a directory OK made, or ""
         int message = 0;          // the message box's code with its path and return code, or 0
-        std::string messagePath;
+        std::string messagePath{};
         int rc = 0;
         bool failMakeDirectory = false;
     };
@@ -150,7 +151,7 @@ TEST_F(DestinationDialogTest, OkTakesCreatesOrRefusesTheTypedPath)
         SCOPED_TRACE(c.name);
         boxes.clear();
         shell::SetInfoBarMessage(QString());
-        record.OperationCode = ops::OP_COPY;
+        record.Operation = core::WindowOperation::Copy;
         if (c.failMakeDirectory) platform::FailFileServiceCall(1, EACCES);
         EXPECT_EQ(run(ops::OP_COPY, [&](QDialog& dialog) {
                       type(dialog, c.typed);
@@ -159,7 +160,8 @@ TEST_F(DestinationDialogTest, OkTakesCreatesOrRefusesTheTypedPath)
                   c.accepted);
         platform::FailFileServiceCall(0, 0);
         EXPECT_EQ(record.DestinationPath, c.destination);
-        EXPECT_EQ(record.OperationCode, ops::OP_COPY);  // only Cancel aborts
+        EXPECT_EQ(record.Operation, core::WindowOperation::Copy);  // only Cancel aborts
+        EXPECT_FALSE(record.OperationAborted);
         if (!c.created.empty()) {
             EXPECT_TRUE(exists(c.created));
             EXPECT_EQ(infoBarMessage(), QString::fromStdString("CREATED directory " + c.created));

@@ -74,9 +74,9 @@ TEST(DropRulesTest, DropsIntoTheirOwnSourceAreRefused)
 TEST(DropRulesTest, RemovableByTheLongestMountPoint)
 {
     std::vector<platform::Drive> drives(3);
-    drives[0] = {1, "/", "", "ext4", platform::DRIVE_FIXED};
-    drives[1] = {2, "/media/stick", "", "vfat", platform::DRIVE_REMOVABLE};
-    drives[2] = {3, "/media/stick/inner", "", "ext4", platform::DRIVE_FIXED};
+    drives[0] = {1, "/", "", "ext4", platform::DRIVE_FIXED, ""};
+    drives[1] = {2, "/media/stick", "", "vfat", platform::DRIVE_REMOVABLE, ""};
+    drives[2] = {3, "/media/stick/inner", "", "ext4", platform::DRIVE_FIXED, ""};
     EXPECT_FALSE(ops::OnRemovableDrive(drives, "/home/u/f"));
     EXPECT_TRUE(ops::OnRemovableDrive(drives, "/media/stick"));
     EXPECT_TRUE(ops::OnRemovableDrive(drives, "/media/stick/dir/f"));

@@ -171,7 +171,8 @@ TEST_F(FileOperationTest, CopiedFilesAndTreesAppearInTheDestinationWindow)
     EXPECT_NE(RecordOf(source, src + "/tree"), nullptr);
     EXPECT_NE(infoMessage().find("to "), std::string::npos) << infoMessage();
     for (const ui::MessageBoxRequest& box : boxes) ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
-    EXPECT_EQ(source->record().OperationCode, 0);
+    EXPECT_EQ(source->record().Operation, core::WindowOperation::None);
+    EXPECT_FALSE(source->record().OperationAborted);
     EXPECT_NE(target->statusLine()->mainText().toStdString().find("2 File(s)"), std::string::npos)
         << target->statusLine()->mainText().toStdString();
 }
@@ -375,7 +376,7 @@ TEST_F(FileOperationTest, EscapeStopsALongCopyBetweenFilesAndLeavesEveryCopiedFi
         EXPECT_EQ(ReadFile(dst + "/many/" + name), ReadFile(src + "/many/" + name)) << name;
     }
     EXPECT_EQ(Entries(src + "/many").size(), size_t(kFiles));
-    EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
+    EXPECT_TRUE(source->record().OperationAborted);
     // The directory made at the destination shows there, and the source keeps its record.
     EXPECT_NE(RecordOf(target, dst + "/many"), nullptr);
     EXPECT_NE(RecordOf(source, src + "/many"), nullptr);
@@ -630,7 +631,7 @@ TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningR
             ASSERT_EQ(name[0], 'f') << name;  // nothing but finished copies
             EXPECT_EQ(ReadFile(copy + "/" + name), ReadFile(src + "/" + c.name + "/" + name)) << name;
         }
-        EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
+        EXPECT_TRUE(source->record().OperationAborted);
         EXPECT_TRUE(StopButton()->isHidden());
         // The info bar says it stopped and how far it got, not the last file's line, and
         // stays on its message panel to say so.
@@ -672,7 +673,7 @@ TEST_F(FileOperationTest, AbortInTheMiddleOfALargeFileLeavesNoPartialTargetAndNo
 
     EXPECT_EQ(Entries(dst), std::set<std::string>{});
     EXPECT_EQ(RecordOf(target, dst + "/large"), nullptr);
-    EXPECT_EQ(source->record().OperationCode, ops::OP_ABORT);
+    EXPECT_TRUE(source->record().OperationAborted);
     struct stat st;
     ASSERT_EQ(::stat((src + "/large").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 300 << 20);

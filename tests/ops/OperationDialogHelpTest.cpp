@@ -29,7 +29,7 @@ TEST_F(OperationDialogHelpTest, F1InEachDialogShowsItsOwnPanel)
     item.setFullPath(path("drive/alpha"));
     item.Attributes = ui::FileAttr::Directory;
     shell::ClientRecord record;
-    record.OperationCode = ops::OP_COPY;
+    record.Operation = core::WindowOperation::Copy;
     record.SelectionChain = {dirs->driveTreeRoot(drive())};
 
     struct Case {

@@ -283,7 +283,7 @@ std::vector<std::string> ListedBeside(const std::string& path)
                                              [&](std::vector<platform::DirEntry>&& batch) {
                                                  for (const auto& entry : batch)
                                                      if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
-                                             });
+                                             }).rc();
     if (rc != platform::NO_ERROR) names.push_back("rc " + std::to_string(rc));
     return names;
 }
@@ -592,7 +592,7 @@ TEST_F(OperationGuarantees, AnAbortedCopyLeavesNoPartialTarget)
                                       [&](uint64_t done, uint64_t total) {
                                           seen = done;
                                           return done < total / 2;
-                                      });
+                                      }).rc();
     EXPECT_NE(rc, platform::NO_ERROR);
     EXPECT_GT(seen, 0u);
     EXPECT_EQ(ReadAll(root + "/dst/big"), "old");

@@ -195,13 +195,13 @@ TEST_F(RenameTest, CloneCopiesNextToTheOriginalAndNeverReplaces)
     EXPECT_NE(named(w->container(), "copy.txt"), nullptr);  // and the listing shows the copy
     EXPECT_EQ(infoBar(), Shown("CLONED " + core::AbbreviatePath(dir + "/orig.txt", 32) + " to " +
                                core::AbbreviatePath(dir + "/copy.txt", 32)));
-    EXPECT_NE(w->record().OperationCode, vdl::CMD_CLONE);
+    EXPECT_FALSE(w->record().CloneOnEdit);
 
     ASSERT_TRUE(edit(w, w->container(), named(w->container(), "orig.txt"), "taken.txt", vdl::CMD_CLONE, Qt::Key_Escape));
     EXPECT_EQ(ReadFile(dir + "/taken.txt"), "taken");
     EXPECT_EQ(ReadFile(dir + "/orig.txt"), "data");
     EXPECT_EQ(boxTexts(), std::vector<std::string>{nameExists(dir, "taken.txt")});
-    EXPECT_NE(w->record().OperationCode, vdl::CMD_CLONE);  // cleared whatever the outcome
+    EXPECT_FALSE(w->record().CloneOnEdit);  // cleared whatever the outcome
 
     // A clone edit left unchanged clones nothing, and the next edit renames.
     ASSERT_TRUE(edit(w, w->container(), named(w->container(), "orig.txt"), "orig.txt", vdl::CMD_CLONE));

@@ -410,10 +410,11 @@ TEST_F(TreeWalkTest, ADirectoryThatCannotBeEnteredIsReportedAndAMoveKeepsIt)
     WriteFile(t + "/noexec/inside.txt", "inside");
     const bool asRoot = ::geteuid() == 0;
     constexpr uid_t kNobody = 65534;
-    if (asRoot)
+    if (asRoot) {
         for (const std::string& path : {root, root + "/src", root + "/dst", root + "/dst/moved", t, t + "/a.txt",
                                         t + "/noexec", t + "/noexec/inside.txt"})
             ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
     ::chmod((t + "/noexec").c_str(), 0600);
     struct OrdinaryUser {
         explicit OrdinaryUser(bool root) : root(root)

@@ -55,7 +55,7 @@ Result Search(const std::string& spec, uint32_t mask, size_t batchSize = 1000)
             EXPECT_EQ(r.entries.count(e.name), 0u) << "twice: " << e.name;
             r.entries[e.name] = std::move(e);
         }
-    }, batchSize);
+    }, batchSize).rc();
     return r;
 }
 
@@ -166,19 +166,16 @@ TEST(PlatformDirectorySearchTest, LinkTargetsAndOtherEntries)
     EXPECT_EQ(r.entries.at("fifo").type, EntryType::Other);
     EXPECT_EQ(r.entries.at("plain").type, EntryType::File);
 
-    std::string target = "stale";
-    EXPECT_EQ(ReadLinkTarget(root + "/long", target), NO_ERROR);
-    EXPECT_EQ(target, longTarget);
+    EXPECT_EQ(ReadLinkTarget(root + "/long").value_or("failed"), longTarget);
     const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
-    target.clear();
-    EXPECT_EQ(ReadLinkTarget(fd, "long", target), NO_ERROR);
-    EXPECT_EQ(target, longTarget);
+    EXPECT_EQ(ReadLinkTarget(fd, "long").value_or("failed"), longTarget);
     close(fd);
-    target = "kept";
-    EXPECT_NE(ReadLinkTarget(root + "/plain", target), NO_ERROR);
-    EXPECT_EQ(ReadLinkTarget(root + "/missing", target), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(target, "kept");
+    EXPECT_NE(ReadLinkTarget(root + "/plain").rc(), NO_ERROR);
+    const auto missing = ReadLinkTarget(root + "/missing");
+    EXPECT_EQ(missing.rc(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(missing.error().path, root + "/missing");
+    EXPECT_EQ(missing.error().call, "ReadLinkTarget");
 }
 
 TEST_F(PlatformDirectoryTest, MaskSelectsNamesCaseInsensitively)
@@ -289,7 +286,7 @@ TEST(PlatformDirectorySearchTest, ErrorsOfTheDirectory)
     if (child == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(100);
         int calls = 0;
-        const int rc = SearchDirectory(locked + "/*", kAll, [&](std::vector<DirEntry>&&) { ++calls; });
+        const int rc = SearchDirectory(locked + "/*", kAll, [&](std::vector<DirEntry>&&) { ++calls; }).rc();
         _exit(calls ? 101 : rc);
     }
     int status = 0;
@@ -421,7 +418,7 @@ TEST(PlatformDirectorySearchTest, PathsBeyondPathMax)
     EXPECT_EQ(Names(r), (std::vector<std::string>{".", "..", "deep file"}));
     EXPECT_EQ(r.entries.at(".").attributes, FILE_DIRECTORY | FILE_ARCHIVED);
 
-    EXPECT_EQ(WriteAttributes(path + "/deep file", FILE_READONLY | FILE_SYSTEM), NO_ERROR);
+    EXPECT_EQ(WriteAttributes(path + "/deep file", FILE_READONLY | FILE_SYSTEM).rc(), NO_ERROR);
     struct stat st {};
     ASSERT_EQ(fstatat(fd, "deep file", &st, 0), 0);
     EXPECT_EQ(ReadAttributes(fd, "deep file", st), FILE_READONLY | FILE_SYSTEM);

@@ -98,24 +98,24 @@ TEST(PlatformAttrTest, WriteRoundTripsEveryBit)
     MakeFile(file);
     ASSERT_EQ(mkdir((root + "/d").c_str(), 0755), 0);
 
-    EXPECT_EQ(WriteAttributes(file, FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED), NO_ERROR);
+    EXPECT_EQ(WriteAttributes(file, FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED).rc(), NO_ERROR);
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);  // only the owner's write bit went
     EXPECT_EQ(RawDosAttribute(file), "0x27");
     EXPECT_EQ(AttributesOf(root, "a file 'x'"), FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
 
-    EXPECT_EQ(WriteAttributes(file, FILE_ARCHIVED), NO_ERROR);
+    EXPECT_EQ(WriteAttributes(file, FILE_ARCHIVED).rc(), NO_ERROR);
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     EXPECT_EQ(AttributesOf(root, "a file 'x'"), FILE_ARCHIVED);
 
-    EXPECT_EQ(WriteAttributes(root + "/d/", FILE_HIDDEN), NO_ERROR);
+    EXPECT_EQ(WriteAttributes(root + "/d/", FILE_HIDDEN).rc(), NO_ERROR);
     EXPECT_EQ(RawDosAttribute(root + "/d"), "0x12");
     EXPECT_EQ(AttributesOf(root, "d"), FILE_DIRECTORY | FILE_HIDDEN);
 
-    EXPECT_EQ(WriteAttributes(root + "/missing", FILE_HIDDEN), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(WriteAttributes(root + "/no/such", FILE_HIDDEN), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(WriteAttributes(root + "/missing", FILE_HIDDEN).rc(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(WriteAttributes(root + "/no/such", FILE_HIDDEN).rc(), ERROR_PATH_NOT_FOUND);
 }
 
 // ramfs keeps no user xattrs: the read-only bit still works, h/s/a cannot be stored.
@@ -131,11 +131,11 @@ TEST(PlatformAttrTest, FileSystemWithoutXattrs)
     EXPECT_EQ(ProbeDosBitsSource(fd), DosBitsSource::None);
     close(fd);
 
-    EXPECT_EQ(WriteAttributes(file, FILE_READONLY), NO_ERROR);
+    EXPECT_EQ(WriteAttributes(file, FILE_READONLY).rc(), NO_ERROR);
     EXPECT_EQ(AttributesOf(mnt, "f"), FILE_READONLY);
-    EXPECT_EQ(WriteAttributes(file, FILE_HIDDEN), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(WriteAttributes(file, FILE_HIDDEN).rc(), ERROR_NOT_SUPPORTED);
     EXPECT_EQ(AttributesOf(mnt, "f"), FILE_NORMAL);  // r was still cleared
-    EXPECT_EQ(WriteAttributes(file, FILE_NORMAL), NO_ERROR);
+    EXPECT_EQ(WriteAttributes(file, FILE_NORMAL).rc(), NO_ERROR);
     umount2(mnt.c_str(), MNT_DETACH);
 }
 
@@ -153,9 +153,10 @@ TEST(PlatformAttrTest, ModificationTimeKeepsFullYearsAndSeconds)
     const LocalDateTime dates[] = {{2031, 7, 15, 13, 45, 59}, {1975, 3, 2, 8, 5, 7}, {2000, 2, 29, 0, 0, 1}};
     for (const LocalDateTime& when : dates) {
         const int64_t seconds = FromLocalDateTime(when);
-        ASSERT_EQ(WriteModificationTime(file, seconds), NO_ERROR) << when.year;
-        PathInformation info;
-        ASSERT_EQ(ReadPathInformation(file, info), NO_ERROR);
+        ASSERT_EQ(WriteModificationTime(file, seconds).rc(), NO_ERROR) << when.year;
+        const Result<PathInformation> read = ReadPathInformation(file);
+        ASSERT_TRUE(read.ok());
+        const PathInformation& info = *read;
         EXPECT_EQ(info.mtimeSeconds, seconds);
         EXPECT_EQ(info.mtimeNanoseconds, 0u);
         const LocalDateTime back = ToLocalDateTime(info.mtimeSeconds);
@@ -167,9 +168,11 @@ TEST(PlatformAttrTest, ModificationTimeKeepsFullYearsAndSeconds)
         ASSERT_EQ(stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
     }
-    EXPECT_EQ(WriteModificationTime(Root(dir) + "/missing", 0), ERROR_FILE_NOT_FOUND);
-    PathInformation none;
-    EXPECT_EQ(ReadPathInformation(Root(dir) + "/no/such", none), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(WriteModificationTime(Root(dir) + "/missing", 0).rc(), ERROR_FILE_NOT_FOUND);
+    const Result<PathInformation> none = ReadPathInformation(Root(dir) + "/no/such");
+    EXPECT_EQ(none.rc(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(none.error().path, Root(dir) + "/no/such");
+    EXPECT_EQ(none.error().call, "ReadPathInformation");
 }
 
 TEST(PlatformAttrTest, PathInformationIsWhatAListingReads)
@@ -177,14 +180,15 @@ TEST(PlatformAttrTest, PathInformationIsWhatAListingReads)
     QTemporaryDir dir;
     const std::string root = Root(dir);
     MakeFile(root + "/.dotted");
-    ASSERT_EQ(WriteAttributes(root + "/.dotted", FILE_READONLY | FILE_SYSTEM), NO_ERROR);
+    ASSERT_EQ(WriteAttributes(root + "/.dotted", FILE_READONLY | FILE_SYSTEM).rc(), NO_ERROR);
     ASSERT_EQ(mkdir((root + "/d").c_str(), 0755), 0);
-    PathInformation info;
-    ASSERT_EQ(ReadPathInformation(root + "/.dotted", info), NO_ERROR);
-    EXPECT_EQ(info.attributes, AttributesOf(root, ".dotted"));
-    EXPECT_EQ(info.attributes, FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM);
-    ASSERT_EQ(ReadPathInformation(root + "/d/", info), NO_ERROR);
-    EXPECT_EQ(info.attributes, FILE_DIRECTORY);
+    const Result<PathInformation> dotted = ReadPathInformation(root + "/.dotted");
+    ASSERT_TRUE(dotted.ok());
+    EXPECT_EQ(dotted->attributes, AttributesOf(root, ".dotted"));
+    EXPECT_EQ(dotted->attributes, FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM);
+    const Result<PathInformation> directory = ReadPathInformation(root + "/d/");
+    ASSERT_TRUE(directory.ok());
+    EXPECT_EQ(directory->attributes, FILE_DIRECTORY);
 }
 
 // A read-only bind: the writes fail with the write-protect code and change nothing; the test
@@ -199,8 +203,8 @@ TEST(PlatformAttrTest, RefusedWritesChangeNothing)
     ASSERT_EQ(stat(file.c_str(), &before), 0);
 
     FailAttributeWrites(EPERM);
-    EXPECT_EQ(WriteAttributes(file, FILE_READONLY | FILE_HIDDEN), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(WriteModificationTime(file, 0), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(WriteAttributes(file, FILE_READONLY | FILE_HIDDEN).rc(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(WriteModificationTime(file, 0).rc(), ERROR_ACCESS_DENIED);
     FailAttributeWrites(0);
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
@@ -215,8 +219,8 @@ TEST(PlatformAttrTest, RefusedWritesChangeNothing)
         umount2(mnt.c_str(), MNT_DETACH);
         GTEST_SKIP() << "no read-only bind mount here";
     }
-    EXPECT_EQ(WriteAttributes(mnt + "/f", FILE_READONLY | FILE_HIDDEN), ERROR_WRITE_PROTECT);
-    EXPECT_EQ(WriteModificationTime(mnt + "/f", 0), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(WriteAttributes(mnt + "/f", FILE_READONLY | FILE_HIDDEN).rc(), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(WriteModificationTime(mnt + "/f", 0).rc(), ERROR_WRITE_PROTECT);
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);

@@ -64,7 +64,7 @@ TEST_F(FileService, CopyCarriesDataModeTimesAndUserAttributesOfAnOddName)
     const std::string ea("\xFD\xFF\x05\x00hello", 9);
     const bool xattrs = ::setxattr(source.c_str(), "user..LONGNAME", ea.data(), ea.size(), 0) == 0;
 
-    ASSERT_EQ(CopyFile(source, target, Replace::No), NO_ERROR);
+    ASSERT_EQ(CopyFile(source, target, Replace::No).rc(), NO_ERROR);
     struct stat s, t;
     ASSERT_EQ(::stat(source.c_str(), &s), 0);
     ASSERT_EQ(::stat(target.c_str(), &t), 0);  // before reading it moves the access time
@@ -95,7 +95,7 @@ TEST_F(FileService, CopyKeepsHolesAndLength)
     ASSERT_EQ(::stat(source.c_str(), &s), 0);
     if (s.st_blocks * 512 > (4 << 20)) GTEST_SKIP() << "this file system does not keep holes";
 
-    ASSERT_EQ(CopyFile(source, path("sparse copy.img"), Replace::No), NO_ERROR);
+    ASSERT_EQ(CopyFile(source, path("sparse copy.img"), Replace::No).rc(), NO_ERROR);
     struct stat t;
     ASSERT_EQ(::stat(path("sparse copy.img").c_str(), &t), 0);
     EXPECT_EQ(t.st_size, 64 << 20);
@@ -115,20 +115,20 @@ TEST_F(FileService, ExistingTargetsAreReplacedOnlyWhenAsked)
     };
     for (const Case c : {Case{Replace::No, ERROR_FILE_EXISTS, "old"}, Case{Replace::Yes, NO_ERROR, "new"}}) {
         WriteFile(path("old"), "old");
-        EXPECT_EQ(CopyFile(path("new"), path("old"), c.replace), c.expected);
+        EXPECT_EQ(CopyFile(path("new"), path("old"), c.replace).rc(), c.expected);
         EXPECT_EQ(ReadFile(path("old")), c.left);
         WriteFile(path("moved"), "new");
         WriteFile(path("old"), "old");
-        EXPECT_EQ(MoveFile(path("moved"), path("old"), c.replace), c.expected);
+        EXPECT_EQ(MoveFile(path("moved"), path("old"), c.replace).rc(), c.expected);
         EXPECT_EQ(ReadFile(path("old")), c.left);
         EXPECT_EQ(PathExists(path("moved")), c.replace == Replace::No);
     }
     // Where the file system refuses RENAME_NOREPLACE the move still never replaces.
     WriteFile(path("moved"), "new");
     FailFileServiceCall(1, EINVAL);
-    EXPECT_EQ(MoveFile(path("moved"), path("old"), Replace::No), ERROR_FILE_EXISTS);
+    EXPECT_EQ(MoveFile(path("moved"), path("old"), Replace::No).rc(), ERROR_FILE_EXISTS);
     FailFileServiceCall(1, EINVAL);
-    EXPECT_EQ(MoveFile(path("moved"), path("free"), Replace::No), NO_ERROR);
+    EXPECT_EQ(MoveFile(path("moved"), path("free"), Replace::No).rc(), NO_ERROR);
     FailFileServiceCall(0, 0);
     EXPECT_EQ(ReadFile(path("old")), "new");
     EXPECT_EQ(ReadFile(path("free")), "new");
@@ -138,7 +138,7 @@ TEST_F(FileService, ExistingTargetsAreReplacedOnlyWhenAsked)
 TEST_F(FileService, ALinkIsCopiedAsALink)
 {
     ASSERT_EQ(::symlink("../somewhere else", path("link").c_str()), 0);
-    ASSERT_EQ(CopyFile(path("link"), path("link copy"), Replace::No), NO_ERROR);
+    ASSERT_EQ(CopyFile(path("link"), path("link copy"), Replace::No).rc(), NO_ERROR);
     char text[64] = {};
     ASSERT_EQ(::readlink(path("link copy").c_str(), text, sizeof text - 1), 17);
     EXPECT_STREQ(text, "../somewhere else");
@@ -152,7 +152,7 @@ TEST_F(FileService, AFailureAtAnyCallLosesNothing)
     WriteFile(path("source"), data);
     WriteFile(path("target"), "old");
     FailFileServiceCall(0, 0);
-    ASSERT_EQ(CopyFile(path("source"), path("target"), Replace::Yes), NO_ERROR);
+    ASSERT_EQ(CopyFile(path("source"), path("target"), Replace::Yes).rc(), NO_ERROR);
     const int calls = FileServiceCallsMade();
     ASSERT_GT(calls, 5);
     int failures = 0;
@@ -160,7 +160,7 @@ TEST_F(FileService, AFailureAtAnyCallLosesNothing)
         for (int n = 1; n <= calls; ++n) {
             WriteFile(path("target"), "old");
             FailFileServiceCall(n, errorNumber);
-            const int rc = CopyFile(path("source"), path("target"), Replace::Yes);
+            const int rc = CopyFile(path("source"), path("target"), Replace::Yes).rc();
             FailFileServiceCall(0, 0);
             SCOPED_TRACE("call " + std::to_string(n));
             EXPECT_EQ(ReadFile(path("target")), rc == NO_ERROR ? data : "old");
@@ -180,28 +180,64 @@ TEST_F(FileService, ErrorsComeBackAsTheSystemsCodes)
                                          {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE}, {EINVAL, ERROR_INVALID_NAME}};
     for (const auto& [errorNumber, code] : table) {
         FailFileServiceCall(1, errorNumber);
-        EXPECT_EQ(CopyFile(path("source"), path("target"), Replace::No), code) << errorNumber;
+        EXPECT_EQ(CopyFile(path("source"), path("target"), Replace::No).rc(), code) << errorNumber;
         FailFileServiceCall(1, errorNumber);
-        EXPECT_EQ(MakeDirectory(path("dir")), code) << errorNumber;
+        EXPECT_EQ(MakeDirectory(path("dir")).rc(), code) << errorNumber;
         EXPECT_EQ(errno, errorNumber);
     }
     FailFileServiceCall(0, 0);
     EXPECT_FALSE(PathExists(path("target")));
-    EXPECT_EQ(RemoveForGood(path("missing")), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RemoveForGood(path("missing")).rc(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FileService, AFailureNamesItsCallThePathItWasAboutAndTheErrno)
+{
+    WriteFile(path("source"), "x");
+    WriteFile(path("taken"), "y");
+    ASSERT_EQ(::mkdir(path("dir").c_str(), 0700), 0);
+    struct Case {
+        const char* call;
+        std::function<Result<void>()> run;
+        std::string path;
+        int err;
+        int rc;
+    };
+    const Case cases[] = {
+        {"CopyFile", [&] { return CopyFile(path("missing"), path("target"), Replace::No); }, path("missing"), ENOENT,
+         ERROR_FILE_NOT_FOUND},
+        {"CopyFile", [&] { return CopyFile(path("source"), path("taken"), Replace::No); }, path("taken"), EEXIST,
+         ERROR_FILE_EXISTS},
+        {"RenameEntry", [&] { return RenameEntry(path("source"), path("taken")); }, path("taken"), EEXIST,
+         ERROR_FILE_EXISTS},
+        {"CloneFile", [&] { return CloneFile(path("dir"), path("clone")); }, path("dir"), EISDIR, ERROR_ACCESS_DENIED},
+        {"RemoveForGood", [&] { return RemoveForGood(path("no dir/x")); }, path("no dir/x"), ENOENT,
+         ERROR_PATH_NOT_FOUND},
+        {"MakeDirectory", [&] { return MakeDirectory(path("dir")); }, path("dir"), EEXIST, ERROR_FILE_EXISTS},
+    };
+    for (const Case& c : cases) {
+        const Result<void> result = c.run();
+        ASSERT_FALSE(result.ok()) << c.call;
+        EXPECT_EQ(result.error().call, c.call);
+        EXPECT_EQ(result.error().path, c.path) << c.call;
+        EXPECT_EQ(result.error().err, c.err) << c.call;
+        EXPECT_EQ(result.rc(), c.rc) << c.call;
+    }
+    EXPECT_TRUE(MakeDirectory(path("new dir")).ok());
+    EXPECT_EQ(MakeDirectory(path("new dir 2")).rc(), NO_ERROR);
 }
 
 TEST_F(FileService, AMoveAcrossFileSystemsCopiesThenRemovesTheSource)
 {
     WriteFile(path("source"), "moving");
     FailFileServiceCall(1, EXDEV);  // the rename, as between two file systems
-    EXPECT_EQ(MoveFile(path("source"), path("target"), Replace::No), NO_ERROR);
+    EXPECT_EQ(MoveFile(path("source"), path("target"), Replace::No).rc(), NO_ERROR);
     EXPECT_EQ(ReadFile(path("target")), "moving");
     EXPECT_FALSE(PathExists(path("source")));
 
     // The source stays when the copy fails.
     WriteFile(path("source"), "staying");
     FailFileServiceCall(1, EXDEV);
-    EXPECT_NE(MoveFile(path("source"), path("no such dir/target"), Replace::No), NO_ERROR);
+    EXPECT_NE(MoveFile(path("source"), path("no such dir/target"), Replace::No).rc(), NO_ERROR);
     EXPECT_EQ(ReadFile(path("source")), "staying");
 }
 
@@ -219,7 +255,7 @@ TEST_F(FileService, AnOrdinaryDeleteMovesToTheHomeTrashWithItsInfo)
     const std::string victim = path("a b%.txt");
     for (int round = 1; round <= 2; ++round) {
         WriteFile(victim, "round " + std::to_string(round));
-        ASSERT_EQ(MoveToTrash(victim), NO_ERROR);
+        ASSERT_EQ(MoveToTrash(victim).rc(), NO_ERROR);
         EXPECT_FALSE(PathExists(victim));
     }
     EXPECT_EQ(ReadFile(data + "/Trash/files/a b%.txt"), "round 1");
@@ -231,7 +267,7 @@ TEST_F(FileService, AnOrdinaryDeleteMovesToTheHomeTrashWithItsInfo)
     // A directory goes whole.
     ASSERT_EQ(::mkdir(path("tree").c_str(), 0755), 0);
     WriteFile(path("tree/inner"), "x");
-    ASSERT_EQ(MoveToTrash(path("tree")), NO_ERROR);
+    ASSERT_EQ(MoveToTrash(path("tree")).rc(), NO_ERROR);
     EXPECT_EQ(ReadFile(data + "/Trash/files/tree/inner"), "x");
 }
 
@@ -243,7 +279,7 @@ TEST_F(FileService, WithoutATrashNothingIsDeleted)
     WriteFile(data + "/Trash", "a file where the trash should be");
     env.set("XDG_DATA_HOME", data.c_str());
     WriteFile(path("keep"), "keep");
-    EXPECT_EQ(MoveToTrash(path("keep")), ERROR_NO_TRASH);
+    EXPECT_EQ(MoveToTrash(path("keep")).rc(), ERROR_NO_TRASH);
     EXPECT_EQ(ReadFile(path("keep")), "keep");
 }
 
@@ -261,7 +297,7 @@ TEST_F(FileService, AnotherFileSystemUsesTheTrashAtItsTop)
     const bool trashExisted = PathExists(trash);
     const std::string victim = volume.path().toStdString() + "/file";
     WriteFile(victim, "on tmpfs");
-    ASSERT_EQ(MoveToTrash(victim), NO_ERROR);
+    ASSERT_EQ(MoveToTrash(victim).rc(), NO_ERROR);
     const std::string leaf = volume.path().toStdString().substr(std::string("/dev/shm/").size());
     EXPECT_EQ(ReadFile(trash + "/files/file"), "on tmpfs");
     // Recorded from the volume's top, so the entry still holds when it is mounted elsewhere.
@@ -299,7 +335,7 @@ TEST_F(FileService, ATrashBehindALinkIsChosenByTheRealPath)
     env.set("XDG_DATA_HOME", path("data").c_str());
     WriteFile(home + "/file", "behind the link");
     EXPECT_EQ(TrashDirectoryFor(home + "/file"), volume + "/.Trash-" + uid);
-    ASSERT_EQ(MoveToTrash(home + "/file"), NO_ERROR);
+    ASSERT_EQ(MoveToTrash(home + "/file").rc(), NO_ERROR);
     EXPECT_EQ(ReadFile(volume + "/.Trash-" + uid + "/files/file"), "behind the link");
     EXPECT_NE(ReadFile(volume + "/.Trash-" + uid + "/info/file.trashinfo").find("\nPath=u/file\n"), std::string::npos);
     EXPECT_FALSE(PathExists(volume + "/u/.Trash-" + uid));
@@ -307,7 +343,7 @@ TEST_F(FileService, ATrashBehindALinkIsChosenByTheRealPath)
     // The default data home lies behind the same link: the home trash.
     env.set("XDG_DATA_HOME", nullptr);
     WriteFile(home + "/second", "home trash");
-    ASSERT_EQ(MoveToTrash(home + "/second"), NO_ERROR);
+    ASSERT_EQ(MoveToTrash(home + "/second").rc(), NO_ERROR);
     EXPECT_EQ(ReadFile(volume + "/u/.local/share/Trash/files/second"), "home trash");
     EXPECT_FALSE(PathExists(volume + "/u/.Trash-" + uid));
 }
@@ -346,8 +382,8 @@ TEST_F(FileService, ASourceThatChangesWhileItIsCopiedIsReportedAndKeptOnlyWhenAs
                 int asked = 0;
                 const KeepChangedCopy answer = [&] { return ++asked, keep; };
                 if (move) FailFileServiceCall(1, EXDEV);  // the rename, as between two file systems
-                const int rc = move ? MoveFile(path("source"), path("target"), Replace::No, {}, answer)
-                                    : CopyFile(path("source"), path("target"), Replace::No, {}, answer);
+                const int rc = move ? MoveFile(path("source"), path("target"), Replace::No, {}, answer).rc()
+                                    : CopyFile(path("source"), path("target"), Replace::No, {}, answer).rc();
                 FailFileServiceCall(0, 0);
                 RunAtFileServiceRead(0, {});
                 if (!changed) GTEST_SKIP() << "the file system cloned the file in one step";
@@ -357,7 +393,9 @@ TEST_F(FileService, ASourceThatChangesWhileItIsCopiedIsReportedAndKeptOnlyWhenAs
                 const std::string now = ReadFile(path("source"));
                 ASSERT_FALSE(now == data);
                 EXPECT_EQ(PathExists(path("target")), keep);
-                if (keep && change.name != std::string("is rewritten")) EXPECT_TRUE(ReadFile(path("target")) == now);
+                if (keep && change.name != std::string("is rewritten")) {
+                    EXPECT_TRUE(ReadFile(path("target")) == now);
+                }
                 if (keep) {
                     struct stat s, t;
                     ASSERT_EQ(::stat(path("source").c_str(), &s), 0);
@@ -373,7 +411,7 @@ TEST_F(FileService, ASourceThatChangesWhileItIsCopiedIsReportedAndKeptOnlyWhenAs
     // Without anyone to ask the copy is dropped.
     WriteFile(path("source"), data);
     RunAtFileServiceRead(2, [&] { ASSERT_EQ(::truncate(path("source").c_str(), 1 << 20), 0); });
-    EXPECT_EQ(CopyFile(path("source"), path("target"), Replace::No), ERROR_CHANGED_WHILE_COPIED);
+    EXPECT_EQ(CopyFile(path("source"), path("target"), Replace::No).rc(), ERROR_CHANGED_WHILE_COPIED);
     EXPECT_FALSE(PathExists(path("target")));
 }
 
@@ -403,7 +441,9 @@ TEST_F(FileService, ACopyKilledHalfWayLeavesNoNameBehind)
             const std::vector<std::string> expected =
                 replace == Replace::Yes ? std::vector<std::string>{"source", "target"} : std::vector<std::string>{"source"};
             EXPECT_EQ(left, expected);
-            if (replace == Replace::Yes) EXPECT_EQ(ReadFile(path("target")), "old");
+            if (replace == Replace::Yes) {
+                EXPECT_EQ(ReadFile(path("target")), "old");
+            }
             for (const std::string& name : left) ::unlink(path(name).c_str());
         }
     }
@@ -423,8 +463,8 @@ TEST_F(FileService, AnUnprivilegedCopyIsNamed)
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-        const int copied = CopyFile(path("source"), path("open/copy"), Replace::No);
-        const int replaced = CopyFile(path("source"), path("open/copy"), Replace::Yes);
+        const int copied = CopyFile(path("source"), path("open/copy"), Replace::No).rc();
+        const int replaced = CopyFile(path("source"), path("open/copy"), Replace::Yes).rc();
         ::_exit(copied != NO_ERROR ? 101 : replaced != NO_ERROR ? 102 : 0);
     }
     int status = 0;

@@ -53,7 +53,7 @@ TEST_F(RenameEntryTest, RenameNeverReplacesAFileOrAnEmptyDirectory)
         ASSERT_EQ(::mkdir(at("empty").c_str(), 0755), 0);
         const auto rename = [&](const char* from, const char* to) {
             if (flagRefused) FailFileServiceCall(1, EINVAL);
-            const int rc = RenameEntry(at(from), at(to));
+            const int rc = RenameEntry(at(from), at(to)).rc();
             FailFileServiceCall(0, 0);
             return rc;
         };
@@ -71,7 +71,7 @@ TEST_F(RenameEntryTest, RenameNeverReplacesAFileOrAnEmptyDirectory)
     }
     WriteFile(at("a"), "A");
     FailFileServiceCall(1, EXDEV);
-    EXPECT_EQ(RenameEntry(at("a"), at("f")), ERROR_NOT_SAME_DEVICE);
+    EXPECT_EQ(RenameEntry(at("a"), at("f")).rc(), ERROR_NOT_SAME_DEVICE);
     EXPECT_EQ(ReadFile(at("a")), "A");
 }
 
@@ -82,7 +82,7 @@ TEST_F(RenameEntryTest, CloneCopiesTheFileAndRefusesAnExistingTarget)
     const bool xattrs = ::setxattr(at("src").c_str(), "user.note", "v", 1, 0) == 0;
     const timespec times[2] = {{1000000000, 5}, {1100000000, 7}};
     ASSERT_EQ(::utimensat(AT_FDCWD, at("src").c_str(), times, 0), 0);
-    ASSERT_EQ(CloneFile(at("src"), at("copy")), NO_ERROR);
+    ASSERT_EQ(CloneFile(at("src"), at("copy")).rc(), NO_ERROR);
     EXPECT_EQ(ReadFile(at("copy")), "payload");
     struct stat st {};
     ASSERT_EQ(::stat(at("copy").c_str(), &st), 0);
@@ -93,10 +93,10 @@ TEST_F(RenameEntryTest, CloneCopiesTheFileAndRefusesAnExistingTarget)
         EXPECT_EQ(::getxattr(at("copy").c_str(), "user.note", value, sizeof value), 1);
     }
     WriteFile(at("taken"), "mine");
-    EXPECT_EQ(CloneFile(at("src"), at("taken")), ERROR_FILE_EXISTS);
+    EXPECT_EQ(CloneFile(at("src"), at("taken")).rc(), ERROR_FILE_EXISTS);
     EXPECT_EQ(ReadFile(at("taken")), "mine");
     ASSERT_EQ(::mkdir(at("dir").c_str(), 0755), 0);
-    EXPECT_EQ(CloneFile(at("dir"), at("dir2")), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(CloneFile(at("dir"), at("dir2")).rc(), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(PathExists(at("dir2")));
 }
 
@@ -105,14 +105,14 @@ TEST_F(RenameEntryTest, FailedCloneLeavesNothingBehind)
 {
     WriteFile(at("src"), std::string(3 << 20, 'x'));  // large enough to go through a temporary name
     FailFileServiceCall(0, 0);
-    ASSERT_EQ(CloneFile(at("src"), at("probe")), NO_ERROR);
+    ASSERT_EQ(CloneFile(at("src"), at("probe")).rc(), NO_ERROR);
     const int calls = FileServiceCallsMade();
     ::unlink(at("probe").c_str());
     ASSERT_GT(calls, 3);
     for (int nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE(nth);
         FailFileServiceCall(nth, EIO);
-        const int rc = CloneFile(at("src"), at("copy"));
+        const int rc = CloneFile(at("src"), at("copy")).rc();
         FailFileServiceCall(0, 0);
         if (rc == NO_ERROR) {
             ::unlink(at("copy").c_str());  // a call with a fallback of its own

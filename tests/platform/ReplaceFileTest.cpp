@@ -68,7 +68,7 @@ TEST_F(ReplaceFileTest, ASaveKilledWhileItWritesLeavesTheOldFileAndNothingElse)
     EXPECT_EQ(Names(root), std::vector<std::string>{"VDL.VDL"});
     EXPECT_EQ(ReadFile(file), "old setup");
     // And a save that is not killed still replaces it.
-    ASSERT_TRUE(ReplaceFile(file, "new setup"));
+    ASSERT_TRUE(ReplaceFile(file, "new setup").ok());
     EXPECT_EQ(ReadFile(file), "new setup");
     EXPECT_EQ(Names(root), std::vector<std::string>{"VDL.VDL"});
 }

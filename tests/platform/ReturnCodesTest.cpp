@@ -89,7 +89,7 @@ TEST(PlatformReturnCodesTest, ErrorKeepsCodeErrnoAndPathOfTheFailedCall)
     EXPECT_EQ(error.path, missing);
     // The current directory is stored without a look at the file system; only an empty path
     // is refused.
-    EXPECT_TRUE(SetCurrentDirectory("").failed());
+    EXPECT_EQ(SetCurrentDirectory("").rc(), ERROR_PATH_NOT_FOUND);
 
     const Error full = Error::FromErrno(ENOSPC, "/srv/VDL.VDL");
     EXPECT_EQ(full.rc, ERROR_DISK_FULL);

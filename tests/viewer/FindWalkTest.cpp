@@ -157,10 +157,10 @@ TEST_F(FindWalkTest, HiddenAndSystemSwitchesChooseFilesAndTheDirectoriesEntered)
     file("hiddir/inside.txt");
     dir("sysdir");
     file("sysdir/inside.txt");
-    const bool xattrs = platform::WriteAttributes(root + "/hid.txt", H) == platform::NO_ERROR &&
-                        platform::WriteAttributes(root + "/sys.txt", S) == platform::NO_ERROR &&
-                        platform::WriteAttributes(root + "/hiddir", H) == platform::NO_ERROR &&
-                        platform::WriteAttributes(root + "/sysdir", S) == platform::NO_ERROR;
+    const bool xattrs = platform::WriteAttributes(root + "/hid.txt", H).rc() == platform::NO_ERROR &&
+                        platform::WriteAttributes(root + "/sys.txt", S).rc() == platform::NO_ERROR &&
+                        platform::WriteAttributes(root + "/hiddir", H).rc() == platform::NO_ERROR &&
+                        platform::WriteAttributes(root + "/sysdir", S).rc() == platform::NO_ERROR;
     if (!xattrs) GTEST_SKIP() << "the temporary file system keeps no user xattrs";
     const Names dotted = {".dot.txt", ".config/inside.txt", ".config/.deeper/nested.txt"};
     const struct {

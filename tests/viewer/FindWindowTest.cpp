@@ -286,7 +286,7 @@ TEST_F(FindWindowTest, RefreshSearchesAgainWithTheWindowsOwnMaskAndSwitches)
     files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForFind());
-    window->record().OperationCode = ops::OP_ABORT;  // as Esc leaves it
+    window->record().OperationAborted = true;  // as Esc leaves it
     core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*.dat");
     core::TheProgram().setupStore.set(&core::SetupRecord::FindAttributes, 0);
     file("beta/new.txt");
@@ -448,8 +448,8 @@ TEST_F(FindWindowTest, ResultsFollowDeletesMovesAndRenamesMadeInOtherWindows)
     ASSERT_TRUE(editor && alpha->container()->isEditing());
     editor->setText("now named.txt");
     QTest::keyClick(editor, Qt::Key_Return);
-    waitForService();
-    settle();
+    // The rename is a request of the service thread; the find window hears of it once it is done.
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return record(found, drive() + "/alpha/now named.txt") != nullptr; }));
     ASSERT_TRUE(exists(drive() + "/alpha/now named.txt"));
 
     std::vector<std::string> shown = shownTexts(found);
