@@ -195,7 +195,7 @@ int RunVandrel(QApplication& app)
     // Jobs first: their questions are released and their threads joined (for a bounded time)
     // before the service thread, which may serve requests for them, stops.
     JobList::program().shutdown();
-    if (program.workers) program.workers->stop();
+    core::WorkerPool::program().stop();
     program.service->shutdown();
     started.mainWindow.reset();
     return status;

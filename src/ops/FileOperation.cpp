@@ -54,7 +54,6 @@ namespace {
 
 // The request that runs (one at a time); GUI thread only.
 struct Running {
-    std::shared_ptr<std::atomic<int>> operationCode;
     std::shared_ptr<core::Job> job;
 };
 std::optional<Running>& Current()
@@ -513,7 +512,6 @@ bool StartRequest(RequestSpec spec)
     gui->operation = operation;
     gui->destination = destination;
     gui->items = items;
-    auto code = std::make_shared<std::atomic<int>>(operationCode);
     auto busy = std::make_shared<core::HoldOperationBusy>();
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     const QPointer<QWidget> owner = spec.owner;
@@ -522,7 +520,7 @@ bool StartRequest(RequestSpec spec)
                                    core::JobContext& context) mutable -> std::function<void()> {
         // From here on only the end of the request keeps the program busy.
         std::shared_ptr<core::HoldOperationBusy> busyUntilEnd = std::move(busy);
-        WalkState state(code.get());
+        WalkState state(&context.cancelFlag());
         Totals totals;
         JobHost host(context, owner, state, totals);
         Walk walk{host, state, options};
@@ -545,9 +543,9 @@ bool StartRequest(RequestSpec spec)
         // The totals are counted beside the walk: the work starts at once, the totals show
         // when they are known.
         std::atomic<bool> walkEnded{false};
-        std::thread counter([&totals, &walkEnded, &items, &chosen, &state, &options, &context, operation,
+        std::thread counter([&totals, &walkEnded, &items, &chosen, &state, &options, operation,
                              destination] {
-            const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted() || context.cancelled(); };
+            const std::function<bool()> stop = [&] { return walkEnded.load() || state.aborted(); };
             uint64_t files = 0, bytes = 0;
             CountedLinks linked;
             for (size_t index : chosen)
@@ -600,7 +598,7 @@ bool StartRequest(RequestSpec spec)
         if (spec.source) spec.source->record().OperationCode = 0;
         return false;
     }
-    Current() = Running{code, job};
+    Current() = Running{job};
     InstallAbortKey();
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
     return true;
@@ -609,7 +607,7 @@ bool StartRequest(RequestSpec spec)
 bool AbortFileOperation()
 {
     if (!Current()) return false;
-    Current()->operationCode->store(OP_ABORT);
+    Current()->job->cancel();
     return true;
 }
 

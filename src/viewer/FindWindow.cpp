@@ -38,7 +38,6 @@ constexpr size_t kDeliverRecords = 8192;
 
 // The search that runs (one at a time: it keeps the program busy); GUI thread only.
 struct Running {
-    std::shared_ptr<std::atomic<bool>> abort;
     std::shared_ptr<core::Job> job;
 };
 std::optional<Running>& Current()
@@ -161,7 +160,6 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
     window->setSearching(true);
     window->record().OperationCode = 0;  // an Esc of the last search stops no new one
     const bool icons = files::WantsIcons(window->record());
-    auto abort = std::make_shared<std::atomic<bool>>(false);
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     const QPointer<files::FileWindow> guard(window);
 
@@ -201,7 +199,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
                 shell::SetInfoBarMessage(text);
             });
         };
-        callbacks.stop = [&] { return abort->load() || context.cancelled(); };
+        callbacks.stop = [&] { return context.cancelled(); };
         const bool completed = FindFiles(request, callbacks);
         deliver();
         return [guard, frozen, completed, busyUntilEnd = std::move(busyUntilEnd)]() mutable {
@@ -219,7 +217,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
         window->setSearching(false);
         return;
     }
-    Current() = Running{abort, job};
+    Current() = Running{job};
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
 }
 
@@ -228,7 +226,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
 bool AbortFind()
 {
     if (!Current()) return false;
-    Current()->abort->store(true);
+    Current()->job->cancel();
     return true;
 }
 
