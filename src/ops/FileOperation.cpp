@@ -169,7 +169,6 @@ public:
                 return shell::ShowOperationMessage(owner.data(), code, pathOrText, returnCode);
             },
             stop);
-        stopIfCancelled();
         return answer;
     }
 
@@ -187,7 +186,6 @@ public:
             },
             Answer{OverwriteAnswer::Cancel, target});
         target = answer.second;
-        stopIfCancelled();
         return answer.first;
     }
 
@@ -202,7 +200,6 @@ public:
                 return edited;
             },
             std::nullopt);
-        stopIfCancelled();
         if (!answer) return false;
         target = *answer;
         return true;
@@ -212,7 +209,6 @@ public:
     {
         doing_ = text;
         report(false);
-        stopIfCancelled();
     }
 
     void progress(const std::string& doing) override
@@ -246,7 +242,6 @@ public:
                 return shell::ShowMessage(owner.data(), box);
             },
             vdl::MBID_NO);
-        stopIfCancelled();
         return answer == vdl::MBID_YES;
     }
 
@@ -272,12 +267,6 @@ private:
         figures.seconds = std::chrono::duration<double>(now - started_).count();
         const QString line = ui::DecodedName(stopped_ ? StoppedLine(figures) : ProgressLine(doing_, figures));
         context_.deliver([line] { shell::SetInfoBarMessage(line); });
-    }
-
-    // Shutdown (and a question nobody could answer) cancel the job: the walk stops too.
-    void stopIfCancelled()
-    {
-        if (context_.cancelled()) state_.abort();
     }
 
     core::JobContext& context_;

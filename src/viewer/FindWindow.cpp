@@ -194,10 +194,9 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
             if (pending.records.size() >= kDeliverRecords || std::chrono::steady_clock::now() - lastDelivery >= kDeliverEvery)
                 deliver();
         };
+        // Only the newest directory shows: lines the GUI thread has not shown yet give way.
         callbacks.searched = [&](const std::string& directory) {
-            context.deliver([text = QStringLiteral("SEARCHED ") + ui::ShownName(directory)] {
-                shell::SetInfoBarMessage(text);
-            });
+            context.progress(QStringLiteral("SEARCHED ") + ui::ShownName(directory));
         };
         callbacks.stop = [&] { return context.cancelled(); };
         const bool completed = FindFiles(request, callbacks);
@@ -212,7 +211,9 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
             shell::SetInfoBarMessage(QString::fromStdString(SearchEndMessage(guard->container()->recordCount(), !completed)));
         };
     };
-    std::shared_ptr<core::Job> job = core::JobList::program().start(nullptr, std::move(body));
+    std::shared_ptr<core::Job> job = core::JobList::program().start(
+        nullptr, std::move(body),
+        core::JobList::ProgressHandler([](const core::JobProgress& progress) { shell::SetInfoBarMessage(progress.text); }));
     if (!job) {
         window->setSearching(false);
         return;
