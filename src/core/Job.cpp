@@ -2,7 +2,6 @@
 
 #include "core/GuiInbox.h"
 #include "core/ServiceThread.h"
-
 #include "core/WorkerPool.h"
 
 #include <QCoreApplication>
@@ -27,7 +26,7 @@ struct JobHandOver {
 struct JobState {
     std::atomic<bool> cancel{false};
     std::atomic<bool> ended{false};
-    // The work has returned (or the waited-for event came); under the registry's mutex.
+    // The work of a job on the pool has returned; under the registry's mutex.
     bool workDone = false;
     // On the pool: shutdown waits (for a limited time) for the work to return.
     bool onPool = false;
@@ -186,11 +185,6 @@ void JobEnd::operator()(std::function<void()> finished) const
     JobState::end(state_, std::move(finished), InboxHandOver(inbox_));
 }
 
-bool JobEnd::cancelled() const
-{
-    return state_->cancel.load();
-}
-
 void Job::cancel()
 {
     if (auto registry = registry_.lock()) registry->cancel(state_);
@@ -207,8 +201,7 @@ bool Job::ended() const
     return state_->ended.load();
 }
 
-JobList::JobList(GuiInbox* inbox, WorkerPool* pool)
-    : inbox_(inbox), pool_(pool ? *pool : WorkerPool::program()), registry_(std::make_shared<Registry>())
+JobList::JobList(GuiInbox* inbox) : inbox_(inbox), registry_(std::make_shared<Registry>())
 {
     registry_->inbox = inbox;
 }
@@ -237,7 +230,7 @@ std::shared_ptr<Job> JobList::start(QObject* owner, Body body, ProgressHandler p
         registry_->add(state);
     }
     // The job holds the registry, its state and the inbox (never deleted).
-    const bool started = pool_.startJob([registry = registry_, state, body = std::move(body), inbox = inbox_]() mutable {
+    const bool started = WorkerPool::program().startJob([registry = registry_, state, body = std::move(body), inbox = inbox_]() mutable {
         JobState::run(state, body, InboxHandOver(inbox));
         body = nullptr;
         registry->workReturned(*state);

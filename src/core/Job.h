@@ -20,7 +20,6 @@ namespace core {
 class GuiInbox;
 class ServiceContext;
 class ServiceThread;
-class WorkerPool;
 
 struct JobProgress {
     QString text;
@@ -70,7 +69,6 @@ private:
 class JobEnd {
 public:
     void operator()(std::function<void()> finished = {}) const;
-    bool cancelled() const;
 
 private:
     friend class JobList;
@@ -109,9 +107,9 @@ public:
     using Body = std::function<std::function<void()>(JobContext&)>;
 
     // `inbox` carries every hand-over of these jobs to the GUI thread; it must never be
-    // deleted while a job may still run (the program inbox never is). The jobs run on `pool`
-    // (the program's, by default), which must outlive them.
-    explicit JobList(GuiInbox* inbox, WorkerPool* pool = nullptr);
+    // deleted while a job may still run (the program inbox never is). The jobs run on the
+    // program's worker pool.
+    explicit JobList(GuiInbox* inbox);
     // Shuts down with the default limit.
     ~JobList();
     JobList(const JobList&) = delete;
@@ -162,7 +160,6 @@ private:
     std::shared_ptr<JobState> newState(QObject* owner, ProgressHandler progress);
 
     GuiInbox* inbox_;
-    WorkerPool& pool_;
     std::shared_ptr<Registry> registry_;  // shared with the job threads
 };
 

@@ -108,6 +108,20 @@ void WorkerPool::runJobs(JobThread* self)
         lock.lock();
     }
     self->ended = true;
+    ++endedJobThreads_;
+    workReady_.notify_one();
+}
+
+std::list<WorkerPool::JobThread> WorkerPool::takeEndedJobThreads()
+{
+    std::list<JobThread> ended;
+    for (auto it = jobThreads_.begin(); it != jobThreads_.end();) {
+        auto next = std::next(it);
+        if (it->ended) ended.splice(ended.end(), jobThreads_, it);
+        it = next;
+    }
+    endedJobThreads_ = 0;
+    return ended;
 }
 
 void WorkerPool::joinEndedJobThreads()
@@ -115,11 +129,7 @@ void WorkerPool::joinEndedJobThreads()
     std::list<JobThread> ended;
     {
         std::lock_guard lock(mutex_);
-        for (auto it = jobThreads_.begin(); it != jobThreads_.end();) {
-            auto next = std::next(it);
-            if (it->ended) ended.splice(ended.end(), jobThreads_, it);
-            it = next;
-        }
+        ended = takeEndedJobThreads();
     }
     for (JobThread& t : ended) t.thread.join();  // each is past its last lock
 }
@@ -168,8 +178,16 @@ void WorkerPool::run()
         Group* group = nullptr;
         workReady_.wait(lock, [&] {
             group = nextRunnable();
-            return group || (stopping_ && queued_ == 0);
+            return group || endedJobThreads_ > 0 || (stopping_ && queued_ == 0);
         });
+        if (endedJobThreads_ > 0) {
+            // A job thread that ended for want of work is joined here, not left to the next job.
+            std::list<JobThread> ended = takeEndedJobThreads();
+            lock.unlock();
+            for (JobThread& t : ended) t.thread.join();
+            lock.lock();
+            continue;
+        }
         if (!group) return;  // stopping, nothing left
         group->runNext(lock, true);
     }

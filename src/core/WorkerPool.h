@@ -45,8 +45,9 @@ public:
 
     // Runs `job` on a thread that does nothing else until it returns: an idle job thread or a
     // new one. A job may wait for minutes (a question, a slow disk); it never waits for another
-    // job nor takes a fan-out worker. Job threads idle for `kJobThreadIdle` end. False (the job
-    // is dropped) once the pool is stopped or when no thread can be started.
+    // job nor takes a fan-out worker. Job threads idle for `kJobThreadIdle` end and a fan-out
+    // worker joins them. False (the job is dropped) once the pool is stopped or when no thread
+    // can be started.
     bool startJob(std::function<void()> job);
     static constexpr std::chrono::milliseconds kJobThreadIdle{1000};
     // Job threads now alive (running a job or idle). Any thread.
@@ -103,6 +104,8 @@ private:
     Group* nextRunnable();
     // Joins the job threads that have ended (not under mutex_).
     void joinEndedJobThreads();
+    // Takes the ended job threads out of the list (under mutex_); the caller joins them unlocked.
+    std::list<JobThread> takeEndedJobThreads();
     // Takes the group's queued tasks out (under mutex_); the caller destroys them unlocked.
     std::deque<std::function<void()>> takeQueued(Group& group);
 
@@ -117,6 +120,7 @@ private:
     std::deque<std::function<void()>> jobs_;  // not yet taken by a job thread
     std::list<JobThread> jobThreads_;
     size_t idleJobThreads_ = 0;
+    size_t endedJobThreads_ = 0;  // ended, not yet joined
     std::condition_variable jobReady_;
 };
 
