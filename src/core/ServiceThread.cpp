@@ -32,15 +32,14 @@ bool ServiceContext::call(std::function<void()> apply)
     return ticket != 0 && service_.inbox_->waitDone(ticket, [open = service_.open_] { return !*open; }) && ran->load();
 }
 
-ServiceThread::ServiceThread(QObject* parent) : QObject(parent), inbox_(GuiInbox::program())
+ServiceThread::ServiceThread(QObject* parent) : QObject(parent), inbox_(GuiInbox::program()), self_(this)
 {
     std::lock_guard lock(mutex_);
     laneRunning_ = inbox_ != nullptr && WorkerPool::program().startJob([this] {
         run();
-        {
-            std::lock_guard lock(mutex_);
-            laneRunning_ = false;
-        }
+        // Under the lock: shutdown returns, and the service may go, only once it is released.
+        std::lock_guard lock(mutex_);
+        laneRunning_ = false;
         laneEnded_.notify_all();
     });
     accepting_ = laneRunning_;
@@ -145,7 +144,7 @@ void ServiceThread::run()
         }
         const int kind = request.kind;
         request = ServiceRequest{};
-        inbox_->post([self = QPointer<ServiceThread>(this), open = open_, kind] {
+        inbox_->post([self = self_, open = open_, kind] {
             if (*open && self) emit self->requestFinished(kind);
         });
     }

@@ -99,6 +99,7 @@ private:
     bool stopping() const;
 
     core::GuiInbox* inbox_;
+    const QPointer<ServiceThread> self_;  // made on the GUI thread, copied by the lane
     // Cleared by shutdown: batches and signals still on their way are dropped. Shared with them.
     std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
     mutable std::mutex mutex_;
