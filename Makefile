@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench tsan asan fuzz clean
+.PHONY: all deps configure build run test bench tsan asan fuzz layers clean
 
 all: build
 
@@ -32,6 +32,13 @@ tsan:
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DVDL_ASAN=ON"
 
+# The folder libraries as shared objects linked with --no-undefined, unoptimised since only the
+# link matters: a call into a folder a library does not link fails; then a planted one must.
+layers: deps
+	@cmake -S . -B build-shared -G Ninja -DCMAKE_BUILD_TYPE= -DVDL_SHARED_LAYERS=ON > /dev/null
+	@cmake --build build-shared -j $(JOBS) --target vdl_libraries
+	@scripts/check-layer-build --link $(CURDIR) $(JOBS)
+
 # Each fuzz target runs for FUZZ_SECONDS on a fresh corpus seeded from tests/fuzz/corpus.
 FUZZ_SECONDS ?= 30
 fuzz: deps
@@ -40,4 +47,4 @@ fuzz: deps
 	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-tsan build-asan build-fuzz
+	rm -rf $(BUILD) build-tsan build-asan build-fuzz build-shared

@@ -142,7 +142,7 @@ double longestStallMs = 0;
 size_t FindInWindow(const std::string& root)
 {
     if (!program) program = std::make_unique<Program>();
-    core::TheProgram().setup.FindSpec = "*.txt";
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*.txt");
     GuiStallMeter stalls;
     files::FileWindow* window = viewer::OpenFindWindow(program->started.mainWindow.get(), {root});
     while (viewer::FindRunning()) QApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -1,7 +1,14 @@
-// Test entry point shared by every test program. The QApplication is created only when tests
+// Test entry point shared by every test program. The application is created only when tests
 // run: CTest lists the tests by starting the program with --gtest_list_tests, possibly without
-// a display platform.
+// a display platform. The tests of the layers below the widgets get a QCoreApplication and no
+// Qt Gui or Widgets (VDL_TEST_WIDGETS=0).
+#if VDL_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QtGlobal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -71,10 +78,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
     ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<QApplication> app;
+    std::unique_ptr<TestApplication> app;
     if (!listing) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<TestApplication>(argc, argv);
     }
     return RUN_ALL_TESTS();
 }

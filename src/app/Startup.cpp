@@ -110,7 +110,7 @@ void CreateDirsWindow(Program& program, MainWindow& main, bool show)
         main.placeChildFrame(frame, ui::PmRect{0, 0, ui::DesignPixels(kDirsWindowWidth, dirs->treeContainer()->font()), main.mdiArea()->viewport()->height()});
     }
     if (show) frame->show();
-    program.setup.DirsWindowPos = main.childFramePos(frame);
+    program.setupStore.set(&SetupRecord::DirsWindowPos, main.childFramePos(frame));
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ StartupResult StartProgram(Program& program, bool show)
     platform::RemoveStaleTemporaries(profile.userFile());
     DataFileContents contents = ReadDataFile(program.paths.dataFilePath);
     result.dataFileRead = contents.fromFile;
-    program.setup = contents.setup;
+    program.setupStore.replace(contents.setup);
     program.setupFromFile = contents.fromFile;
 
     // Child windows, bars and menus draw into the main window's one native window. A widget

@@ -4,9 +4,10 @@
 
 namespace core {
 
-// Set while the service thread, a file operation or the archiver runner works: windows then
-// ignore commands and show the wait pointer. Writers use SetOperationBusy so that the pointer
-// follows.
+// Set while a file operation, the archiver runner or a service request that must hold the whole
+// program (a drop, a compare, an attribute pass) works: windows then ignore commands and show
+// the wait pointer. A listing holds only its own window (core::WindowRefuses). Writers use
+// SetOperationBusy so that the pointer follows.
 inline std::atomic<bool> OperationBusy{false};
 
 // Sets or clears OperationBusy from any thread; the busy listener then runs on the GUI thread.

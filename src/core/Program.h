@@ -7,6 +7,7 @@
 #include "core/DataFile.h"
 #include "core/DirectoryChanges.h"
 #include "core/SetupRecord.h"
+#include "core/SetupStore.h"
 #include "core/TextList.h"
 #include "core/WindowList.h"
 
@@ -26,7 +27,9 @@ struct Program {
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    SetupRecord setup;
+    // The setup record: read here, changed only through the store, which tells who follows it.
+    SetupStore setupStore;
+    const SetupRecord& setup = setupStore.record();
     bool setupFromFile = false;  // read from VDL.VDL; otherwise the defaults
     platform::DataPaths paths;
     platform::NationalSettings national;

@@ -52,7 +52,16 @@ ServiceThread::~ServiceThread()
 
 bool ServiceThread::SetsBusy(vdl::ServiceMessage kind)
 {
-    return kind >= vdl::SM_BUILDTREE && kind <= vdl::SM_APPLYATTRIBUTES;
+    // Listings and the tree window's reads hold only their own window (it is not ready meanwhile).
+    switch (kind) {
+    case vdl::SM_COMPARE:
+    case vdl::SM_OPENARCHIVEVIEW:
+    case vdl::SM_DROP:
+    case vdl::SM_REFRESHBRANCH:
+    case vdl::SM_BUILDDIALOGTREE:
+    case vdl::SM_APPLYATTRIBUTES: return true;
+    default: return false;
+    }
 }
 
 bool ServiceThread::post(ServiceRequest request)

@@ -79,8 +79,9 @@ public:
     // thread only.
     void shutdown();
 
-    // Work requests keep OperationBusy set while they run; the logo and the archiver's
-    // message requests do not.
+    // Drops, compares, attribute passes, archive views and the destination dialog's reads keep
+    // OperationBusy set while they run; listings, the tree window's reads, the logo and the
+    // archiver's message requests do not (a listing makes its own window not ready).
     static bool SetsBusy(vdl::ServiceMessage kind);
 
     // True when every request posted so far has finished and its batches were applied or

@@ -149,10 +149,11 @@ struct SetupRecord {
 // The drives pane's height in the design's pixels (a 16-pixel font).
 constexpr std::uint32_t kDefaultDrivesPaneHeight = 70;
 
+// Each field's default from the field table (core/SetupFields.h).
 SetupRecord DefaultSetupRecord();
 
-// Values that must not be zero: DrivesPaneHeight 70, PrinterDestination "LPT1",
-// MaxOpenWindows 20.
+// A field outside its limits (DrivesPaneHeight 0, an empty PrinterDestination, MaxOpenWindows
+// 0 or above 20, ...) takes its default. A text that fills its field is kept as read.
 void RepairSetupRecord(SetupRecord& setup);
 
 // Names of the fields whose value did not fit (with its terminator) into its fixed width;

@@ -23,6 +23,7 @@
 #include "core/ServiceThread.h"
 #include "ui/Container.h"
 #include "ui/DesignPixels.h"
+#include "ui/DialogSupport.h"
 #include "ui/StockIcons.h"
 #include "ui/WindowText.h"
 
@@ -173,7 +174,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split_);
     connect(split_, &QSplitter::splitterMoved, this, [this] {
-        core::TheProgram().setup.DrivesPaneHeight = uint32_t(std::max(0, drives_->height()));
+        core::TheProgram().setupStore.set(&core::SetupRecord::DrivesPaneHeight, uint32_t(std::max(0, drives_->height())));
     });
 
     // Drives pane: icon view by default, the setup's drive view when it names one.
@@ -196,11 +197,16 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     tree_->setFilter([](const ui::ItemRecord&) { return false; });
     files::ApplyTreeSort(tree_, record_);
     applyColors();
+    connect(&core::TheProgram().setupStore, &core::SetupStore::changed, this, [this](const core::SetupFieldSet& fields) {
+        using R = core::SetupRecord;
+        if (fields.containsAny(&R::MainFont, &R::TreeForeground, &R::TreeBackground)) applyColors();
+    });
     // The design's sizes, in proportion to the font the panes show (a saved pane height
     // stays as saved).
     drives_->setDefaultSplitBarPosition(ui::DesignPixels(kDrivesSplitBar, drives_->font()));
     if (!core::TheProgram().setupFromFile)
-        core::TheProgram().setup.DrivesPaneHeight = uint32_t(ui::DesignPixels(core::kDefaultDrivesPaneHeight, drives_->font()));
+        core::TheProgram().setupStore.set(&core::SetupRecord::DrivesPaneHeight,
+                                          uint32_t(ui::DesignPixels(core::kDefaultDrivesPaneHeight, drives_->font())));
 
     connect(drives_, &ui::Container::enter, this, &DirsWindow::onDriveEnter);
     connect(tree_, &ui::Container::enter, this, &DirsWindow::onTreeEnter);
@@ -213,8 +219,8 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     for (ui::Container* c : {drives_, tree_})
         connect(c, &ui::Container::contextMenuRequested, this,
                 [this, c](ui::ItemRecord* r, const QPoint& at) {
-                    // Like commands, menus wait until the running operation is over.
-                    if (core::OperationBusy.load()) return;
+                    // Like commands, menus wait until the running operation or tree build is over.
+                    if (core::OperationBusy.load() || notReady()) return;
                     files::ShowContextMenu(this, c, r, at, record_);
                 });
     for (ui::Container* c : {drives_, tree_})
@@ -232,10 +238,8 @@ DirsWindow::~DirsWindow() = default;
 void DirsWindow::applyColors()
 {
     const core::SetupRecord& setup = core::TheProgram().setup;
-    const std::string face = setup.MainFont.faceName();
     for (ui::Container* c : {drives_, tree_}) {
-        if (!face.empty())
-            ui::SetPresFont(c, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
+        ui::ApplySetupFont(c);
         c->setColors(ui::ToQColor(setup.TreeForeground), ui::ToQColor(setup.TreeBackground));
     }
 }
@@ -348,7 +352,7 @@ void DirsWindow::setDrivesView(int id)
 
 void DirsWindow::onDriveEnter(ui::ItemRecord* drive)
 {
-    if (core::OperationBusy.load()) return;
+    if (core::OperationBusy.load() || notReady()) return;
     chooseDrive(drive);
 }
 
@@ -612,6 +616,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
     options.leaveUnprobed = true;  // looked into once the tree is shown (probeLater)
     QPointer<DirsWindow> self(this);
     const uint64_t generation = generation_;
+    // The window, not the program, waits for the tree.
+    auto building = std::make_shared<shell::NotReadyHold>(*this);
     program.service->post(
         vdl::SM_BUILDTREE, this,
         [mount, kind, paths, options](core::ServiceContext& context) {
@@ -632,7 +638,8 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
             }
             return built;
         },
-        [self, root, mount, kind, paths, generation](BuiltTree built) {
+        [self, root, mount, kind, paths, generation, building](BuiltTree built) {
+            building->release();
             if (!self) return;
             DirsWindow& w = *self;
             TreeBuilding = false;
@@ -712,8 +719,9 @@ void DirsWindow::probeLater(const std::string& mountPoint, uint16_t driveKind, s
 void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
 {
     if (!node || node->extraOrEmpty().ChildrenRead) return;
-    if (core::OperationBusy.load()) {
-        // Refused like any notification while an operation runs: the branch, unread, closes again.
+    if (core::OperationBusy.load() || notReady()) {
+        // Refused like any notification while an operation or the tree build runs: the branch,
+        // unread, closes again.
         tree_->collapse(node);
         return;
     }
@@ -765,7 +773,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
 
 void DirsWindow::onTreeEnter(ui::ItemRecord* node)
 {
-    if (core::OperationBusy.load() || !node || node->has(ui::Emphasis::Filtered)) return;
+    if (core::OperationBusy.load() || notReady() || !node || node->has(ui::Emphasis::Filtered)) return;
     files::OpenFileWindow(this, *node);
 }
 

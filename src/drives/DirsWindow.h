@@ -135,6 +135,7 @@ private:
     void hideAllTrees();
     void postToMain(int id);
     void layoutPanes();
+    // The setup's font and tree colours on both panes; again whenever the setup changes them.
     void applyColors();
     // The info bar's drive fields and the record's figures, or the drive's failure message.
     void applyDriveSpace(const std::string& mountPoint, const platform::DriveSpace& space, bool reveal);

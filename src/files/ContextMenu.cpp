@@ -410,7 +410,7 @@ QMenu* BuildContextQMenu(QWidget* parent, const MenuEntries& items)
 }
 
 int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* record, QPoint globalPos,
-                    core::WindowRecord& windowRecord)
+                    shell::ClientRecord& windowRecord)
 {
     if (!container) return 0;
     ContextMenuRequest request;

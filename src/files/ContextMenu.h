@@ -2,7 +2,7 @@
 // annotated for the record and the window (a pure part), and showing it.
 #pragma once
 #include "resources/VDL.h"
-#include "core/WindowRecord.h"
+#include "shell/ClientRecord.h"
 #include "ui/Container.h"
 
 #include <QPoint>
@@ -86,6 +86,6 @@ QMenu* BuildContextQMenu(QWidget* parent, const MenuEntries& items);
 // record.SelectionChain, shows the menu with source emphasis on them and sends the chosen id to
 // the client's command() once the menu has closed. Returns the chosen id, 0 for none.
 int ShowContextMenu(QWidget* client, ui::Container* container, ui::ItemRecord* record, QPoint globalPos,
-                    core::WindowRecord& windowRecord);
+                    shell::ClientRecord& windowRecord);
 
 }  // namespace files

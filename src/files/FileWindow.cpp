@@ -9,6 +9,7 @@
 #include "platform/DesktopOpener.h"
 #include "resources/ContextMenus.h"
 #include "platform/PathText.h"
+#include "platform/ReturnCodes.h"
 #include "core/DataFile.h"
 #include "shell/DragAndDrop.h"
 #include "shell/MainWindow.h"
@@ -20,6 +21,7 @@
 #include "ui/ContainerCommands.h"
 #include "ui/ContainerMime.h"
 #include "ui/DesignPixels.h"
+#include "ui/DialogSupport.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowText.h"
 
@@ -92,7 +94,8 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     container_->setObjectName(QString::number(vdl::ID_FILEBOX));
     container_->setEscapeCommitsEdit(true);
     setMinimumSize(120, 80);
-    applySetup(core::TheProgram().setup);
+    applySetup();
+    connect(&core::TheProgram().setupStore, &core::SetupStore::changed, this, &FileWindow::followSetup);
     container_->setDateText([](const ui::ContainerDate& d) { return ContainerDateText(d, core::TheProgram().national); });
     container_->setTimeText([](const ui::ContainerTime& t) { return ContainerTimeText(t, core::TheProgram().national); });
     // The container gives new columns its own default widths first.
@@ -102,8 +105,8 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     connect(container_, &ui::Container::enter, this, &FileWindow::onEnter);
     connect(container_, &ui::Container::contextMenuRequested, this,
             [this](ui::ItemRecord* r, const QPoint& at) {
-                // Like commands, menus wait until the running operation is over.
-                if (core::OperationBusy.load()) return;
+                // Like commands, menus wait until the running operation or listing is over.
+                if (core::OperationBusy.load() || notReady()) return;
                 ShowContextMenu(this, container_, r, at, record_);
             });
     connect(container_, &ui::Container::emphasisChanged, this, &FileWindow::onEmphasisChanged);
@@ -136,11 +139,30 @@ FileWindow::ListingTicket FileWindow::newListingTicket()
 {
     if (listingStale_) listingStale_->store(true);
     listingStale_ = std::make_shared<std::atomic<bool>>(false);
+    listingNotReady_ = std::make_unique<shell::NotReadyHold>(*this);
     return listingStale_;
 }
 
-void FileWindow::applySetup(const core::SetupRecord& setup)
+void FileWindow::listingEnded(const ListingTicket& ticket)
 {
+    if (ticket == listingStale_) listingNotReady_.reset();
+}
+
+void FileWindow::command(int id)
+{
+    if (id == vdl::CMD_ABORT && listingNotReady_) {
+        // The reader stops at its next batch and what it read is dropped: the window shows
+        // itself empty, ready for a Refresh.
+        listingStale_->store(true);
+        listingNotReady_.reset();
+        FinishListing(this, platform::NO_ERROR, {});
+    }
+    shell::ChildWindow::command(id);
+}
+
+void FileWindow::applySetup()
+{
+    const core::SetupRecord& setup = core::TheProgram().setup;
     // Initial settings: details view with titles, the default split bar, line spacing 0.
     container_->setIconSize(ui::Container::menuBarHeight());
     container_->setLineSpacing(0);
@@ -150,29 +172,31 @@ void FileWindow::applySetup(const core::SetupRecord& setup)
     container_->setSelectionStyle(setup.SelectionMethod == 1   ? ui::Container::SelectionStyle::Extended
                                   : setup.SelectionMethod == 2 ? ui::Container::SelectionStyle::Multiple
                                                                : ui::Container::SelectionStyle::Single);
-    const std::string face = setup.MainFont.faceName();
-    if (!face.empty())
-        ui::SetPresFont(container_, QStringLiteral("%1.%2").arg(setup.MainFont.pointSize() >> 16).arg(QString::fromStdString(face)));
+    ui::ApplySetupFont(container_);
     // In proportion to the font the names are shown in.
     container_->setDefaultSplitBarPosition(ui::DefaultSplitBarPosition(container_));
+    applySetupColours();
+}
+
+void FileWindow::applySetupColours()
+{
+    const core::SetupRecord& setup = core::TheProgram().setup;
     container_->setColors(ui::ToQColor(setup.FileForeground), ui::ToQColor(setup.FileBackground));
     status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
 }
 
-void FileWindow::applyPresentation(const QFont* font, const QColor* foreground, const QColor* background)
+void FileWindow::followSetup(const core::SetupFieldSet& fields)
 {
-    if (font) {
-        container_->setFont(*font);
-        fitDetailColumns();
-    }
-    if (foreground || background) {
-        const QPalette p = container_->palette();
-        container_->setColors(foreground ? *foreground : p.color(QPalette::Text),
-                              background ? *background : p.color(QPalette::Base));
-        // The main window has put the same colours into the setup's status colours.
-        const core::SetupRecord& setup = core::TheProgram().setup;
-        status_->setColors(ui::ToQColor(setup.StatusForeground), ui::ToQColor(setup.StatusBackground));
-    }
+    using R = core::SetupRecord;
+    if (fields.containsAny(&R::MainFont) && ui::ApplySetupFont(container_)) fitDetailColumns();
+    if (fields.containsAny(&R::FileForeground, &R::FileBackground, &R::StatusForeground, &R::StatusBackground))
+        applySetupColours();
+}
+
+void FileWindow::applyPresentationFont(const QFont& font)
+{
+    container_->setFont(font);
+    fitDetailColumns();
 }
 
 void FileWindow::fitDetailColumns()
@@ -293,7 +317,7 @@ void FileWindow::postToMain(int id)
 
 void FileWindow::onEnter(ui::ItemRecord* record)
 {
-    if (!record || core::OperationBusy.load()) return;
+    if (!record || core::OperationBusy.load() || notReady()) return;
     if (!record->isDirectory()) {
         openWithDesktop(record->fullPath());
         return;

@@ -14,7 +14,7 @@ struct NationalSettings;
 }
 
 namespace core {
-struct SetupRecord;
+class SetupFieldSet;
 }
 
 namespace ui {
@@ -37,10 +37,12 @@ public:
     ui::Container* container() const { return container_; }
     ui::StatusLine* statusLine() const { return status_; }
 
+    // Abort (Esc) in a window still listing also stops the listing.
+    void command(int id) override;
     QWidget* focusTarget() override;
     std::vector<ui::ItemRecord*> selectionChain(int containerId) override;
     void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const override;
-    void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background) override;
+    void applyPresentationFont(const QFont& font) override;
     // A find window cannot be closed while its search fills it.
     bool closable() const override { return !searching_; }
     void setSearching(bool searching) { searching_ = searching; }
@@ -57,8 +59,12 @@ public:
     // Set once a later listing into this window has begun or the window has gone: a listing
     // still reading on the service thread then drops what it read.
     using ListingTicket = std::shared_ptr<const std::atomic<bool>>;
-    // A new listing begins (GUI thread): the ticket of the one before becomes stale.
+    // A new listing begins (GUI thread): the ticket of the one before becomes stale, and the
+    // window is not ready until listingEnded(ticket).
     ListingTicket newListingTicket();
+    // GUI thread: the listing of `ticket` has shown what it read, or given up; a stale ticket
+    // changes nothing.
+    void listingEnded(const ListingTicket& ticket);
 
     // Adds or removes the details column `id`; adding the Icon column lists the directory again.
     void changeColumn(int id, bool add);
@@ -77,7 +83,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applySetup(const core::SetupRecord& setup);
+    void applySetup();
+    void applySetupColours();
+    // Colours and font follow the setup as it changes.
+    void followSetup(const core::SetupFieldSet& fields);
     void onEnter(ui::ItemRecord* record);
     // Enter on a file: the desktop's default opener, its failure shown when it comes.
     void openWithDesktop(const std::string& path);
@@ -89,6 +98,7 @@ private:
     ui::StatusLine* status_ = nullptr;
     QPointer<ui::Container> treeContainer_;
     std::shared_ptr<std::atomic<bool>> listingStale_;
+    std::unique_ptr<shell::NotReadyHold> listingNotReady_;
     bool searching_ = false;
 };
 

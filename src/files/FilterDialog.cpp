@@ -170,8 +170,8 @@ void FilterDialog::act(bool fromList)
     if (refusedAsTooLong(entryBytes())) return;
     // A double-clicked pattern is taken without the attribute boxes.
     if (!fromList)
-        core::TheProgram().setup.SearchAttributes =
-            (system_->isChecked() ? kSearchSystem : 0) | (hidden_->isChecked() ? kSearchHidden : 0);
+        core::TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes,
+                                          (system_->isChecked() ? kSearchSystem : 0) | (hidden_->isChecked() ? kSearchHidden : 0));
     record_.FilterPattern = entryBytes();
     done(kDialogDone);
 }

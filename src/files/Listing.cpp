@@ -25,11 +25,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 namespace files {
 
@@ -93,6 +97,9 @@ struct WatchedListing {
 
 // Merged listings deliver this often, so that a stuck read keeps what came before.
 constexpr size_t kWatchedBatch = 1000;
+// How long the service thread waits for a listing's read before it leaves the wait to the
+// GUI thread and goes on with the next request.
+constexpr std::chrono::milliseconds kServiceWaitsForListing{500};
 
 void Append(ListingBatch& into, ListingBatch&& from)
 {
@@ -141,6 +148,7 @@ void ShowListing(FileWindow* window, ListingBatch& all, int rc, const ListingOrd
     if (!all.records.empty()) InsertListing(window, std::move(all.records), order, std::move(prepared));
     FinishListing(window, rc, all.counts);
     ShowWhenAnswered(window, std::move(all.pending), stale);
+    window->listingEnded(stale);
 }
 
 // GUI thread: a listing that did not answer at once is shown when it does, or as not ready
@@ -312,7 +320,18 @@ void InsertListing(FileWindow* window, std::vector<std::unique_ptr<ui::ItemRecor
                    ui::ContainerModel::PreparedBatch&& prepared)
 {
     core::FreezeSelectionStatus frozen;
-    window->container()->insertOrderedRecords(std::move(records), order.generation, std::move(prepared));
+    ui::Container* container = window->container();
+    // The window takes the user's copies into its directory while it is read: what the read
+    // found as well is shown once, as read.
+    if (container->recordCount() > 0) {
+        std::unordered_set<std::string_view> read;
+        for (const auto& r : records) read.insert(r->FileName);
+        std::vector<ui::ItemRecord*> twice;
+        for (ui::ItemRecord* r : container->records())
+            if (read.count(r->FileName)) twice.push_back(r);
+        container->removeRecords(twice);
+    }
+    container->insertOrderedRecords(std::move(records), order.generation, std::move(prepared));
 }
 
 void FinishListing(FileWindow* window, int searchResult, const ListingCounts& counts)
@@ -374,7 +393,13 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
     // Set on the GUI thread when a later listing of the window begins or the window goes: this
     // one then stops at its next batch, and what it read is never inserted.
     const FileWindow::ListingTicket stale = window->newListingTicket();
-    return program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes, stale](core::ServiceContext& context) {
+    const bool queued = program.service->post(vdl::SM_LISTDIR, window, [target, spec, icons, attributes, stale](core::ServiceContext& context) {
+        // However the request ends, the window is ready again once what it read is in (a read
+        // handed over ends there).
+        bool handedOver = false;
+        const auto ended = qScopeGuard([&] {
+            if (!handedOver) context.deliver([target, stale] { if (target) target->listingEnded(stale); });
+        });
         if (stale->load()) return;
         ListingOrder order;
         if (!context.call([&] { if (target && !stale->load()) order = BeginListing(target, spec); })) return;
@@ -382,8 +407,21 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
         // Read on a thread of its own: a stuck system call holds that thread, never this one,
         // so the next request and the shutdown go on.
         auto listing = StartWatchedListing(spec, attributes, icons, order, stale);
-        const auto outcome =
-            listing->call->wait(platform::DriveTimeLimit(), [&] { return stale->load() || context.stopping(); });
+        // A read that runs long is waited for on the GUI thread instead, so that the requests of
+        // other windows (a rename, a tree branch) do not queue behind it.
+        const auto handOverAt = std::chrono::steady_clock::now() + kServiceWaitsForListing;
+        bool handOver = false;
+        const auto outcome = listing->call->wait(platform::DriveTimeLimit(), [&] {
+            handOver = std::chrono::steady_clock::now() >= handOverAt;
+            return stale->load() || context.stopping() || handOver;
+        });
+        if (outcome == platform::WatchedCall::Outcome::Abandoned && handOver && !stale->load() && !context.stopping()) {
+            handedOver = true;
+            context.deliver([target, listing, order, stale] {
+                if (target && !stale->load()) ShowWhenRead(target, listing, order, stale);
+            });
+            return;
+        }
         auto all = std::make_shared<ListingBatch>();
         auto prepared = std::make_shared<ui::ContainerModel::PreparedBatch>();
         const int rc = listing->take(outcome, order, *all, *prepared);
@@ -398,6 +436,8 @@ bool PostListDirectory(FileWindow* window, const std::string& spec)
             if (stuck) shell::PostOperationMessage(target, shell::NotReadyMessage(target->record().WindowPath));
         });
     });
+    if (!queued) window->listingEnded(stale);
+    return queued;
 }
 
 void ClearContainer(ui::Container* container)

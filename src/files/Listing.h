@@ -85,11 +85,15 @@ inline constexpr int kListingContinues = -1;
 // deselects, focuses and writes the counts line. The directory is read on a thread of its own;
 // the records are shown here and now when it answers within a few milliseconds (the search's
 // return code is returned), later otherwise (kListingContinues). A read whose system call
-// does not return within the drive time limit shows what it had read and "not ready".
+// does not return within the drive time limit shows what it had read and "not ready". Until the
+// listing has shown what it read the window is not ready (FileWindow::listingEnded); Abort in it
+// stops the listing.
 int ListDirectory(FileWindow* window, const std::string& spec);
 // The same through the service thread (SM_LISTDIR): records are read and sorted there and
-// inserted here in one call, so a huge directory never holds up the program; a stuck read
-// ends as ListDirectory's does. False when it was not queued. A listing into the window begun later (either way) supersedes it.
+// inserted here in one call, so a huge directory never holds up the program; a read that runs
+// long is then waited for here, as ListDirectory's, and the service thread goes on with the
+// next request; a stuck read ends as ListDirectory's does. False when it was not queued. A
+// listing into the window begun later (either way) supersedes it.
 bool PostListDirectory(FileWindow* window, const std::string& spec);
 
 // The window's sort as BeginListing installed it, for sorting records on any thread.

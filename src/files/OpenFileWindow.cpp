@@ -172,7 +172,7 @@ void Place(core::Program& program, shell::MainWindow& main, FileWindow* window, 
     frame->show();
     main.mdiArea()->setActiveSubWindow(frame);
     window->trackActivation();
-    program.setup.FileWindowRefPos = ui::SwpFromRect(main.childFrameRect(frame));
+    program.setupStore.set(&core::SetupRecord::FileWindowRefPos, ui::SwpFromRect(main.childFrameRect(frame)));
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ void MarkOpenDirectoriesInTrees()
     if (auto* dirs = qobject_cast<shell::ChildWindow*>(main->dirsFrame()->widget())) dirs->openDirectoriesChanged();
 }
 
-void InitFileWindowRecord(core::WindowRecord& record, const core::SetupRecord& setup, const std::string& directory)
+void InitFileWindowRecord(shell::ClientRecord& record, const core::SetupRecord& setup, const std::string& directory)
 {
     record.WindowKind = vdl::WK_FILE;
     record.SortKey = setup.FileSortKey;

@@ -14,6 +14,7 @@ struct WindowRecord;
 
 namespace shell {
 class MainWindow;
+struct ClientRecord;
 }  // namespace shell
 
 namespace ui {
@@ -44,7 +45,7 @@ void MarkOpenDirectoriesInTrees();
 std::string LogicalDirectory(const std::string& path);
 
 // A new file window's record: the setup's sort and column defaults, filter "*", the directory.
-void InitFileWindowRecord(core::WindowRecord& record, const core::SetupRecord& setup, const std::string& directory);
+void InitFileWindowRecord(shell::ClientRecord& record, const core::SetupRecord& setup, const std::string& directory);
 
 // Where a new file window goes when no reference position is known: right of the Drives and
 // Directory frame, as high as the main client (system coordinates of the client area).

@@ -15,6 +15,7 @@
 #include "platform/DriveSpace.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
+#include "shell/ClientRecord.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
@@ -399,7 +400,7 @@ void DestinationDialog::reject()
 {
     // Esc and the close box are Cancel too, but not while OK's answer is on its way.
     if (checking_) return;
-    source_.SelectionChain.clear();
+    if (shell::ClientRecord* own = shell::ClientRecordOf(&source_)) own->SelectionChain.clear();
     source_.OperationCode = OP_ABORT;
     done(kRefused);
 }

@@ -399,8 +399,7 @@ void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
     // Also after a drop from another program, which has no source window.
     if (updateWindows)
         if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive(), false);
-    // A listing is a service request that sets and clears OperationBusy itself, so the windows
-    // of copied directories are listed again only now.
+    // The windows of copied directories are listed again only now, each a listing of its own.
     for (const QPointer<QObject>& w : gui.toRefresh)
         if (auto* window = qobject_cast<files::FileWindow*>(w.data())) files::PostListDirectory(window, window->spec());
 }
@@ -465,8 +464,7 @@ bool StartFileOperation(shell::ChildWindow& source, int operationCode, std::vect
 
 bool StartRequest(RequestSpec spec)
 {
-    // One request at a time (the operation state is the program's); a listing that works
-    // meanwhile keeps OperationBusy set beside it.
+    // One request at a time (the operation state is the program's).
     if (Current() || spec.items.empty()) return false;
     const int operationCode = spec.operationCode;
     const Operation operation = Operation(operationCode);

@@ -1,13 +1,18 @@
 #include "shell/ChildWindow.h"
 
 #include "shell/Commands.h"
+#include "core/GuiInbox.h"
 #include "core/OperationState.h"
 #include "core/Program.h"
+#include "core/WindowReadiness.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include "ui/StockIcons.h"
 
+#include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <QThread>
+#include <algorithm>
 
 namespace shell {
 
@@ -37,11 +42,44 @@ void ChildWindow::command(int id)
 {
     // Abort is the one command a running request must hear.
     if (core::OperationBusy.load() && id != vdl::CMD_ABORT) return;
+    if (core::WindowRefuses(id, record_)) return;
     const core::CommandSpec* spec = core::TheProgram().commands.forWindow(id, kind());
     if (!spec) return;
     // The chain was set by the context menu or by the main window when it passed the command on.
     core::CommandTarget target{id, this, &record_, presentRecords(record_.SelectionChain)};
     RunCommand(*spec, target);
+}
+
+bool ChildWindow::notReady() const { return core::WindowNotReady(record_); }
+
+void ChildWindow::changeNotReady(int holds)
+{
+    const bool was = notReady();
+    record_.NotReadyHolds = std::max(0, record_.NotReadyHolds + holds);
+    if (was == notReady()) return;
+    // Over this window only: the others take the user's commands meanwhile.
+    if (notReady()) setCursor(Qt::WaitCursor);
+    else unsetCursor();
+}
+
+NotReadyHold::NotReadyHold(ChildWindow& window) : window_(&window) { window.changeNotReady(+1); }
+
+NotReadyHold::~NotReadyHold()
+{
+    if (released_.load()) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        release();
+        return;
+    }
+    if (core::GuiInbox* inbox = core::GuiInbox::program())
+        inbox->post([window = window_] { if (window) window->changeNotReady(-1); });
+}
+
+void NotReadyHold::release()
+{
+    if (released_.exchange(true)) return;
+    if (window_) window_->changeNotReady(-1);
 }
 
 std::vector<ui::ItemRecord*> ChildWindow::presentRecords(const std::vector<ui::ItemRecord*>& chain) const
@@ -53,7 +91,7 @@ QIcon ChildWindow::frameIcon() const { return ui::StockIcons::get().FolderIcon; 
 
 std::vector<ui::ItemRecord*> ChildWindow::selectionChain(int) { return {}; }
 
-void ChildWindow::applyPresentation(const QFont*, const QColor*, const QColor*) {}
+void ChildWindow::applyPresentationFont(const QFont&) {}
 
 void ChildWindow::appendSaveBlocks(std::vector<core::DataFileBlock>&) const {}
 

@@ -1,13 +1,16 @@
 // The client of a child window of the main window. Each window class derives from it; the
 // main window routes commands to it by id and reads its record.
 #pragma once
-#include "core/WindowRecord.h"
+#include "shell/ClientRecord.h"
 
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class QMdiSubWindow;
@@ -24,8 +27,8 @@ public:
     explicit ChildWindow(vdl::WindowKind kind, QWidget* parent = nullptr);
     ~ChildWindow() override;
 
-    core::WindowRecord& record() { return record_; }
-    const core::WindowRecord& record() const { return record_; }
+    ClientRecord& record() { return record_; }
+    const ClientRecord& record() const { return record_; }
     vdl::WindowKind kind() const { return record_.WindowKind; }
 
     // The frame that holds this client inside the main window's MDI area (nullptr before it
@@ -43,8 +46,14 @@ public:
 
     // One command of the window class, run through the program's command registry on the
     // record's SelectionChain; ids the class does not take are ignored, and so is every
-    // command but Abort while OperationBusy is set.
+    // command but Abort while OperationBusy is set, and what the window refuses while it is
+    // not ready (core::WindowRefuses).
     virtual void command(int id);
+
+    // While work of the window's own runs (a listing, a tree build) the window is not ready:
+    // it shows the wait pointer and refuses what conflicts with that work; the rest of the
+    // program goes on.
+    bool notReady() const;
 
     // The widget that takes the focus when the window is activated.
     virtual QWidget* focusTarget() { return this; }
@@ -55,9 +64,9 @@ public:
     // Blocks this window contributes to VDL.VDL when windows are saved.
     virtual void appendSaveBlocks(std::vector<core::DataFileBlock>& blocks) const;
 
-    // A font or colour given to the main window's presentation reaches the window's containers;
-    // null arguments are left as they are.
-    virtual void applyPresentation(const QFont* font, const QColor* foreground, const QColor* background);
+    // A font given to the main window's presentation reaches the window's containers (colours
+    // given to it become the setup's, which the windows follow).
+    virtual void applyPresentationFont(const QFont& font);
 
     // Whether the user may close the window (the Drives and Directory window cannot be closed).
     virtual bool closable() const { return true; }
@@ -77,10 +86,30 @@ protected:
     // since the chain was taken), in chain order.
     virtual std::vector<ui::ItemRecord*> presentRecords(const std::vector<ui::ItemRecord*>& chain) const;
 
-    core::WindowRecord record_;
+    ClientRecord record_;
 
 private:
+    friend class NotReadyHold;
+    void changeNotReady(int holds);
+
     QRect normalFrameGeometry_;
+};
+
+// Keeps a child window not ready for its lifetime or until release(). Made on the GUI thread;
+// it may end on any thread (a request's closures go where the request ends), and the window
+// follows on the GUI thread.
+class NotReadyHold {
+public:
+    explicit NotReadyHold(ChildWindow& window);
+    ~NotReadyHold();
+    NotReadyHold(const NotReadyHold&) = delete;
+    NotReadyHold& operator=(const NotReadyHold&) = delete;
+    // GUI thread: the window's work is over (once; later calls change nothing).
+    void release();
+
+private:
+    QPointer<ChildWindow> window_;
+    std::atomic<bool> released_{false};
 };
 
 // The child window whose client is `widget` or one of its ancestors, or nullptr.

@@ -25,12 +25,13 @@ void RouteDragAndDrop(ChildWindow& window, ui::Container& container)
     QPointer<ChildWindow> guard(&window);
     container.setDragOverHook([guard, &container](ui::ItemRecord* target, const QMimeData* mime, Qt::DropAction proposed,
                                                   Qt::KeyboardModifiers modifiers) {
-        if (!guard || !mime || !Handlers().dragOver || core::OperationBusy.load()) return Qt::IgnoreAction;
+        if (!guard || !mime || !Handlers().dragOver || core::OperationBusy.load() || guard->notReady())
+            return Qt::IgnoreAction;
         return Handlers().dragOver(*guard, container, target, *mime, proposed, modifiers);
     });
     QObject::connect(&container, &ui::Container::dropped, &window,
                      [guard, &container](ui::ItemRecord* target, const QMimeData* mime, Qt::DropAction action) {
-                         if (!guard || !mime || !Handlers().drop || core::OperationBusy.load()) return;
+                         if (!guard || !mime || !Handlers().drop || core::OperationBusy.load() || guard->notReady()) return;
                          Handlers().drop(*guard, container, target, *mime, action);
                      });
 }

@@ -1,5 +1,6 @@
 // The windows route their containers' drag-over and drop notifications here; the operations
-// subsystem installs what answers them. While OperationBusy is set no drop is taken.
+// subsystem installs what answers them. While OperationBusy is set, or the window is not
+// ready, no drop is taken.
 #pragma once
 #include <Qt>
 #include <functional>

@@ -14,6 +14,7 @@
 #include "shell/ProductInfoDialog.h"
 #include "core/Job.h"
 #include "core/OperationState.h"
+#include "core/WindowReadiness.h"
 #include "ui/SetupColors.h"
 #include "core/TextHelpers.h"
 #include "shell/WindowArrangement.h"
@@ -302,7 +303,8 @@ void MainWindow::command(int id)
     ChildWindow* client = spec->via == core::CommandVia::Tree || kind == vdl::WK_TREE ? treeClient() : ownClient();
     std::vector<ui::ItemRecord*> chain;
     if (spec->via != core::CommandVia::Main || spec->selectionContainer) {
-        if (!client) return;
+        // A window whose own work still runs refuses what conflicts with it, not the others.
+        if (!client || core::WindowRefuses(id, client->record())) return;
         const int container = spec->selectionContainer ? spec->selectionContainer
                               : client->kind() == vdl::WK_TREE ? vdl::ID_DIRSBOX
                                                                : vdl::ID_FILEBOX;
@@ -313,7 +315,8 @@ void MainWindow::command(int id)
         }
     }
     if (spec->via == core::CommandVia::Main) {
-        if (spec->selectionContainer) current_->SelectionChain = chain;
+        if (spec->selectionContainer)
+            if (ClientRecord* own = ClientRecordOf(current_)) own->SelectionChain = chain;
         core::CommandTarget target{id, this, current_, std::move(chain)};
         RunCommand(*spec, target);
         return;
@@ -337,7 +340,7 @@ void MainWindow::closeAllFileWindows()
 
 void MainWindow::toggleClock()
 {
-    program_.setup.ClockFlags ^= core::CLOCK_24_HOUR;
+    program_.setupStore.set(&core::SetupRecord::ClockFlags, program_.setup.ClockFlags ^ core::CLOCK_24_HOUR);
     showTimeOfDay();
 }
 
@@ -375,11 +378,11 @@ void MainWindow::toggleBar(uint16_t bit)
     const char* name = bit == core::OPT_TOOLBAR_HIDDEN ? "TOOLBAR" : "INFOBAR";
     if (program_.setup.OptionFlags & bit) {
         platform::Trace("SHOW%s\n", name);
-        program_.setup.OptionFlags &= static_cast<uint16_t>(~bit);
+        program_.setupStore.set(&core::SetupRecord::OptionFlags, program_.setup.OptionFlags & ~bit);
         bar->show();
     } else {
         platform::Trace("HIDE%s\n", name);
-        program_.setup.OptionFlags |= bit;
+        program_.setupStore.set(&core::SetupRecord::OptionFlags, program_.setup.OptionFlags | bit);
         bar->hide();
     }
     updateSetupMenuTexts();
@@ -545,10 +548,10 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* frame)
             tree->record().Client = client;
             tree->record().WindowPath = client->record().WindowPath;
         }
-        program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(frame));
+        program_.setupStore.set(&core::SetupRecord::FileWindowRefPos, SwpFromRect(childFrameRect(frame)));
         platform::SetCurrentDirectory(client->record().WindowPath);
     } else if (client->kind() == vdl::WK_TREE) {
-        program_.setup.DirsWindowPos = childFramePos(frame);
+        program_.setupStore.set(&core::SetupRecord::DirsWindowPos, childFramePos(frame));
     }
 }
 
@@ -608,7 +611,7 @@ bool MainWindow::removeWindow(ChildWindow* client)
             // The tree record's own client is the file window activated last, whose place the
             // reference position already holds; the Drives and Directory frame is never one.
             if (neighbour->WindowKind != vdl::WK_TREE)
-                program_.setup.FileWindowRefPos = SwpFromRect(childFrameRect(next->frame()));
+                program_.setupStore.set(&core::SetupRecord::FileWindowRefPos, SwpFromRect(childFrameRect(next->frame())));
             QPointer<QMdiSubWindow> nextFrame(next->frame());
             QMetaObject::invokeMethod(this, [this, nextFrame] {
                 // Close All closes the neighbour too before this runs.
@@ -622,17 +625,17 @@ bool MainWindow::removeWindow(ChildWindow* client)
     return true;
 }
 
-void MainWindow::applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background)
+void MainWindow::applyPresentationFontToWindows(const QFont& font)
 {
     for (core::WindowListNode* node : program_.windows.newestFirst()) {
         if (!node->record) continue;
-        for (QWidget* w : {node->record->Client.data(), node->record->TreeClient.data()})
-            if (auto* child = qobject_cast<ChildWindow*>(w)) child->applyPresentation(font, foreground, background);
+        for (QObject* w : {node->record->Client.data(), node->record->TreeClient.data()})
+            if (auto* child = qobject_cast<ChildWindow*>(w)) child->applyPresentationFont(font);
     }
 }
 
-// A font or colour set on the main window itself goes to every window's containers; the
-// colours also become the setup's File, Directory/Drive and File Status colours.
+// A font set on the main window itself goes to every window's containers; colours become the
+// setup's File, Directory/Drive and File Status colours, which the windows follow.
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
@@ -640,8 +643,7 @@ void MainWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange && testAttribute(Qt::WA_SetFont)) {
         presentationChanging_ = true;
         platform::Trace("MainFrameSubProc - WM_PRESPARAMCHANGED = %d\n", 1);
-        const QFont f = font();
-        applyPresentationToWindows(&f, nullptr, nullptr);
+        applyPresentationFontToWindows(font());
         presentationChanging_ = false;
     } else if (event->type() == QEvent::PaletteChange && testAttribute(Qt::WA_SetPalette)) {
         presentationChanging_ = true;
@@ -651,10 +653,11 @@ void MainWindow::changeEvent(QEvent* event)
         const bool hasForeground = mask & (QPalette::ResolveMask(1) << QPalette::WindowText);
         const QColor bg = palette().color(QPalette::Window);
         const QColor fg = palette().color(QPalette::WindowText);
-        core::SetupRecord& s = program_.setup;
-        if (hasBackground) s.FileBackground = s.TreeBackground = s.StatusBackground = ui::ToRgb2(bg);
-        if (hasForeground) s.FileForeground = s.TreeForeground = s.StatusForeground = ui::ToRgb2(fg);
-        applyPresentationToWindows(nullptr, hasForeground ? &fg : nullptr, hasBackground ? &bg : nullptr);
+        // The windows follow the setup's colours.
+        program_.setupStore.update([&](core::SetupRecord& s) {
+            if (hasBackground) s.FileBackground = s.TreeBackground = s.StatusBackground = ui::ToRgb2(bg);
+            if (hasForeground) s.FileForeground = s.TreeForeground = s.StatusForeground = ui::ToRgb2(fg);
+        });
         presentationChanging_ = false;
     }
 }
@@ -676,28 +679,31 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // mixing frame and frame-less figures moves the window a little on every restart.
 void MainWindow::recordMainFrame()
 {
-    core::SetupRecord& s = program_.setup;
     const int desktop = DesktopHeight();
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    s.MainRestoreX = static_cast<int16_t>(normal.x());
-    s.MainRestoreY = static_cast<int16_t>(desktop - (normal.y() + normal.height()));
-    s.MainFrameState = (isMaximized() ? core::FRAME_MAXIMIZED : 0u) | (isMinimized() ? core::FRAME_MINIMIZED : 0u);
-    if (!isMaximized() && !isMinimized()) {
-        const QRect now = geometry();
-        s.MainX = static_cast<int16_t>(now.x());
-        s.MainY = static_cast<int16_t>(desktop - (now.y() + now.height()));
-        s.MainWidth = static_cast<int16_t>(now.width());
-        s.MainHeight = static_cast<int16_t>(now.height());
-    }
+    program_.setupStore.update([&](core::SetupRecord& s) {
+        s.MainRestoreX = static_cast<int16_t>(normal.x());
+        s.MainRestoreY = static_cast<int16_t>(desktop - (normal.y() + normal.height()));
+        s.MainFrameState = (isMaximized() ? core::FRAME_MAXIMIZED : 0u) | (isMinimized() ? core::FRAME_MINIMIZED : 0u);
+        if (!isMaximized() && !isMinimized()) {
+            const QRect now = geometry();
+            s.MainX = static_cast<int16_t>(now.x());
+            s.MainY = static_cast<int16_t>(desktop - (now.y() + now.height()));
+            s.MainWidth = static_cast<int16_t>(now.width());
+            s.MainHeight = static_cast<int16_t>(now.height());
+        }
+    });
 }
 
 void MainWindow::placeFromSetup(bool dataFileRead, int infoBarWidth)
 {
-    core::SetupRecord& s = program_.setup;
+    const core::SetupRecord& s = program_.setup;
     const int desktop = DesktopHeight();
     if (!dataFileRead) {
-        s.MainWidth = static_cast<int16_t>(infoBarWidth);
-        s.MainRestoreX = static_cast<int16_t>(infoBarWidth);
+        program_.setupStore.update([&](core::SetupRecord& r) {
+            r.MainWidth = static_cast<int16_t>(infoBarWidth);
+            r.MainRestoreX = static_cast<int16_t>(infoBarWidth);
+        });
         resize(infoBarWidth, DefaultMainHeight());
         ui::CenterWindow(this, nullptr);
         return;
@@ -739,12 +745,12 @@ void MainWindow::appendWindowBlocks(std::vector<core::DataFileBlock>& blocks, bo
 bool MainWindow::saveApplication()
 {
     if (!current_) return true;
-    core::SetupRecord& s = program_.setup;
+    const core::SetupRecord& s = program_.setup;
     const bool saveWindows = s.OptionFlags & (core::OPT_SAVE_WINDOWS_CONTENTS | core::OPT_SAVE_WINDOWS);
     if (!forceSave_ && !saveWindows) return true;
     forceSave_ = false;
     recordMainFrame();
-    if (QMdiSubWindow* dirs = dirsFrame()) s.DirsWindowPos = childFramePos(dirs);
+    if (QMdiSubWindow* dirs = dirsFrame()) program_.setupStore.set(&core::SetupRecord::DirsWindowPos, childFramePos(dirs));
 
     core::DataFileSave save;
     save.fastpaths = program_.fastpaths.entries();
@@ -762,7 +768,7 @@ bool MainWindow::saveApplication()
         ShowMessage(this, DataFileNotSavedMessage(error));
         return false;
     }
-    s.FormatMark = core::kFormatMark;
+    program_.setupStore.set(&core::SetupRecord::FormatMark, core::kFormatMark);
     platform::Profile::user().writeString("VDL", "Path", program_.paths.dataDirectory);
     if (const auto message = UnstoredValuesMessage(unfitted)) ShowMessage(this, *message);
     return true;

@@ -108,7 +108,7 @@ private:
     void recordMainFrame();
     // The window blocks in window-list order; the file windows' only when `fileWindows`.
     void appendWindowBlocks(std::vector<core::DataFileBlock>& blocks, bool fileWindows);
-    void applyPresentationToWindows(const QFont* font, const QColor* foreground, const QColor* background);
+    void applyPresentationFontToWindows(const QFont& font);
 
     struct RestoredPlace {
         QPointer<QMdiSubWindow> frame;

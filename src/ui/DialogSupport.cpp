@@ -24,11 +24,11 @@ void NameControlsById(QWidget* dialog, int dialogId)
     }
 }
 
-void ApplySetupFont(QWidget* window)
+bool ApplySetupFont(QWidget* window)
 {
     const core::FontDialog& font = core::TheProgram().setup.MainFont;
-    if (font.faceName().empty()) return;
-    SetPresFont(window, PresFontText(font));
+    if (font.faceName().empty()) return false;
+    return SetPresFont(window, PresFontText(font));
 }
 
 namespace {

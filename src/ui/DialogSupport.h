@@ -14,8 +14,8 @@ namespace ui {
 // `dialogId`.
 void NameControlsById(QWidget* dialog, int dialogId);
 
-// The setup's main font ("points.face"), when one is set.
-void ApplySetupFont(QWidget* window);
+// The setup's main font ("points.face"), when one is set; false when none is.
+bool ApplySetupFont(QWidget* window);
 
 // Widens `edit` so that its whole text shows, as far as 85 % of the screen allow, and
 // shows the start of the text (a long path is read from its beginning).

@@ -54,7 +54,7 @@ void FindDuplicate(const std::vector<ui::ItemRecord*>& chain)
 {
     if (chain.empty()) return;
     // Kept in the setup, so that the next Find dialog starts with it.
-    core::TheProgram().setup.FindSpec = chain.front()->FileName;
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, chain.front()->FileName);
     if (drives::DirsWindow* dirs = TheDirsWindow()) OpenFindWindow(*dirs);
 }
 

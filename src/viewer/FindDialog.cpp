@@ -30,7 +30,7 @@ int RunFindDialog(QWidget* owner)
     dialog.adjustSize();
     ui::CenterWindow(&dialog, shell::MainWindow::instance());
 
-    core::SetupRecord& setup = core::TheProgram().setup;
+    const core::SetupRecord& setup = core::TheProgram().setup;
     ui::BytesEntry mask(form.mask_5854);
     mask.setBytes(setup.FindSpec);
     form.mask_5854->selectAll();
@@ -50,8 +50,10 @@ int RunFindDialog(QWidget* owner)
             form.mask_5854->setFocus();
             return;
         }
-        setup.FindSpec = bytes;
-        setup.FindAttributes = (form.system_5851->isChecked() ? kFindSystem : 0) | (form.hidden_5852->isChecked() ? kFindHidden : 0);
+        core::TheProgram().setupStore.update([&](core::SetupRecord& r) {
+            r.FindSpec = bytes;
+            r.FindAttributes = (form.system_5851->isChecked() ? kFindSystem : 0) | (form.hidden_5852->isChecked() ? kFindHidden : 0);
+        });
         dialog.accept();
     });
     return dialog.exec() == QDialog::Accepted ? 0 : 1;

@@ -45,10 +45,9 @@ public:
     }
 
 private:
-    core::Rgb2& slot() const
+    core::Rgb2 core::SetupRecord::*slot() const
     {
-        core::SetupRecord& setup = core::TheProgram().setup;
-        return form_.foreground_7896->isChecked() ? setup.ViewerForeground : setup.ViewerBackground;
+        return form_.foreground_7896->isChecked() ? &core::SetupRecord::ViewerForeground : &core::SetupRecord::ViewerBackground;
     }
     QColor composed() const { return QColor(form_.red_7891->value(), form_.green_7892->value(), form_.blue_7893->value()); }
 
@@ -58,7 +57,7 @@ private:
         const core::SetupRecord& setup = core::TheProgram().setup;
         foreground_ = ui::ToQColor(setup.ViewerForeground);
         background_ = ui::ToQColor(setup.ViewerBackground);
-        const QColor stored = ui::ToQColor(slot());
+        const QColor stored = ui::ToQColor(setup.*slot());
         loading_ = true;
         form_.red_7891->setValue(stored.red());
         form_.green_7892->setValue(stored.green());
@@ -81,8 +80,8 @@ private:
     }
     void apply()
     {
-        slot() = ui::ToRgb2(composed());
-        for (ViewerWindow* viewer : OpenViewers()) viewer->applySetup();
+        // Every viewer follows the setup's viewer colours.
+        core::TheProgram().setupStore.set(slot(), ui::ToRgb2(composed()));
     }
 
     Ui::ViewerSettingsDialog& form_;

@@ -78,6 +78,10 @@ ViewerWindow::ViewerWindow(std::vector<std::string> paths, QWidget* parent)
     status_->setContentsMargins(4, 1, 4, 1);
     layout->addWidget(status_);
     ui::InstallAccelerators(this, vdl::ViewerAccelerators(), [this](int id) { command(id); });
+    connect(&core::TheProgram().setupStore, &core::SetupStore::changed, this, [this](const core::SetupFieldSet& fields) {
+        using R = core::SetupRecord;
+        if (fields.containsAny(&R::ViewerForeground, &R::ViewerBackground, &R::ViewerFont)) applySetup();
+    });
 }
 
 ViewerWindow::~ViewerWindow()
@@ -212,7 +216,8 @@ void ViewerWindow::closeEvent(QCloseEvent* event)
     }
     setWindowTitle(QStringLiteral("Closing"));
     if (!isMinimized() && !isMaximized())
-        core::TheProgram().setup.ViewerWindowPos = ui::SwpFromRect(ui::FromQtRect(geometry(), ui::DesktopHeight()));
+        core::TheProgram().setupStore.set(&core::SetupRecord::ViewerWindowPos,
+                                          ui::SwpFromRect(ui::FromQtRect(geometry(), ui::DesktopHeight())));
     if (view_) view_->stopSearch();
     event->accept();
 }
@@ -250,7 +255,6 @@ void ViewerWindow::runSettings() { RunViewerSettings(*this); }
 
 void ViewerWindow::changeFont()
 {
-    core::FontDialog& stored = core::TheProgram().setup.ViewerFont;
     QFontDialog dialog(view_->font(), QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
     dialog.setWindowTitle(windowTitle());
     dialog.setOption(QFontDialog::DontUseNativeDialog);
@@ -259,9 +263,11 @@ void ViewerWindow::changeFont()
     const QFont chosen = dialog.selectedFont();
     const QFontMetrics metrics(chosen);
     platform::Trace("lAveCharWidth = %d lMaxBaselineExt = %d\n", metrics.averageCharWidth(), metrics.height());
-    stored.setFaceName(chosen.family().toStdString());
-    stored.setPointSize(static_cast<std::int32_t>(std::lround(chosen.pointSizeF() * 65536.0)));
-    for (ViewerWindow* viewer : OpenViewers()) viewer->applySetup();
+    // Every viewer follows the setup's viewer font.
+    core::TheProgram().setupStore.update([&](core::SetupRecord& r) {
+        r.ViewerFont.setFaceName(chosen.family().toStdString());
+        r.ViewerFont.setPointSize(static_cast<std::int32_t>(std::lround(chosen.pointSizeF() * 65536.0)));
+    });
     emit fontChanged();
 }
 

@@ -50,7 +50,7 @@ public:
     // Shows the n-th listed file (0-based); entries after the twentieth do nothing.
     void showEntry(size_t n);
 
-    // The setup's viewer colours and font on the text view.
+    // The setup's viewer colours and font on the text view; again whenever the setup changes them.
     void applySetup();
 
 signals:

@@ -352,7 +352,7 @@ TEST_F(StartupFixture, SaveModesDecideWhatIsWritten)
         ASSERT_TRUE(r.dataFileRead);
         MainWindow& main = *r.mainWindow;
         settle();
-        TheProgram().setup.OptionFlags |= OPT_SAVE_WINDOWS;
+        TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, TheProgram().setup.OptionFlags | OPT_SAVE_WINDOWS);
         main.move(37, 41);
         main.resize(700, 520);
         settle();

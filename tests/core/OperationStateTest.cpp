@@ -34,9 +34,9 @@ TEST(SelectionStatusFreeze, LastGuardToEndUnfreezes)
 TEST(OperationBusy, StaysSetUntilTheLastHolderEnds)
 {
     ASSERT_FALSE(OperationBusy.load());
-    SetOperationBusy(true);  // a listing on the service thread
+    SetOperationBusy(true);  // a drop on the service thread
     std::thread([] { SetOperationBusy(true); }).join();  // a copy begins meanwhile
-    SetOperationBusy(false);  // the listing ends
+    SetOperationBusy(false);  // the drop ends
     EXPECT_TRUE(OperationBusy.load()) << "the copy still runs";
     std::thread([] { SetOperationBusy(false); }).join();
     EXPECT_FALSE(OperationBusy.load());

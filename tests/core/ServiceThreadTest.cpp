@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -173,7 +173,7 @@ TEST_F(ServiceThreadTest, BusyWhileWorkRunsAndTheListenerHearsOnTheGuiThread)
     std::atomic<bool> release{false};
     std::atomic<bool> busyInside{false};
     std::atomic<bool> busyInMessageRequest{true};
-    service.post(vdl::SM_BUILDTREE, nullptr, [&](ServiceContext&) {
+    service.post(vdl::SM_DROP, nullptr, [&](ServiceContext&) {
         busyInside = core::OperationBusy.load();
         WaitFor(release);
     });

@@ -257,4 +257,32 @@ TEST(SetupRecordRepair, ReplacesOnlyTheZeroValues)
     EXPECT_EQ(set.MaxOpenWindows, 3u);
 }
 
+TEST(SetupRecordRepair, ValuesOutsideTheirLimitsTakeTheirDefaults)
+{
+    // A damaged file: above 20 windows the count no longer limits anything (and above 2^31
+    // no file window opens at all); a signature lies in the first 50 bytes.
+    struct Case {
+        const char* name;
+        void (*damage)(core::SetupRecord&);
+        bool becomesDefault;
+    };
+    const Case cases[] = {
+        {"MaxOpenWindows 21", [](auto& r) { r.MaxOpenWindows = 21; }, true},
+        {"MaxOpenWindows 2^32-1", [](auto& r) { r.MaxOpenWindows = 0xFFFFFFFF; }, true},
+        {"SignaturePosition[1] 51", [](auto& r) { r.SignaturePosition[1] = 51; }, true},
+        {"MaxOpenWindows 19", [](auto& r) { r.MaxOpenWindows = 19; }, false},
+        {"SignaturePosition[1] 50", [](auto& r) { r.SignaturePosition[1] = 50; }, false},
+        // Kept as read: saving it tells that it could not be stored.
+        {"a text that fills its field", [](auto& r) { r.DefaultMask = std::string(256, 'm'); }, false},
+    };
+    const auto defaults = core::EncodeSetupRecord(core::DefaultSetupRecord());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::SetupRecord r = core::DefaultSetupRecord();
+        c.damage(r);
+        core::RepairSetupRecord(r);
+        EXPECT_EQ(core::EncodeSetupRecord(r) == defaults, c.becomesDefault);
+    }
+}
+
 }  // namespace

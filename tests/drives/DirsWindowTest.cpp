@@ -8,6 +8,8 @@
 #include "files/Fastpath.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
+#include "files/OpenFileWindow.h"
+#include "files/Sorting.h"
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
@@ -211,6 +213,45 @@ TEST_F(DirsFixture, ExpandingAStuckDirectoryShowsNotReadyAndTheNextExpansionGoes
     EXPECT_EQ(alpha->children().size(), 1u) << "still expandable, to be tried again";
     EXPECT_FALSE(alpha->extraOrEmpty().ChildrenRead);
     EXPECT_FALSE(dirs->treeContainer()->isExpanded(alpha));
+}
+
+// A tree being built makes the Drives and Directory window not ready, not the program: it
+// shows the wait pointer and takes no menu, while a file window lists and sorts meanwhile.
+TEST_F(DirsFixture, ATreeBeingBuiltHoldsItsOwnWindowOnly)
+{
+    start();
+    ItemRecord* drive = fakeDrive(path());
+    auto standIn = std::make_unique<fixtures::SlowDirectories>(std::chrono::seconds(60));
+    standIn->stuck(path());
+    dirs->chooseDrive(drive);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return standIn->reads(path()) == 1; }));
+    EXPECT_TRUE(dirs->notReady());
+    EXPECT_FALSE(OperationBusy.load());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dirs->cursor().shape(), Qt::WaitCursor);
+    fixtures::PopupMenuCloser menus;
+    emit dirs->treeContainer()->contextMenuRequested(nullptr, dirs->treeContainer()->mapToGlobal(QPoint(5, 5)));
+    QApplication::processEvents();
+
+    ItemRecord entry;
+    entry.setFullPath(path("gamma"));
+    entry.Attributes = ui::FileAttr::Directory;
+    files::FileWindow* files = files::OpenFileWindow(started.mainWindow.get(), entry);
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return files->container()->recordCount() == 2; })) << "<UP_DIR> and file.txt";
+    EXPECT_FALSE(files->notReady());
+    started.mainWindow->setCurrentWindow(&files->record());
+    started.mainWindow->command(vdl::CMD_SORT_DATE);
+    QApplication::processEvents();
+    EXPECT_EQ(files->record().SortKey, files::SortKeys::Date) << "a file window's command waited for the tree";
+
+    standIn.reset();
+    settle();
+    EXPECT_FALSE(dirs->notReady());
+    EXPECT_NE(dirs->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(menus.closed, 0) << "a menu opened on the tree being built";
+    ASSERT_NE(dirs->driveTreeRoot(path()), nullptr);
+    EXPECT_NE(Child(dirs->driveTreeRoot(path()), "alpha"), nullptr);
 }
 
 // A subdirectory that is the mount point of another drive is not opened while the first level
@@ -744,8 +785,8 @@ TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
 
     // The window reads with the setup's attributes.
     start();
-    TheProgram().setup.OptionFlags |= OPT_DISPLAY_DIRECTORY_INFO;
-    TheProgram().setup.SearchAttributes = FILE_SYSTEM;
+    TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, TheProgram().setup.OptionFlags | OPT_DISPLAY_DIRECTORY_INFO);
+    TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, FILE_SYSTEM);
     ItemRecord* root = choose(fakeDrive(path()));
     ASSERT_NE(root, nullptr);
     ItemRecord* counted = Child(root, "counted");
@@ -760,7 +801,7 @@ TEST_F(DirsFixture, DirectoryInfoReportsADirectoryItCouldNotRead)
     // probe fails, and the build says so instead of showing the link as empty.
     ASSERT_EQ(symlink(path("alpha").c_str(), path("link").c_str()), 0);
     start();
-    TheProgram().setup.OptionFlags |= OPT_DISPLAY_DIRECTORY_INFO;
+    TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, TheProgram().setup.OptionFlags | OPT_DISPLAY_DIRECTORY_INFO);
     std::vector<std::string> shown;
     ui::MessageBox::setResponder([&](const ui::MessageBoxRequest& q) {
         shown.push_back(q.text.toStdString());

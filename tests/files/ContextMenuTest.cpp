@@ -139,11 +139,11 @@ TEST_F(ContextMenuPlans, ItemsForEachRequest)
 TEST_F(ContextMenuPlans, DefaultsInfoLinesAndMacros)
 {
     core::Program& program = core::TheProgram();
-    program.setup.FileSortKey = 4;
-    program.setup.FileSortOrder = 2;
-    program.setup.FileView = 2;
-    program.setup.DefaultSelection = vdl::EXTRACT_TO_SELECTED;
-    program.setup.OptionFlags |= core::OPT_DISPLAY_DIRECTORY_INFO;
+    program.setupStore.set(&core::SetupRecord::FileSortKey, 4);
+    program.setupStore.set(&core::SetupRecord::FileSortOrder, 2);
+    program.setupStore.set(&core::SetupRecord::FileView, 2);
+    program.setupStore.set(&core::SetupRecord::DefaultSelection, vdl::EXTRACT_TO_SELECTED);
+    program.setupStore.set(&core::SetupRecord::OptionFlags, program.setup.OptionFlags | core::OPT_DISPLAY_DIRECTORY_INFO);
     for (int i = 1; i <= 11; ++i) program.macros.push_back({});
     program.macros[0].Description = "Edit";
     program.macros[9].Description = "Tenth";
@@ -188,7 +188,7 @@ TEST_F(ContextMenuPlans, CurrentViewSortAndOrderAreChecked)
 {
     core::Program& program = core::TheProgram();
     // The defaults differ from the windows' own settings: the bold default stays the setup's.
-    program.setup.FileSortKey = 4;
+    program.setupStore.set(&core::SetupRecord::FileSortKey, 4);
     core::WindowRecord byDate;
     byDate.SortKey = 2;
     byDate.SortDescending = 2;

@@ -420,7 +420,7 @@ TEST_F(FileWindowFixture, AtTheLimitTheLastActivatedWindowIsReused)
 {
     for (const char* d : {"/a", "/b", "/c"}) mkdir((root + d).c_str(), 0755);
     shell::MainWindow& main = start();
-    TheProgram().setup.MaxOpenWindows = 2;
+    TheProgram().setupStore.set(&core::SetupRecord::MaxOpenWindows, 2);
     FileWindow* a = open(root + "/a");
     FileWindow* b = open(root + "/b");
     main.mdiArea()->setActiveSubWindow(a->frame());
@@ -510,7 +510,8 @@ TEST_F(FileWindowFixture, LargeDirectoryListsThroughTheServiceSorted)
         finished = finished || kind == vdl::SM_LISTDIR;
     });
     ASSERT_TRUE(files::PostListDirectory(w, w->spec()));
-    ASSERT_TRUE(WaitUntil([&] { return finished; }));
+    // A read that runs long is shown by the GUI thread after the request has ended.
+    ASSERT_TRUE(WaitUntil([&] { return finished && !w->notReady(); }));
     probe.stop();
     EXPECT_EQ(w->container()->recordCount(), count + 1);
     seen.erase(0);
@@ -804,6 +805,41 @@ TEST_F(FileWindowFixture, MainWindowFontAndColoursReachTheFileWindow)
     EXPECT_EQ(c->palette().color(QPalette::Base), QColor(10, 20, 30));
 }
 
+// Colours and the font changed in the setup (as a settings page changes them) reach the open
+// windows with no other call.
+TEST_F(FileWindowFixture, OpenWindowsFollowTheSetupsColoursAndFont)
+{
+    WriteFile(root + "/f.txt", 1);
+    shell::MainWindow& main = start();
+    FileWindow* w = open(root);
+    ASSERT_NE(w, nullptr);
+    auto* dirs = qobject_cast<drives::DirsWindow*>(main.dirsFrame()->widget());
+    ASSERT_NE(dirs, nullptr);
+    ui::Container* const shown[] = {w->container(), dirs->treeContainer(), dirs->drivesContainer()};
+    core::SetupStore& store = TheProgram().setupStore;
+    store.update([](core::SetupRecord& s) {
+        s.FileBackground = {.blue = 3, .green = 2, .red = 1};
+        s.FileForeground = {.blue = 6, .green = 5, .red = 4};
+        s.StatusBackground = {.blue = 9, .green = 8, .red = 7};
+        s.TreeBackground = {.blue = 12, .green = 11, .red = 10};
+        s.TreeForeground = {.blue = 15, .green = 14, .red = 13};
+    });
+    EXPECT_EQ(w->container()->palette().color(QPalette::Base), QColor(1, 2, 3));
+    EXPECT_EQ(w->container()->palette().color(QPalette::Text), QColor(4, 5, 6));
+    EXPECT_EQ(w->statusLine()->background(), QColor(7, 8, 9));
+    for (ui::Container* c : {shown[1], shown[2]}) {
+        EXPECT_EQ(c->palette().color(QPalette::Base), QColor(10, 11, 12));
+        EXPECT_EQ(c->palette().color(QPalette::Text), QColor(13, 14, 15));
+    }
+
+    const int points = w->container()->font().pointSize() + 9;
+    store.update([&](core::SetupRecord& s) { s.MainFont.setPointSize(points << 16); });
+    for (ui::Container* c : shown) EXPECT_EQ(c->font().pointSize(), points);
+    settle();
+    for (auto field : {ui::ColumnField::Size, ui::ColumnField::Date, ui::ColumnField::Time})
+        ExpectColumnFits(w->container(), field);
+}
+
 TEST_F(FileWindowFixture, ContextMenuSelectionRefreshesTheCounts)
 {
     WriteFile(root + "/a.txt", 300);
@@ -855,7 +891,7 @@ TEST_F(FileWindowFixture, UpEntryIsListedWhateverBitsTheParentHas)
     ASSERT_NE(w, nullptr);
     for (const uint32_t attributes : {0u, platform::FILE_HIDDEN, platform::FILE_HIDDEN | platform::FILE_SYSTEM}) {
         SCOPED_TRACE(attributes);
-        TheProgram().setup.SearchAttributes = attributes;
+        TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, attributes);
         EXPECT_EQ(files::ListDirectory(w, w->spec()), 0);
         EXPECT_EQ(Names(w->container()), (std::vector<std::string>{"<UP_DIR>", "f"}));
         const ui::ItemRecord* up = find(w, "<UP_DIR>");
@@ -1071,7 +1107,7 @@ TEST_F(FileWindowFixture, HiddenAttributeOfTheFilterDialogAppliesAtOnce)
     mkdir((root + "/sub").c_str(), 0755);
     for (const char* f : {"/.dot.txt", "/plain.txt", "/other.doc", "/sub/.also.txt"}) WriteFile(root + f, 1);
     start();
-    TheProgram().setup.SearchAttributes = 0;
+    TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, 0);
     FileWindow* inner = open(root + "/sub");
     FileWindow* w = open(root);
     ASSERT_TRUE(inner && w);

@@ -40,7 +40,7 @@ struct FilterDialogFixture : ::testing::Test {
 
 TEST_F(FilterDialogFixture, OpensWithThePatternTheAttributesAndTheList)
 {
-    core::TheProgram().setup.SearchAttributes = 0x16;
+    core::TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, 0x16);
     core::TheProgram().filters.InsertSorted("*.h");
     files::FilterDialog d(nullptr, record);
     EXPECT_EQ(d.objectName(), "5990");
@@ -86,7 +86,7 @@ TEST_F(FilterDialogFixture, SelectingCopiesTheItemAndDeleteRemovesIt)
 
 TEST_F(FilterDialogFixture, SetWritesPatternAndAttributesDoubleClickOnlyThePattern)
 {
-    core::TheProgram().setup.SearchAttributes = 0x21;
+    core::TheProgram().setupStore.set(&core::SetupRecord::SearchAttributes, 0x21);
     {
         files::FilterDialog d(nullptr, record);
         d.systemBox()->setChecked(true);

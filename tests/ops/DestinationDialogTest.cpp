@@ -7,6 +7,7 @@
 #include "platform/DriveSpace.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
+#include "shell/ClientRecord.h"
 #include "shell/InfoBar.h"
 #include "shell/OperationMessages.h"
 #include "core/TextHelpers.h"
@@ -39,7 +40,7 @@ protected:
     }
     static QString infoBarMessage() { return shell::InfoBar::instance()->field(shell::IB_MESSAGE); }
 
-    core::WindowRecord record;
+    shell::ClientRecord record;
 };
 
 TEST_F(DestinationDialogTest, TitlesControlsAndATreeOfItsOwn)

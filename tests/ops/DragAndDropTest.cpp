@@ -344,7 +344,7 @@ TEST_F(DragAndDropTest, DropsIntoTheirOwnSourceAreRefusedBeforeAnythingIsWritten
 TEST_F(DragAndDropTest, ADropIntoTheWindowItCameFromAsksBeforeReplacing)
 {
     // "Confirm on REPLACE" is off: only a drop into the source's own window asks.
-    core::TheProgram().setup.OptionFlags &= uint16_t(~core::OPT_CONFIRM_REPLACE);
+    core::TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, core::TheProgram().setup.OptionFlags & uint16_t(~core::OPT_CONFIRM_REPLACE));
     const std::string alpha = path("drive/alpha"), beta = path("drive/beta");
     WriteFile(alpha + "/file", "new");
     WriteFile(alpha + "/sub1/file", "old");

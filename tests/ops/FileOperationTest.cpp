@@ -101,7 +101,7 @@ protected:
     void startWithWindows(uint16_t optionFlags)
     {
         main = &start();
-        core::TheProgram().setup.OptionFlags = optionFlags;
+        core::TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, optionFlags);
         target = openFileWindow(dst);
         source = openFileWindow(src);
         ASSERT_TRUE(target && source);
@@ -225,7 +225,7 @@ TEST_F(FileOperationTest, DeleteGoesToTheTrashOrForGoodAsTheConfirmDialogSays)
 
     // With "Confirm on FILE delete" the dialog lists the items; deselecting one keeps it and
     // Force Delete bypasses the trash.
-    core::TheProgram().setup.OptionFlags = core::OPT_CONFIRM_FILE_DELETE;
+    core::TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, core::OPT_CONFIRM_FILE_DELETE);
     {
     std::set<std::string> listed;
     DialogAnswerer confirm("5100", [&](QDialog& d) {

@@ -5,6 +5,7 @@
 #include "ops/OperationDialogs.h"
 #include "ops/TreeProgramFixture.h"
 #include "ops/Walker.h"
+#include "shell/ClientRecord.h"
 #include "shell/Help.h"
 
 #include <QPushButton>
@@ -27,7 +28,7 @@ TEST_F(OperationDialogHelpTest, F1InEachDialogShowsItsOwnPanel)
     ui::ItemRecord item;
     item.setFullPath(path("drive/alpha"));
     item.Attributes = ui::FileAttr::Directory;
-    core::WindowRecord record;
+    shell::ClientRecord record;
     record.OperationCode = ops::OP_COPY;
     record.SelectionChain = {dirs->driveTreeRoot(drive())};
 

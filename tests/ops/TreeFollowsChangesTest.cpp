@@ -18,7 +18,7 @@ protected:
         for (const char* d : {"drive/pictures/old", "drive/newsub/deep"})
             ASSERT_TRUE(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(path(d)))));
         TreeProgramFixture::SetUp();
-        core::TheProgram().setup.OptionFlags = 0;  // no confirmations
+        core::TheProgram().setupStore.set(&core::SetupRecord::OptionFlags, 0);  // no confirmations
         previous = ops::SetDestinationChooser([this](QWidget*, core::WindowRecord& record, int) {
             record.DestinationPath = destination;
             return true;

@@ -190,7 +190,7 @@ TEST_F(MainWindowFixture, CommandsAreIgnoredWhileBusyAndThePointerWaits)
 {
     std::atomic<bool> release{false};
     std::atomic<bool> running{false};
-    TheProgram().service->post(vdl::SM_LISTDIR, main, [&](ServiceContext&) {
+    TheProgram().service->post(vdl::SM_DROP, main, [&](ServiceContext&) {
         running = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
@@ -388,28 +388,29 @@ TEST_F(MainWindowFixture, TileCommandPlacesFiveWindowsInColumnsOfOneTwoTwo)
 
 TEST_F(MainWindowFixture, ColoursGivenToTheMainWindowBecomeTheWindowColours)
 {
-    struct PaintedWindow : RecordingWindow {
-        PaintedWindow() : RecordingWindow(vdl::WK_FILE) {}
-        void applyPresentation(const QFont* f, const QColor* fg, const QColor* bg) override
-        {
-            if (f) font = *f;
-            if (bg) background = *bg;
-            if (fg) foreground = *fg;
-        }
+    struct FontedWindow : RecordingWindow {
+        FontedWindow() : RecordingWindow(vdl::WK_FILE) {}
+        void applyPresentationFont(const QFont& f) override { font = f; }
         QFont font;
-        QColor background, foreground;
     };
-    auto* w = new PaintedWindow;
+    auto* w = new FontedWindow;
     main->addChildWindow(w, "/p/*");
+    // The windows follow the colours through the setup store (their own tests show it).
+    std::vector<SetupFieldSet> told;
+    QObject::connect(&TheProgram().setupStore, &SetupStore::changed, main,
+                     [&told](const SetupFieldSet& fields) { told.push_back(fields); });
     QPalette palette = main->palette();
     palette.setColor(QPalette::Window, QColor(10, 20, 30));
     main->setPalette(palette);
     settle();
-    EXPECT_EQ(w->background, QColor(10, 20, 30));
-    EXPECT_FALSE(w->foreground.isValid());
     const Rgb2& file = TheProgram().setup.FileBackground;
     EXPECT_EQ((std::array<int, 3>{file.red, file.green, file.blue}), (std::array<int, 3>{10, 20, 30}));
     EXPECT_EQ(TheProgram().setup.StatusBackground, file);
+    EXPECT_EQ(TheProgram().setup.TreeBackground, file);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].size(), 3u);
+    EXPECT_TRUE(told[0].containsAny(&SetupRecord::FileBackground));
+    EXPECT_FALSE(told[0].containsAny(&SetupRecord::FileForeground, &SetupRecord::TreeForeground));
 
     QFont big = main->font();
     big.setPointSize(21);
@@ -470,16 +471,18 @@ TEST_F(MainFramePlaceFixture, MainFramePlaceSurvivesSaveAndRestore)
     shell::RegisterCommands(TheProgram().commands);  // Save Setup, without the rest of start-up
     for (const Case& c : {Case{"normal", 0u}, Case{"maximized", FRAME_MAXIMIZED}}) {
         SCOPED_TRACE(c.name);
-        SetupRecord& s = TheProgram().setup;
-        s.MainRestoreX = s.MainX = 120;
-        s.MainRestoreY = s.MainY = 150;
-        s.MainWidth = 500;
-        s.MainHeight = 380;
-        s.MainFrameState = c.state;
+        const SetupRecord& s = TheProgram().setup;
+        TheProgram().setupStore.update([&](SetupRecord& r) {
+            r.MainRestoreX = r.MainX = 120;
+            r.MainRestoreY = r.MainY = 150;
+            r.MainWidth = 500;
+            r.MainHeight = 380;
+            r.MainFrameState = c.state;
+        });
         const std::array<int, 7> first = MainFrameFigures(s);
         for (int run = 0; run < 3; ++run) {
             SCOPED_TRACE(run);
-            if (run > 0) s = ReadDataFile(TheProgram().paths.dataFilePath).setup;
+            if (run > 0) TheProgram().setupStore.replace(ReadDataFile(TheProgram().paths.dataFilePath).setup);
             MainWindow window(TheProgram());
             window.winId();
             window.placeFromSetup(true, 604);

@@ -21,7 +21,7 @@ TEST(BusyPointer, FollowsTheFlagAsTheServiceThreadSetsAndClearsIt)
     QSignalSpy finished{&service, &core::ServiceThread::requestFinished};
     ui::BusyPointer pointer;  // nothing polls: the service's own updates must do it
     std::atomic<bool> release{false};
-    service.post(vdl::SM_BUILDTREE, nullptr, [&](core::ServiceContext&) {
+    service.post(vdl::SM_DROP, nullptr, [&](core::ServiceContext&) {
         while (!release.load()) std::this_thread::sleep_for(1ms);
     });
     QTRY_VERIFY(QApplication::overrideCursor() != nullptr);

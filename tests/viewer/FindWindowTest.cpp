@@ -236,7 +236,7 @@ TEST_F(FindWindowTest, EscAndStopEndALongSearchAndKeepWhatItFound)
         WriteFile(sub + "/m.txt", "x");
     }
     selectDrives({drive()});
-    core::TheProgram().setup.FindSpec = "m.txt";
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "m.txt");
     for (const std::string how : {"Esc", "Stop"}) {
         SCOPED_TRACE(how);
         // Every directory answers slowly.
@@ -281,14 +281,14 @@ TEST_F(FindWindowTest, RefreshSearchesAgainWithTheWindowsOwnMaskAndSwitches)
     file("alpha/.seen.txt");
     file("beta/b.dat");
     selectDrives({drive()});
-    core::TheProgram().setup.FindSpec = "*.txt";
-    core::TheProgram().setup.FindAttributes = viewer::kFindHidden;
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*.txt");
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindAttributes, viewer::kFindHidden);
     files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForFind());
     window->record().OperationCode = ops::OP_ABORT;  // as Esc leaves it
-    core::TheProgram().setup.FindSpec = "*.dat";
-    core::TheProgram().setup.FindAttributes = 0;
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*.dat");
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindAttributes, 0);
     file("beta/new.txt");
     ASSERT_TRUE(QFile::remove(QString::fromStdString(drive() + "/alpha/a.txt")));
 
@@ -350,10 +350,11 @@ TEST_F(FindWindowTest, FilesGetTheirIconsOnlyWhileTheIconColumnIsShown)
 {
     file("alpha/a.txt");
     file("beta/b.png");
-    core::TheProgram().setup.FindSpec = "*";
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*");
     for (const bool iconColumn : {false, true}) {
         SCOPED_TRACE(iconColumn);
-        core::TheProgram().setup.ColumnLayout[1] = iconColumn ? files::kIconColumn : files::kEmptyColumn;
+        core::TheProgram().setupStore.update(
+            [&](core::SetupRecord& s) { s.ColumnLayout[1] = iconColumn ? files::kIconColumn : files::kEmptyColumn; });
         files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(waitForFind());
@@ -370,7 +371,7 @@ TEST_F(FindWindowTest, NamePaneMakesRoomForTheWidestPathOfAllResults)
     // the last of many, far from the rows the view measures.
     for (int i = 0; i < 400; ++i) file("many/f" + std::to_string(i) + ".txt");
     file("the-one-name-that-is-long.txt");
-    core::TheProgram().setup.FindSpec = "*";
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*");
     files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForFind());
@@ -391,7 +392,7 @@ TEST_F(FindWindowTest, CopyActsOnTheResultWindow)
         record.DestinationPath = target + "/";
         return true;
     });
-    core::TheProgram().setup.FindSpec = "wanted.txt";
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "wanted.txt");
     files::FileWindow* window = viewer::OpenFindWindow(dirs, {drive()});
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForFind());
