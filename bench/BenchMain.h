@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "platform/Profile.h"
 #include "ui/MessageBox.h"
+#include "resources/VDL.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

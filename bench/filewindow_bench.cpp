@@ -16,6 +16,7 @@
 #include "ui/StatusLine.h"
 
 #include "BenchMain.h"
+#include "resources/CommandIds.h"
 
 #include <QApplication>
 #include <QPointer>

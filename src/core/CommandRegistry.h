@@ -1,19 +1,15 @@
 // The program's commands by id: which windows take each one, what it needs and who carries it
-// out. Each subsystem registers its own; the main window routes menus, accelerators and the
-// toolbar through it, and each child window runs the commands it receives through it.
+// out. Each subsystem registers its own handlers for the commands of resources/CommandTable.h;
+// the main window routes menus, accelerators and the toolbar through it, and each child window
+// runs the commands it receives through it.
 #pragma once
-#include "resources/VDL.h"
+#include "resources/WindowKinds.h"
 
 #include <QObject>
+#include <any>
 #include <functional>
 #include <string>
 #include <vector>
-
-class QWidget;
-
-namespace ui {
-struct ItemRecord;
-}
 
 namespace core {
 
@@ -32,19 +28,21 @@ enum class CommandVia {
     Window,  // only the window's own menus send it; the main window ignores it
 };
 
-// What a command acts on: the window that runs it, that window's record and the items.
+// What a command acts on: the window that runs it, that window's record and the items, which
+// the ui layer puts in and reads (ui/CommandItems.h).
 struct CommandTarget {
     int id = 0;
-    QWidget* client = nullptr;
+    QObject* client = nullptr;
     WindowRecord* record = nullptr;
-    std::vector<ui::ItemRecord*> chain;
+    std::any items{};
 };
 using CommandHandler = std::function<void(CommandTarget&)>;
 
+// One way of carrying out a command for some window kinds.
 struct CommandSpec {
-    int first = 0;
-    int last = 0;  // ids first..last; 0: first only
-    std::vector<vdl::WindowKind> kinds;
+    int id = 0;
+    int last = 0;  // ids id..last; 0: id only
+    std::vector<vdl::WindowKind> kinds{};
     CommandVia via = CommandVia::Window;
     // The main window first collects the selection of this container of the target client
     // (1050 drives, 1051 tree, 1052 files) and refuses the command without one; 0: none needed.
@@ -54,54 +52,41 @@ struct CommandSpec {
     // Kinds that no routed registration names get nothing instead of a beep.
     bool othersQuiet = false;
     // Empty: offered by the menus but not built yet.
-    CommandHandler handler;
-    // The command's name in the "not available yet" message.
-    std::string name;
+    CommandHandler handler{};
+    // Several handlers of one command for the same windows run one after the other, lowest
+    // first; each stops or does what it owns. Two with the same order are refused.
+    int order = 0;
 
-    bool covers(int id) const { return id == first || (last && id >= first && id <= last); }
+    bool covers(int command) const { return command == id || (last && command >= id && command <= last); }
     bool takes(vdl::WindowKind kind) const;
 };
 
+// The handlers that carry out one command in one place, in the order they run; the first one
+// says how the command is routed. Empty when nothing takes the command there.
+using CommandHandlers = std::vector<const CommandSpec*>;
+
 class CommandRegistry {
 public:
-    // A later registration of the same id and kind takes the place of an earlier one.
+    // Refuses (std::logic_error) a registration that another one of the same id would hide or
+    // that would be routed otherwise than the others it runs with.
     void add(CommandSpec spec);
 
-    // The registration the main window follows for `id` while a window of `kind` is current:
-    // the main window's own first, then one routed for the kind; nullptr when none is.
-    const CommandSpec* route(int id, vdl::WindowKind kind) const;
+    // The registrations the main window follows for `id` while a window of `kind` is current:
+    // the main window's own first, then those routed for the kind.
+    CommandHandlers route(int id, vdl::WindowKind kind) const;
     // Whether a routed registration of `id` exists for some kind (the main window beeps for
     // the others), and whether it asks to stay quiet instead.
     bool routed(int id) const;
     bool othersQuiet(int id) const;
 
-    // The registration a window of `kind` runs when it receives `id` (from its own menus or
+    // The registrations a window of `kind` runs when it receives `id` (from its own menus or
     // from the main window); the Drives and Directory window also runs those routed to the tree.
-    const CommandSpec* forWindow(int id, vdl::WindowKind kind) const;
+    CommandHandlers forWindow(int id, vdl::WindowKind kind) const;
 
     const std::vector<CommandSpec>& specs() const { return specs_; }
 
 private:
-    template <class Accept>
-    const CommandSpec* findLast(int id, Accept accept) const;
-
     std::vector<CommandSpec> specs_;
-};
-
-// The shorthand a subsystem registers its commands with.
-struct CommandRegistrar {
-    CommandRegistry& registry;
-    void operator()(int first, int last, std::vector<vdl::WindowKind> kinds, CommandVia via, CommandHandler handler,
-                    const char* name = "", int selection = 0) const
-    {
-        registry.add({first, last, std::move(kinds), via, selection, 0, false, std::move(handler), name});
-    }
-    // Offered by the menus, carried out by a subsystem still to come.
-    void later(int first, int last, std::vector<vdl::WindowKind> kinds, CommandVia via, const char* name,
-               int selection = 0) const
-    {
-        (*this)(first, last, std::move(kinds), via, nullptr, name, selection);
-    }
 };
 
 // A handler that runs `work(client, target)` when the command's client is a `Client`.
@@ -113,7 +98,7 @@ CommandHandler OnClient(Work work)
     };
 }
 
-// "Copy is not available yet."
-std::string NotAvailableText(const CommandSpec& spec);
+// "Copy is not available yet.", with the command's name from the command table.
+std::string NotAvailableText(int id, vdl::WindowKind kind);
 
 }  // namespace core

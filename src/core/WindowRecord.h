@@ -1,6 +1,6 @@
 // The state of one child window of the main window, and the window kinds.
 #pragma once
-#include "resources/VDL.h"
+#include "resources/WindowKinds.h"
 #include "core/SetupRecord.h"
 
 #include <QPointer>

@@ -8,8 +8,11 @@
 #include "files/Sorting.h"
 #include "core/CommandRegistry.h"
 #include "core/WindowRecord.h"
+#include "resources/CommandIds.h"
 #include "resources/ContextMenus.h"
+#include "resources/VDL.h"
 #include "ui/Container.h"
+#include "ui/CommandItems.h"
 #include "ui/ContainerCommands.h"
 
 namespace files {
@@ -52,83 +55,81 @@ core::CommandHandler FilterCommand()
 void RegisterCommands(core::CommandRegistry& registry)
 {
     using namespace vdl;
-    const core::CommandRegistrar add{registry};
-    const auto W = CommandVia::Window;
     const auto Own = CommandVia::Own;
 
     // Views and columns.
-    add(CMD_VIEW_TEXT, 0, kFileClass, W, OnWindow([](FileWindow& w, auto&) { ui::SetTextView(w.container()); }));
-    add(CMD_VIEW_ICON, 0, kFileClass, W, OnWindow([](FileWindow& w, auto&) { ui::SetIconView(w.container()); }));
-    add(CMD_VIEW_DETAILS, 0, kFileClass, W, OnWindow([](FileWindow& w, auto&) {
-            ui::SetDetailsView(w.container());
-            w.fitDetailColumns();
-        }));
-    add(SUB_ADD_FILE_COLUMN + 1, SUB_ADD_FILE_COLUMN + kFileColumnItems, kFileClass, W,
-        OnWindow([](FileWindow& w, core::CommandTarget& t) { w.changeColumn(t.id - SUB_ADD_FILE_COLUMN, true); }));
-    add(SUB_REMOVE_FILE_COLUMN + 1, SUB_REMOVE_FILE_COLUMN + kFileColumnItems, kFileClass, W,
-        OnWindow([](FileWindow& w, core::CommandTarget& t) { w.changeColumn(t.id - SUB_REMOVE_FILE_COLUMN, false); }));
+    registry.add({.id = CMD_VIEW_TEXT, .kinds = kFileClass, .handler = OnWindow([](FileWindow& w, auto&) { ui::SetTextView(w.container()); })});
+    registry.add({.id = CMD_VIEW_ICON, .kinds = kFileClass, .handler = OnWindow([](FileWindow& w, auto&) { ui::SetIconView(w.container()); })});
+    registry.add({.id = CMD_VIEW_DETAILS, .kinds = kFileClass, .handler = OnWindow([](FileWindow& w, auto&) {
+             ui::SetDetailsView(w.container());
+             w.fitDetailColumns();
+         })});
+    registry.add({.id = SUB_ADD_FILE_COLUMN + 1, .last = SUB_ADD_FILE_COLUMN + kFileColumnItems, .kinds = kFileClass,
+         .handler = OnWindow([](FileWindow& w, core::CommandTarget& t) { w.changeColumn(t.id - SUB_ADD_FILE_COLUMN, true); })});
+    registry.add({.id = SUB_REMOVE_FILE_COLUMN + 1, .last = SUB_REMOVE_FILE_COLUMN + kFileColumnItems, .kinds = kFileClass,
+         .handler = OnWindow([](FileWindow& w, core::CommandTarget& t) { w.changeColumn(t.id - SUB_REMOVE_FILE_COLUMN, false); })});
 
     // Sorting: the keys also through the main window, the preferences from the menus only.
     // The main window sends a deleted-files list's keys to the tree; its own menu sorts the list.
-    for (auto [kinds, via] : {std::pair{Kinds{WK_FILE, WK_FIND, WK_ARCHIVE}, Own}, std::pair{Kinds{WK_DELETED}, W}}) {
-        add(CMD_SORT_EXTENSION, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Extension; }));
-        add(CMD_SORT_DATE, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Date; }));
-        add(CMD_SORT_SIZE, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Size; }));
-        add(CMD_SORT_NAME, 0, kinds, via, Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Name; }));
+    for (auto [kinds, via] : {std::pair{Kinds{WK_FILE, WK_FIND, WK_ARCHIVE}, Own}, std::pair{Kinds{WK_DELETED}, CommandVia::Window}}) {
+        registry.add({.id = CMD_SORT_EXTENSION, .kinds = kinds, .via = via, .handler = Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Extension; })});
+        registry.add({.id = CMD_SORT_DATE, .kinds = kinds, .via = via, .handler = Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Date; })});
+        registry.add({.id = CMD_SORT_SIZE, .kinds = kinds, .via = via, .handler = Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Size; })});
+        registry.add({.id = CMD_SORT_NAME, .kinds = kinds, .via = via, .handler = Sort([](core::WindowRecord& r) { r.SortKey = SortKeys::Name; })});
     }
-    add(CMD_SORT_DESCENDING, 0, kFileClass, W, Sort([](core::WindowRecord& r) { r.SortDescending = kSortDescending; }));
-    add(CMD_SORT_ASCENDING, 0, kFileClass, W, Sort([](core::WindowRecord& r) { r.SortDescending = 0; }));
-    add(CMD_DIRECTORIES_LAST, 0, kFileClass, W, Sort([](core::WindowRecord& r) { r.DirectoryPlacement = kDirectoriesLast; }));
-    add(CMD_DIRECTORIES_FIRST, 0, kFileClass, W, Sort([](core::WindowRecord& r) { r.DirectoryPlacement = 0; }));
+    registry.add({.id = CMD_SORT_DESCENDING, .kinds = kFileClass, .handler = Sort([](core::WindowRecord& r) { r.SortDescending = kSortDescending; })});
+    registry.add({.id = CMD_SORT_ASCENDING, .kinds = kFileClass, .handler = Sort([](core::WindowRecord& r) { r.SortDescending = 0; })});
+    registry.add({.id = CMD_DIRECTORIES_LAST, .kinds = kFileClass, .handler = Sort([](core::WindowRecord& r) { r.DirectoryPlacement = kDirectoriesLast; })});
+    registry.add({.id = CMD_DIRECTORIES_FIRST, .kinds = kFileClass, .handler = Sort([](core::WindowRecord& r) { r.DirectoryPlacement = 0; })});
 
     // Filter and selection.
-    for (int id : {CMD_USE_FILTER, CMD_RESET_FILTER, CMD_SET_SELECT_BY_FILTER}) add(id, 0, kFileClass, W, FilterCommand());
-    add(CMD_FILTER, 0, kFileClass, Own, FilterCommand());
+    for (int id : {CMD_USE_FILTER, CMD_RESET_FILTER, CMD_SET_SELECT_BY_FILTER}) registry.add({.id = id, .kinds = kFileClass, .handler = FilterCommand()});
+    registry.add({.id = CMD_FILTER, .kinds = kFileClass, .via = Own, .handler = FilterCommand()});
     // The tree has no file container: the dialog only sets its record's pattern.
-    add(CMD_FILTER, 0, {WK_TREE}, CommandVia::Tree, [](core::CommandTarget& t) {
-        if (t.record) ShowFilterDialog(t.client, *t.record);
-    });
-    for (int id : {CMD_SELECT_ALL, CMD_DESELECT_ALL, CMD_SELECT_BY_FILTER}) add(id, 0, kSelecting, Own, FilterCommand());
-    add(CMD_COPY_TO_CLIPBOARD, 0, kSelecting, Own, [](core::CommandTarget& t) { ui::CopyNamesToClipboard(t.chain); });
+    registry.add({.id = CMD_FILTER, .kinds = {WK_TREE}, .via = CommandVia::Tree, .handler = [](core::CommandTarget& t) {
+             if (t.record) ShowFilterDialog(ui::ClientWidget(t), *t.record);
+         }});
+    for (int id : {CMD_SELECT_ALL, CMD_DESELECT_ALL, CMD_SELECT_BY_FILTER}) registry.add({.id = id, .kinds = kSelecting, .via = Own, .handler = FilterCommand()});
+    registry.add({.id = CMD_COPY_TO_CLIPBOARD, .kinds = kSelecting, .via = Own,
+         .handler = [](core::CommandTarget& t) { ui::CopyNamesToClipboard(ui::ItemsOf(t)); }});
 
     // Refresh: the main window's Refresh reaches the window as 3212.
-    registry.add({CMD_REFRESH, 0, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS}, Own, 0, CMD_REFRESH_FILES});
-    add(CMD_REFRESH_FILES, 0, {WK_FILE}, W, OnWindow([](FileWindow& w, auto&) { PostListDirectory(&w, w.spec()); }));
-    add.later(CMD_REFRESH_FILES, 0, {WK_ARCHIVE, WK_EAS}, W, "Refresh");  // find results: src/viewer
-    add.later(CMD_CREATE_DIRECTORY, 0, {WK_FIND}, W, "Create Directory");  // file windows: src/ops
-    add(CMD_GO_TO_DIRECTORY, 0, kListing, W, OnWindow([](FileWindow& w, core::CommandTarget& t) { w.goToDirectory(t.chain); }));
+    registry.add({.id = CMD_REFRESH, .kinds = {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS}, .via = Own, .forwardAs = CMD_REFRESH_FILES});
+    registry.add({.id = CMD_REFRESH_FILES, .kinds = {WK_FILE}, .handler = OnWindow([](FileWindow& w, auto&) { PostListDirectory(&w, w.spec()); })});
+    registry.add({.id = CMD_REFRESH_FILES, .kinds = {WK_ARCHIVE, WK_EAS}});  // find results: src/viewer
+    registry.add({.id = CMD_CREATE_DIRECTORY, .kinds = {WK_FIND}});  // file windows: src/ops
+    registry.add({.id = CMD_GO_TO_DIRECTORY, .kinds = kListing,
+         .handler = OnWindow([](FileWindow& w, core::CommandTarget& t) { w.goToDirectory(ui::ItemsOf(t)); })});
 
     // Fastpath, from the main window whatever window is current.
-    registry.add({CMD_FASTPATH_DIALOG, 0, {core::WK_MAIN}, CommandVia::Main, 0, 0, false,
-                  [](core::CommandTarget& t) { ShowFastpathDialog(t.client); }});
-    registry.add({CMD_FASTPATH_FIRST, CMD_FASTPATH_LAST, {core::WK_MAIN}, CommandVia::Main, 0, 0, false,
-                  [](core::CommandTarget& t) { OpenFastpathEntry(t.id - CMD_FASTPATH_FIRST); }});
+    registry.add({.id = CMD_FASTPATH_DIALOG, .kinds = {core::WK_MAIN}, .via = CommandVia::Main,
+         .handler = [](core::CommandTarget& t) { ShowFastpathDialog(ui::ClientWidget(t)); }});
+    registry.add({.id = CMD_FASTPATH_FIRST, .last = CMD_FASTPATH_LAST, .kinds = {core::WK_MAIN}, .via = CommandVia::Main,
+         .handler = [](core::CommandTarget& t) { OpenFastpathEntry(t.id - CMD_FASTPATH_FIRST); }});
 
-    // File operations, archives, programs, printing, viewing and searching.
+    // File operations, archives, programs, printing, viewing and searching, offered but carried
+    // out by subsystems still to come.
     // Move, Copy and Delete of files and directories are the operation engine's; the
     // extended-attributes window moves, copies and deletes attributes.
-    add.later(CMD_MOVE, 0, {WK_EAS}, Own, "Move", ID_FILEBOX);
-    add.later(CMD_COPY, 0, {WK_EAS}, Own, "Copy", ID_FILEBOX);
-    add.later(CMD_DELETE, 0, {WK_EAS}, Own, "Delete", ID_FILEBOX);
-    add.later(CMD_DELETE, 0, {WK_ARCHIVE}, Own, "Delete");  // the archive view deletes members
-    add.later(CMD_RENAME, 0, {WK_EAS}, Own, "Rename", ID_FILEBOX);  // file windows rename in src/ops
-    const Kinds everywhere{WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE};
-    add.later(CMD_PRINT, 0, everywhere, Own, "Print File");
+    for (int id : {CMD_MOVE, CMD_COPY, CMD_DELETE}) registry.add({.id = id, .kinds = {WK_EAS}, .via = Own, .selectionContainer = ID_FILEBOX});
+    registry.add({.id = CMD_DELETE, .kinds = {WK_ARCHIVE}, .via = Own});  // the archive view deletes members
+    registry.add({.id = CMD_RENAME, .kinds = {WK_EAS}, .via = Own, .selectionContainer = ID_FILEBOX});  // file windows rename in src/ops
+    registry.add({.id = CMD_PRINT, .kinds = {WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE}, .via = Own});
     // Files are viewed by src/viewer; archive members, deleted files and EAs not yet.
-    add.later(CMD_VIEW_FILE, 0, {WK_ARCHIVE, WK_DELETED, WK_EAS}, Own, "View File");
-    registry.add({CMD_ARCHIVE_VIEW, 0, kListing, Own, ID_FILEBOX, 0, true, nullptr, "Archive View"});
-    registry.add({CMD_ARCHIVE_VIEW, 0, {WK_ARCHIVE}, CommandVia::Beep});
-    add.later(CMD_ARCHIVE, 0, kListing, Own, "Archive", ID_FILEBOX);
+    registry.add({.id = CMD_VIEW_FILE, .kinds = {WK_ARCHIVE, WK_DELETED, WK_EAS}, .via = Own});
+    registry.add({.id = CMD_ARCHIVE_VIEW, .kinds = kListing, .via = Own, .selectionContainer = ID_FILEBOX, .othersQuiet = true});
+    registry.add({.id = CMD_ARCHIVE_VIEW, .kinds = {WK_ARCHIVE}, .via = CommandVia::Beep});
+    registry.add({.id = CMD_ARCHIVE, .kinds = kListing, .via = Own, .selectionContainer = ID_FILEBOX});
     // Change Attributes (3523): src/ops.
-    add.later(CMD_CREATE_OBJECT, 0, {WK_FILE, WK_FIND, WK_DELETED}, Own, "Create Object", ID_FILEBOX);
-    add.later(CMD_MACRO_FIRST, CMD_MACRO_LAST, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS, WK_TREE}, Own, "Macros");
+    registry.add({.id = CMD_CREATE_OBJECT, .kinds = {WK_FILE, WK_FIND, WK_DELETED}, .via = Own, .selectionContainer = ID_FILEBOX});
+    registry.add({.id = CMD_MACRO_FIRST, .last = CMD_MACRO_LAST, .kinds = {WK_FILE, WK_FIND, WK_ARCHIVE, WK_EAS, WK_TREE}, .via = Own});
     // From the main window 2211 asks a file or find window to archive its items (2212).
-    registry.add({CMD_ARCHIVE_FROM_FIND, 0, kListing, Own, 0, CMD_ARCHIVE_FROM_FIND_CLIENT, true});
-    add.later(CMD_EXTRACT_OLD_SELECT, CMD_EXTRACT_NONE_DEFAULT, {WK_FILE, WK_FIND, WK_ARCHIVE}, W, "Extract");
-    add.later(CMD_EXTENDED_ATTRIBUTES, CMD_DELETE_EA, {WK_FILE, WK_FIND, WK_EAS}, W, "Extended Attributes");
-    add.later(CMD_OPEN_SETTINGS, CMD_OPEN_DEFAULT, kListing, W, "Open");
-    add.later(CMD_RECOVER, 0, {WK_DELETED}, W, "Recover");
-    add.later(CMD_REMOVE_FILE, 0, {WK_DELETED}, W, "Remove File");
+    registry.add({.id = CMD_ARCHIVE_FROM_FIND, .kinds = kListing, .via = Own, .forwardAs = CMD_ARCHIVE_FROM_FIND_CLIENT, .othersQuiet = true});
+    registry.add({.id = CMD_EXTRACT_OLD_SELECT, .last = CMD_EXTRACT_NONE_DEFAULT, .kinds = {WK_FILE, WK_FIND, WK_ARCHIVE}});
+    registry.add({.id = CMD_EXTENDED_ATTRIBUTES, .last = CMD_DELETE_EA, .kinds = {WK_FILE, WK_FIND, WK_EAS}});
+    registry.add({.id = CMD_OPEN_SETTINGS, .last = CMD_OPEN_DEFAULT, .kinds = kListing});
+    registry.add({.id = CMD_RECOVER, .kinds = {WK_DELETED}});
+    registry.add({.id = CMD_REMOVE_FILE, .kinds = {WK_DELETED}});
 }
 
 }  // namespace files

@@ -1,4 +1,4 @@
-// The file window: one directory in a container (1052) with its counts line (1002) below.
+// The file window: one directory in a container (1052) with its counts line (1003) below.
 // Result windows of other kinds (find, archive view, deleted files, EAs) use the same class.
 #pragma once
 #include "shell/ChildWindow.h"

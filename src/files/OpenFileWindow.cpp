@@ -16,6 +16,7 @@
 #include "core/Program.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Container.h"
+#include "resources/VDL.h"
 
 #include <QApplication>
 #include <QMdiArea>

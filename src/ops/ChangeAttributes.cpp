@@ -1,6 +1,9 @@
 #include "ops/ChangeAttributes.h"
 
 #include "core/CommandRegistry.h"
+#include "resources/CommandIds.h"
+#include "resources/VDL.h"
+#include "ui/CommandItems.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"
 #include "drives/DirsWindow.h"
@@ -193,16 +196,16 @@ void ChangeInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& 
 void RegisterChangeAttributes(core::CommandRegistry& registry)
 {
     using namespace vdl;
-    registry.add({CMD_CHANGE_ATTRIBUTES, 0, {WK_FILE, WK_FIND}, core::CommandVia::Own, ID_FILEBOX, 0, false,
-                  core::OnClient<files::FileWindow>([](files::FileWindow& window, core::CommandTarget& t) {
-                      ChangeInFileWindow(window, t.chain);
-                  }),
-                  "Change Attributes"});
-    registry.add({CMD_CHANGE_ATTRIBUTES, 0, {WK_TREE, WK_DELETED, WK_EAS}, core::CommandVia::Tree, ID_DIRSBOX, 0,
-                  false, core::OnClient<drives::DirsWindow>([](drives::DirsWindow& dirs, core::CommandTarget& t) {
-                      ChangeInTree(dirs, t.chain);
-                  }),
-                  "Change Attributes"});
+    registry.add({.id = CMD_CHANGE_ATTRIBUTES, .kinds = {WK_FILE, WK_FIND}, .via = core::CommandVia::Own,
+                  .selectionContainer = ID_FILEBOX,
+                  .handler = core::OnClient<files::FileWindow>([](files::FileWindow& window, core::CommandTarget& t) {
+                      ChangeInFileWindow(window, ui::ItemsOf(t));
+                  })});
+    registry.add({.id = CMD_CHANGE_ATTRIBUTES, .kinds = {WK_TREE, WK_DELETED, WK_EAS}, .via = core::CommandVia::Tree,
+                  .selectionContainer = ID_DIRSBOX,
+                  .handler = core::OnClient<drives::DirsWindow>([](drives::DirsWindow& dirs, core::CommandTarget& t) {
+                      ChangeInTree(dirs, ui::ItemsOf(t));
+                  })});
 }
 
 }  // namespace ops

@@ -8,7 +8,10 @@
 #include "ops/FileOperation.h"
 #include "ops/RenameCommand.h"
 #include "ops/Walker.h"
+#include "resources/CommandIds.h"
+#include "resources/VDL.h"
 #include "shell/ChildWindow.h"
+#include "ui/CommandItems.h"
 
 namespace ops {
 namespace {
@@ -24,7 +27,7 @@ core::CommandHandler Request(int operationCode)
         auto* window = qobject_cast<shell::ChildWindow*>(target.client);
         if (!window || !target.record) return;
         // Paths, not records: a listing may replace the records while the destination is chosen.
-        std::vector<OperationItem> items = SnapshotItems(target.chain);
+        std::vector<OperationItem> items = SnapshotItems(ui::ItemsOf(target));
         if (!items.empty() && operationCode != OP_DELETE) {
             target.record->OperationCode = operationCode;
             if (!ChooseDestination(window, *target.record, operationCode)) return;
@@ -46,22 +49,21 @@ void RegisterCommands(core::CommandRegistry& registry)
     const struct {
         int id;
         int operation;
-        const char* name;
-    } requests[] = {{CMD_MOVE, OP_MOVE, "Move"}, {CMD_COPY, OP_COPY, "Copy"}, {CMD_DELETE, OP_DELETE, "Delete"}};
+    } requests[] = {{CMD_MOVE, OP_MOVE}, {CMD_COPY, OP_COPY}, {CMD_DELETE, OP_DELETE}};
     for (const auto& r : requests) {
-        registry.add({r.id, 0, listings, CommandVia::Own, ID_FILEBOX, 0, false, Request(r.operation), r.name});
-        registry.add({r.id, 0, {WK_TREE}, CommandVia::Tree, ID_DIRSBOX, 0, false, Request(r.operation), r.name});
+        registry.add({.id = r.id, .kinds = listings, .via = CommandVia::Own, .selectionContainer = ID_FILEBOX, .handler = Request(r.operation)});
+        registry.add({.id = r.id, .kinds = {WK_TREE}, .via = CommandVia::Tree, .selectionContainer = ID_DIRSBOX, .handler = Request(r.operation)});
     }
     // Abort reaches the windows while a request runs (they refuse every other command then).
-    registry.add({CMD_ABORT, 0, {WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE}, CommandVia::Window, 0, 0,
-                  false, [](core::CommandTarget& target) {
-                      if (target.record) target.record->OperationCode = CMD_ABORT;
+    registry.add({.id = CMD_ABORT, .kinds = {WK_FILE, WK_FIND, WK_ARCHIVE, WK_DELETED, WK_EAS, WK_TREE},
+                  .handler = [](core::CommandTarget& target) {
+                      if (target.record) target.record->OperationCode = OP_ABORT;
                       AbortFileOperation();
                   }});
     // The main window's Esc and the info bar's Stop reach the running request whichever window
     // is current.
-    registry.add({CMD_ABORT, 0, {core::WK_MAIN}, CommandVia::Main, 0, 0, false,
-                  [](core::CommandTarget&) { AbortFileOperation(); }});
+    registry.add({.id = CMD_ABORT, .kinds = {core::WK_MAIN}, .via = CommandVia::Main,
+                  .handler = [](core::CommandTarget&) { AbortFileOperation(); }});
 }
 
 }  // namespace ops

@@ -3,6 +3,9 @@
 #include "platform/PathText.h"
 
 #include "core/CommandRegistry.h"
+#include "resources/CommandIds.h"
+#include "resources/VDL.h"
+#include "ui/CommandItems.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"
 #include "drives/DirsWindow.h"
@@ -92,16 +95,11 @@ void RegisterCreateDirectory(core::CommandRegistry& registry)
 {
     // Ctrl+K reaches the window in front too: the main window's table lists the key, and a
     // key that does nothing would leave the user guessing.
-    registry.add({vdl::CMD_CREATE_DIRECTORY, 0, {vdl::WK_FILE}, core::CommandVia::Own, 0, 0, false,
-                  [](core::CommandTarget& t) {
-                      if (auto* window = qobject_cast<files::FileWindow*>(t.client)) CreateInFileWindow(*window);
-                  },
-                  "Create Directory"});
-    registry.add({vdl::CMD_CREATE_DIRECTORY, 0, {vdl::WK_TREE}, core::CommandVia::Tree, 0, 0, false,
-                  [](core::CommandTarget& t) {
-                      if (auto* dirs = qobject_cast<drives::DirsWindow*>(t.client)) CreateInTree(*dirs, t.chain);
-                  },
-                  "Create Directory"});
+    registry.add({.id = vdl::CMD_CREATE_DIRECTORY, .kinds = {vdl::WK_FILE}, .via = core::CommandVia::Own,
+                  .handler = core::OnClient<files::FileWindow>([](files::FileWindow& window, auto&) { CreateInFileWindow(window); })});
+    registry.add({.id = vdl::CMD_CREATE_DIRECTORY, .kinds = {vdl::WK_TREE}, .via = core::CommandVia::Tree,
+                  .handler = core::OnClient<drives::DirsWindow>(
+                      [](drives::DirsWindow& dirs, core::CommandTarget& t) { CreateInTree(dirs, ui::ItemsOf(t)); })});
 }
 
 }  // namespace ops

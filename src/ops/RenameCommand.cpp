@@ -1,6 +1,9 @@
 #include "ops/RenameCommand.h"
 
 #include "core/CommandRegistry.h"
+#include "resources/CommandIds.h"
+#include "resources/VDL.h"
+#include "ui/CommandItems.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"
 #include "core/WindowList.h"
@@ -187,16 +190,18 @@ void OpenEdit(shell::ChildWindow& window, ui::Container* container, const std::v
 void RegisterRenameAndClone(core::CommandRegistry& registry)
 {
     using namespace vdl;
-    const core::CommandRegistrar add{registry};
-    add(CMD_RENAME, 0, {WK_FILE}, core::CommandVia::Own, core::OnClient<files::FileWindow>([](files::FileWindow& w, core::CommandTarget& t) {
-            OpenEdit(w, w.container(), t.chain, false);
-        }), "Rename", ID_FILEBOX);
-    add(CMD_CLONE, 0, {WK_FILE}, core::CommandVia::Window, core::OnClient<files::FileWindow>([](files::FileWindow& w, core::CommandTarget& t) {
-            OpenEdit(w, w.container(), t.chain, true);
-        }), "Clone");
-    add(CMD_RENAME, 0, {WK_TREE}, core::CommandVia::Tree, core::OnClient<drives::DirsWindow>([](drives::DirsWindow& d, core::CommandTarget& t) {
-            OpenEdit(d, d.treeContainer(), t.chain, false);
-        }), "Rename", ID_DIRSBOX);
+    registry.add({.id = CMD_RENAME, .kinds = {WK_FILE}, .via = core::CommandVia::Own, .selectionContainer = ID_FILEBOX,
+                  .handler = core::OnClient<files::FileWindow>([](files::FileWindow& w, core::CommandTarget& t) {
+                      OpenEdit(w, w.container(), ui::ItemsOf(t), false);
+                  })});
+    registry.add({.id = CMD_CLONE, .kinds = {WK_FILE},
+                  .handler = core::OnClient<files::FileWindow>([](files::FileWindow& w, core::CommandTarget& t) {
+                      OpenEdit(w, w.container(), ui::ItemsOf(t), true);
+                  })});
+    registry.add({.id = CMD_RENAME, .kinds = {WK_TREE}, .via = core::CommandVia::Tree, .selectionContainer = ID_DIRSBOX,
+                  .handler = core::OnClient<drives::DirsWindow>([](drives::DirsWindow& d, core::CommandTarget& t) {
+                      OpenEdit(d, d.treeContainer(), ui::ItemsOf(t), false);
+                  })});
 }
 
 }  // namespace ops

@@ -1,5 +1,6 @@
 #include "resources/ContextMenus.h"
 
+#include "resources/CommandTable.h"
 #include "resources/VDL.h"
 
 #include <map>
@@ -10,7 +11,10 @@ namespace {
 
 using Kind = MenuTemplateItem::Kind;
 
+// An entry whose text the menu makes (columns, extract targets, info lines).
 MenuTemplateItem Item(int id, const char* text) { return {Kind::Item, id, text, {}}; }
+// A command, with the text and key of its record for windows of `kind`.
+MenuTemplateItem Cmd(int id, WindowKind kind = WK_NONE) { return {Kind::Item, id, FindCommand(id, kind)->menuText(), {}}; }
 MenuTemplateItem Separator(int id = 0) { return {Kind::Separator, id, "", {}}; }
 MenuTemplateItem Submenu(int id, const char* text, std::vector<MenuTemplateItem> items)
 {
@@ -19,7 +23,7 @@ MenuTemplateItem Submenu(int id, const char* text, std::vector<MenuTemplateItem>
 
 MenuTemplateItem OpenSubmenu()
 {
-    return Submenu(SUB_OPEN, "~Open", {Item(CMD_OPEN_SETTINGS, "~Settings..."), Item(CMD_OPEN_DEFAULT, "~Default")});
+    return Submenu(SUB_OPEN, "~Open", {Cmd(CMD_OPEN_SETTINGS), Cmd(CMD_OPEN_DEFAULT)});
 }
 
 MenuTemplateItem ExtractReplace(int id, const char* text, int current, int select, int defaultDirectory)
@@ -43,20 +47,20 @@ MenuTemplateItem ArchiveExtract()
 MenuTemplateItem FileSortSubmenu()
 {
     return Submenu(SUB_SORT_FILES, "~Sort",
-                   {Item(CMD_SORT_NAME, "~Name \tCtrl+N"), Item(CMD_SORT_EXTENSION, "~Extension \tCtrl+T"),
-                    Item(CMD_SORT_DATE, "~Date \tCtrl+D"), Item(CMD_SORT_SIZE, "Si~ze \tCtrl+Z")});
+                   {Cmd(CMD_SORT_NAME), Cmd(CMD_SORT_EXTENSION),
+                    Cmd(CMD_SORT_DATE), Cmd(CMD_SORT_SIZE)});
 }
 
 MenuTemplateItem SelectByFilterSubmenu()
 {
     return Submenu(SUB_SELECT_BY_FILTER, "Select by F~ilter",
-                   {Item(CMD_SELECT_BY_FILTER, "~Use Current Filter"),
-                    Item(CMD_SET_SELECT_BY_FILTER, "~Set Current Filter...")});
+                   {Cmd(CMD_SELECT_BY_FILTER),
+                    Cmd(CMD_SET_SELECT_BY_FILTER)});
 }
 
-MenuTemplateItem SelectAllItem() { return Item(CMD_SELECT_ALL, "Select ~All Files \tCtrl+/"); }
-MenuTemplateItem DeselectAllItem() { return Item(CMD_DESELECT_ALL, "D~eselect All \tCtrl+\\"); }
-MenuTemplateItem ClipboardItem() { return Item(CMD_COPY_TO_CLIPBOARD, "Copy to Clip~board"); }
+MenuTemplateItem SelectAllItem() { return Cmd(CMD_SELECT_ALL); }
+MenuTemplateItem DeselectAllItem() { return Cmd(CMD_DESELECT_ALL); }
+MenuTemplateItem ClipboardItem() { return Cmd(CMD_COPY_TO_CLIPBOARD); }
 
 // Add Column / Remove Column over the same column names; the submenu ids precede the items.
 std::vector<MenuTemplateItem> ColumnMenu(int addId, int removeId, std::initializer_list<const char*> names)
@@ -76,40 +80,40 @@ std::map<int, std::vector<MenuTemplateItem>> BuildTemplates()
     std::map<int, std::vector<MenuTemplateItem>> menus;
     const auto filesView = [](int id) {
         return Submenu(id, "~View",
-                       {Item(CMD_VIEW_TEXT, "~Text"), Item(CMD_VIEW_ICON, "~Icon"), Item(CMD_VIEW_DETAILS, "~Details")});
+                       {Cmd(CMD_VIEW_TEXT), Cmd(CMD_VIEW_ICON), Cmd(CMD_VIEW_DETAILS)});
     };
 
-    menus[MENU_DRIVES_BACKGROUND] = {filesView(SUB_DRIVES_VIEW), Separator(), Item(CMD_REFRESH_DRIVES, "~Refresh")};
+    menus[MENU_DRIVES_BACKGROUND] = {filesView(SUB_DRIVES_VIEW), Separator(), Cmd(CMD_REFRESH_DRIVES)};
     menus[MENU_DRIVE_COLUMNS] =
         ColumnMenu(SUB_ADD_DRIVE_COLUMN, SUB_REMOVE_DRIVE_COLUMN, {"~Free", "~Total", "~Volume", "File ~System"});
-    menus[MENU_DRIVE] = {Item(CMD_DRIVES_FIND, "~Find..."),
-                         Item(CMD_LABEL, "~Label..."),
-                         Item(CMD_CHECK_DISK, "Chec~k Disk..."),
+    menus[MENU_DRIVE] = {Cmd(CMD_DRIVES_FIND, WK_TREE),
+                         Cmd(CMD_LABEL),
+                         Cmd(CMD_CHECK_DISK),
                          Separator(SEP_DISKETTE),
-                         Item(CMD_COPY_DISKETTE, "~Copy Diskette..."),
-                         Item(CMD_QUICK_FORMAT, "~Quick Format Diskette"),
-                         Item(CMD_FORMAT_DISKETTE, "~Format Diskette..."),
+                         Cmd(CMD_COPY_DISKETTE),
+                         Cmd(CMD_QUICK_FORMAT),
+                         Cmd(CMD_FORMAT_DISKETTE),
                          Separator(SEP_RECOVER),
-                         Item(CMD_RECOVER, "~Recover File")};
+                         Cmd(CMD_RECOVER)};
     menus[MENU_TREE_BACKGROUND] = {
-        Submenu(SUB_TREE_VIEW, "~View", {Item(CMD_TREE_VIEW_TEXT, "~Text"), Item(CMD_TREE_VIEW_ICON, "~Icon")}),
-        Submenu(SUB_SORT_TREE, "~Sort", {Item(CMD_SORT_NAME, "~Name \tCtrl+N"), Item(CMD_SORT_DATE, "~Date \tCtrl+D")}),
+        Submenu(SUB_TREE_VIEW, "~View", {Cmd(CMD_TREE_VIEW_TEXT), Cmd(CMD_TREE_VIEW_ICON)}),
+        Submenu(SUB_SORT_TREE, "~Sort", {Cmd(CMD_SORT_NAME), Cmd(CMD_SORT_DATE)}),
         Submenu(SUB_PREFERENCES, "~Preferences",
-                {Item(CMD_SORT_ASCENDING, "~Ascending"), Item(CMD_SORT_DESCENDING, "~Descending")}),
+                {Cmd(CMD_SORT_ASCENDING), Cmd(CMD_SORT_DESCENDING)}),
         Separator(),
-        Item(CMD_REFRESH_TREE, "~Refresh")};
+        Cmd(CMD_REFRESH_TREE)};
     menus[MENU_DIRECTORY] = {OpenSubmenu(),
                              Separator(),
-                             Item(CMD_MOVE, "~Move... \tF7"),
-                             Item(CMD_COPY, "~Copy... \tF8"),
-                             Item(CMD_DELETE, "~Delete..."),
-                             Item(CMD_RENAME, "~Rename \tF9"),
+                             Cmd(CMD_MOVE),
+                             Cmd(CMD_COPY),
+                             Cmd(CMD_DELETE),
+                             Cmd(CMD_RENAME),
                              Separator(),
-                             Item(CMD_CREATE_DIRECTORY, "Create ~Directory... \tCtrl+K"),
-                             Item(CMD_CHANGE_ATTRIBUTES, "Change A~ttributes... \tCtrl+B"),
-                             Item(CMD_EXTENDED_ATTRIBUTES, "E~xtended Attributes..."),
-                             Item(CMD_CREATE_OBJECT, "Create ~Object... \tF2"),
-                             Item(CMD_ARCHIVE, "~Archive..."),
+                             Cmd(CMD_CREATE_DIRECTORY),
+                             Cmd(CMD_CHANGE_ATTRIBUTES),
+                             Cmd(CMD_EXTENDED_ATTRIBUTES),
+                             Cmd(CMD_CREATE_OBJECT),
+                             Cmd(CMD_ARCHIVE),
                              ClipboardItem(),
                              Separator(SEP_DISKETTE),
                              Submenu(SUB_DIRECTORY_INFO, "Directory Info", {Item(ITEM_DIRECTORY_INFO, "")})};
@@ -117,55 +121,55 @@ std::map<int, std::vector<MenuTemplateItem>> BuildTemplates()
         filesView(SUB_FILES_VIEW),
         FileSortSubmenu(),
         Submenu(SUB_PREFERENCES, "~Preferences",
-                {Item(CMD_SORT_ASCENDING, "~Ascending"), Item(CMD_SORT_DESCENDING, "~Descending"), Separator(),
-                 Item(CMD_DIRECTORIES_FIRST, "Directory ~First"), Item(CMD_DIRECTORIES_LAST, "Directory ~Last")}),
+                {Cmd(CMD_SORT_ASCENDING), Cmd(CMD_SORT_DESCENDING), Separator(),
+                 Cmd(CMD_DIRECTORIES_FIRST), Cmd(CMD_DIRECTORIES_LAST)}),
         Separator(),
         Submenu(SUB_FILTER, "~Filter",
-                {Item(CMD_USE_FILTER, "~Use Current Filter"), Item(CMD_FILTER, "~Set Current Filter..."),
-                 Item(CMD_RESET_FILTER, "~Reset Filter")}),
+                {Cmd(CMD_USE_FILTER), Cmd(CMD_FILTER),
+                 Cmd(CMD_RESET_FILTER)}),
         SelectByFilterSubmenu(),
         SelectAllItem(),
         DeselectAllItem(),
         Separator(SEP_COMPARE),
         Submenu(SUB_COMPARE, "~Compare", {}),
-        Item(CMD_REFRESH_FILES, "~Refresh \tF5")};
+        Cmd(CMD_REFRESH_FILES)};
     menus[MENU_FILE_COLUMNS] =
         ColumnMenu(SUB_ADD_FILE_COLUMN, SUB_REMOVE_FILE_COLUMN, {"~Icon", "~Size", "~Date", "~Time", "~Attr"});
     menus[MENU_FILE_RECORD] = {OpenSubmenu(),
                         Separator(),
-                        Item(CMD_MOVE, "~Move... \tF7"),
-                        Item(CMD_COPY, "~Copy... \tF8"),
-                        Item(CMD_DELETE, "~Delete..."),
-                        Item(CMD_RENAME, "~Rename \tF9"),
-                        Item(CMD_CLONE, "C~lone"),
+                        Cmd(CMD_MOVE),
+                        Cmd(CMD_COPY),
+                        Cmd(CMD_DELETE),
+                        Cmd(CMD_RENAME),
+                        Cmd(CMD_CLONE),
                         Separator(),
-                        Item(CMD_CHANGE_ATTRIBUTES, "Change A~ttributes... \tCtrl+B"),
-                        Item(CMD_EXTENDED_ATTRIBUTES, "E~xtended Attributes..."),
-                        Item(CMD_CREATE_OBJECT, "Create ~Object... \tF2"),
+                        Cmd(CMD_CHANGE_ATTRIBUTES),
+                        Cmd(CMD_EXTENDED_ATTRIBUTES),
+                        Cmd(CMD_CREATE_OBJECT),
                         Separator(),
-                        Item(CMD_PRINT, "~Print File \tF11"),
-                        Item(CMD_VIEW_FILE, "Vie~w File... \tCtrl+Q"),
-                        Item(CMD_ARCHIVE_VIEW, "Archive ~View"),
-                        Item(CMD_ARCHIVE, "~Archive..."),
+                        Cmd(CMD_PRINT),
+                        Cmd(CMD_VIEW_FILE),
+                        Cmd(CMD_ARCHIVE_VIEW),
+                        Cmd(CMD_ARCHIVE),
                         ArchiveExtract(),
                         ClipboardItem(),
-                        Item(CMD_FIND_DUPLICATE, "~Find Duplicate..."),
+                        Cmd(CMD_FIND_DUPLICATE),
                         Separator(SEP_DISKETTE),
-                        Item(CMD_GO_TO_DIRECTORY, "~Go to Directory..."),
+                        Cmd(CMD_GO_TO_DIRECTORY),
                         Separator(SEP_FILE_INFO),
                         Submenu(SUB_FILE_INFO, "File Info", {Item(ITEM_FILE_INFO, "")})};
-    menus[MENU_DELETED_FILE] = {Item(CMD_RECOVER, "~Recover"), Item(CMD_REMOVE_FILE, "Re~move File")};
+    menus[MENU_DELETED_FILE] = {Cmd(CMD_RECOVER, WK_DELETED), Cmd(CMD_REMOVE_FILE)};
     menus[MENU_ARCHIVE_BACKGROUND] = {FileSortSubmenu(), Separator(), SelectByFilterSubmenu(), SelectAllItem(),
-                                      DeselectAllItem(), Separator(), Item(CMD_REFRESH_FILES, "~Refresh")};
+                                      DeselectAllItem(), Separator(), Cmd(CMD_REFRESH_FILES, WK_ARCHIVE)};
     menus[MENU_ARCHIVE_MEMBER] = {ClipboardItem(),
-                                  Item(CMD_DELETE, "~Delete File"),
-                                  Item(CMD_PRINT, "~Print File"),
-                                  Item(CMD_VIEW_FILE, "Vie~w File..."),
+                                  Cmd(CMD_DELETE, WK_ARCHIVE),
+                                  Cmd(CMD_PRINT, WK_ARCHIVE),
+                                  Cmd(CMD_VIEW_FILE, WK_ARCHIVE),
                                   ArchiveExtract(),
                                   Separator(SEP_FILE_INFO),
                                   Submenu(SUB_FILE_INFO, "File Info", {Item(ITEM_FILE_INFO, "")})};
-    menus[MENU_EAS_BACKGROUND] = {Item(CMD_REFRESH_FILES, "~Refresh")};
-    menus[MENU_EA] = {Item(CMD_RENAME, "~Edit Value"), Item(CMD_DELETE_EA, "~Delete")};
+    menus[MENU_EAS_BACKGROUND] = {Cmd(CMD_REFRESH_FILES, WK_EAS)};
+    menus[MENU_EA] = {Cmd(CMD_RENAME, WK_EAS), Cmd(CMD_DELETE_EA)};
     return menus;
 }
 

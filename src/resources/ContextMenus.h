@@ -1,5 +1,9 @@
-// The pop-up menus of the containers (menus 200-203, 300-360) and the ids they use beyond VDL.h.
+// The pop-up menus of the containers (menus 200-203, 300-360) and the ids they use beyond VDL.h;
+// their items are commands (resources/CommandIds.h).
 #pragma once
+#include "resources/CommandIds.h"
+
+#include <string>
 #include <vector>
 
 namespace vdl {
@@ -51,44 +55,9 @@ constexpr int SEP_RECOVER = 7772;
 constexpr int SEP_DISKETTE = 7773;  // menu 310; in 312 and 321 the one before the info lines
 constexpr int SEP_FILE_INFO = 7774;
 
-// Items
-constexpr int CMD_COPY_DISKETTE = 299;
-constexpr int CMD_VIEW_TEXT = 303;
-constexpr int CMD_FORMAT_DISKETTE = 305;
-constexpr int CMD_CHECK_DISK = 306;
-constexpr int CMD_VIEW_ICON = 307;
-constexpr int CMD_DRIVES_FIND = 311;
+// Info lines (no command)
 constexpr int ITEM_DIRECTORY_INFO = 314;
-constexpr int CMD_VIEW_DETAILS = 317;
-constexpr int CMD_GO_TO_DIRECTORY = 322;
 constexpr int ITEM_FILE_INFO = 324;
-constexpr int CMD_TREE_VIEW_TEXT = 326;
-constexpr int CMD_TREE_VIEW_ICON = 327;
-constexpr int CMD_REMOVE_FILE = 332;
-constexpr int CMD_QUICK_FORMAT = 333;
-constexpr int CMD_USE_FILTER = 1015;
-constexpr int CMD_RESET_FILTER = 1016;
-constexpr int CMD_CLONE = 2005;
-constexpr int CMD_SORT_DESCENDING = 2040;
-constexpr int CMD_SORT_ASCENDING = 2041;
-constexpr int CMD_DIRECTORIES_LAST = 2050;
-constexpr int CMD_DIRECTORIES_FIRST = 2051;
-constexpr int CMD_EXTENDED_ATTRIBUTES = 2054;
-constexpr int CMD_DELETE_EA = 2055;
-constexpr int CMD_EXTRACT_OLD_SELECT = 2205;
-constexpr int CMD_EXTRACT_OLD_CURRENT = 2206;
-constexpr int CMD_EXTRACT_OLD_DEFAULT = 2207;
-constexpr int CMD_EXTRACT_ALL_SELECT = 2208;
-constexpr int CMD_EXTRACT_ALL_CURRENT = 2209;
-constexpr int CMD_EXTRACT_ALL_DEFAULT = 2210;
-constexpr int CMD_EXTRACT_NONE_SELECT = 2211;
-constexpr int CMD_EXTRACT_NONE_CURRENT = 2212;
-constexpr int CMD_EXTRACT_NONE_DEFAULT = 2213;
-constexpr int CMD_REFRESH_DRIVES = 3211;
-constexpr int CMD_OPEN_SETTINGS = 7781;
-constexpr int CMD_OPEN_DEFAULT = 7782;
-constexpr int CMD_SET_SELECT_BY_FILTER = 5994;
-constexpr int CMD_COMPARE_FIRST = 2335;  // one per other file-class window (core::CompareCandidates)
 
 // The setup's DefaultSelection: where the Extract Replace cascades extract by default.
 constexpr int EXTRACT_TO_SELECTED = 7961;
@@ -100,7 +69,7 @@ struct MenuTemplateItem {
     enum class Kind { Item, Separator, Submenu };
     Kind kind = Kind::Item;
     int id = 0;
-    const char* text = "";  // '~' marks the mnemonic, '\t' starts the key text
+    std::string text;  // '~' marks the mnemonic, '\t' starts the key text
     std::vector<MenuTemplateItem> items;
 };
 

@@ -1,12 +1,13 @@
 // The layout of the menu and accelerator tables: plain data, built into Qt menus by the ui layer.
 #pragma once
+#include <string>
 #include <vector>
 
 namespace vdl {
 
 struct MenuItemSpec {
     int id;            // command id; 0 for a separator
-    const char* text;  // the system's text: '~' marks the mnemonic, '\t' starts the key text
+    std::string text;  // the system's text: '~' marks the mnemonic, '\t' starts the key text
 };
 
 struct SubmenuSpec {

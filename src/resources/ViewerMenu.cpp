@@ -1,22 +1,24 @@
 #include "resources/ViewerMenu.h"
 
-#include "resources/VDL.h"
+#include "resources/CommandIds.h"
+#include "resources/CommandTable.h"
 
 namespace vdl {
 
 const std::vector<MenuItemSpec>& ViewerMenu()
 {
-    static const std::vector<MenuItemSpec> items{{CMD_EXIT, "E~xit \tF3"},
-                                                 {CMD_SETTINGS, "~Settings..."},
-                                                 {CMD_VIEWER_SEARCH, "~Find... \tCtrl+F"},
-                                                 {CMD_VIEWER_FIND_NEXT, "Find ~Next \tCtrl+N"}};
+    static const std::vector<MenuItemSpec> items = [] {
+        std::vector<MenuItemSpec> menu;
+        for (int id : {CMD_EXIT, CMD_SETTINGS, CMD_VIEWER_SEARCH, CMD_VIEWER_FIND_NEXT})
+            menu.push_back({id, FindCommand(id, WK_VIEWER)->menuText()});
+        return menu;
+    }();
     return items;
 }
 
 const std::vector<AcceleratorSpec>& ViewerAccelerators()
 {
-    static const std::vector<AcceleratorSpec> keys{
-        {"Ctrl+F", CMD_VIEWER_SEARCH}, {"Ctrl+N", CMD_VIEWER_FIND_NEXT}, {"F3", CMD_EXIT}};
+    static const std::vector<AcceleratorSpec> keys = AcceleratorsOf(WK_VIEWER);
     return keys;
 }
 

@@ -5,11 +5,12 @@
 #include "core/OperationState.h"
 #include "core/Program.h"
 #include "core/WindowReadiness.h"
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include "resources/CommandIds.h"
+#include "ui/CommandItems.h"
 #include "ui/StockIcons.h"
 
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
 #include <algorithm>
@@ -43,11 +44,11 @@ void ChildWindow::command(int id)
     // Abort is the one command a running request must hear.
     if (core::OperationBusy.load() && id != vdl::CMD_ABORT) return;
     if (core::WindowRefuses(id, record_)) return;
-    const core::CommandSpec* spec = core::TheProgram().commands.forWindow(id, kind());
-    if (!spec) return;
+    const core::CommandHandlers handlers = core::TheProgram().commands.forWindow(id, kind());
+    if (handlers.empty()) return;
     // The chain was set by the context menu or by the main window when it passed the command on.
-    core::CommandTarget target{id, this, &record_, presentRecords(record_.SelectionChain)};
-    RunCommand(*spec, target);
+    core::CommandTarget target = ui::MakeTarget(id, this, &record_, presentRecords(record_.SelectionChain));
+    RunCommand(handlers, target);
 }
 
 bool ChildWindow::notReady() const { return core::WindowNotReady(record_); }

@@ -1,6 +1,8 @@
 #include "shell/Commands.h"
 
-#include "resources/VDL.h"
+#include "core/WindowRecord.h"
+#include "resources/CommandIds.h"
+#include "resources/CommandTable.h"
 #include "shell/Help.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
@@ -13,10 +15,16 @@
 
 namespace shell {
 
-void RunCommand(const core::CommandSpec& spec, core::CommandTarget& target)
+void RunCommand(const core::CommandHandlers& handlers, core::CommandTarget& target)
 {
-    if (spec.handler) spec.handler(target);
-    else SetInfoBarMessage(QString::fromStdString(core::NotAvailableText(spec)));
+    bool built = false;
+    for (const core::CommandSpec* spec : handlers) {
+        if (!spec->handler) continue;
+        built = true;
+        spec->handler(target);
+    }
+    const vdl::WindowKind kind = target.record ? target.record->WindowKind : vdl::WK_NONE;
+    if (!built) SetInfoBarMessage(QString::fromStdString(core::NotAvailableText(target.id, kind)));
 }
 
 namespace {
@@ -40,10 +48,13 @@ core::CommandHandler OnHelp(Work work)
     });
 }
 
-void Main(core::CommandRegistry& registry, int first, int last, core::CommandHandler handler, const char* name = "")
+void Main(core::CommandRegistry& registry, int id, int last, core::CommandHandler handler)
 {
-    registry.add({first, last, {core::WK_MAIN}, CommandVia::Main, 0, 0, false, std::move(handler), name});
+    registry.add({.id = id, .last = last, .kinds = {core::WK_MAIN}, .via = CommandVia::Main, .handler = std::move(handler)});
 }
+
+// The help panel of the command's record.
+int PanelOf(int id) { return vdl::FindCommand(id)->help; }
 
 }  // namespace
 
@@ -67,18 +78,18 @@ void RegisterCommands(core::CommandRegistry& registry)
     Main(registry, CMD_HELP_FOR_HELP, 0, OnHelp([](HelpInstance& h) { h.showPanel(0); }));
     Main(registry, CMD_HELP_KEYS, 0, OnHelp([](HelpInstance& h) { h.showKeysHelp(); }));
     Main(registry, CMD_HELP_INDEX, 0, OnHelp([](HelpInstance& h) { h.showIndex(); }));
-    Main(registry, CMD_INFORMATION, 0, OnHelp([](HelpInstance& h) { h.showPanel(1); }));
-    Main(registry, CMD_SUPPORT_INFO, 0, OnHelp([](HelpInstance& h) { h.showPanel(5700); }));
+    Main(registry, CMD_INFORMATION, 0, OnHelp([](HelpInstance& h) { h.showPanel(PanelOf(CMD_INFORMATION)); }));
+    Main(registry, CMD_SUPPORT_INFO, 0, OnHelp([](HelpInstance& h) { h.showPanel(PanelOf(CMD_SUPPORT_INFO)); }));
     Main(registry, CMD_HELP_EXTENDED, 0, OnMain([](MainWindow& m, auto&) {
              QWidget* focus = QApplication::focusWidget();
              if (HelpInstance* h = m.help()) h->showHelpFor(focus ? focus : &m);
          }));
 
     // Offered by the menus and keys, carried out by subsystems still to come.
-    Main(registry, CMD_COMMAND, 0, nullptr, "Command");
-    Main(registry, CMD_MACROS, 0, nullptr, "Macros");
-    Main(registry, CMD_SETTINGS, 0, nullptr, "Settings");
-    Main(registry, CMD_CHANGE_MAIN_FONT, 0, nullptr, "Change Font");
+    Main(registry, CMD_COMMAND, 0, nullptr);
+    Main(registry, CMD_MACROS, 0, nullptr);
+    Main(registry, CMD_SETTINGS, 0, nullptr);
+    Main(registry, CMD_CHANGE_MAIN_FONT, 0, nullptr);
 }
 
 }  // namespace shell

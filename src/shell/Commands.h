@@ -4,9 +4,9 @@
 
 namespace shell {
 
-// Runs the registration's handler on the target; a command that is offered but not built
-// yet says so in the info bar.
-void RunCommand(const core::CommandSpec& spec, core::CommandTarget& target);
+// Runs the handlers on the target one after the other; a command that is offered but not
+// built yet says so in the info bar.
+void RunCommand(const core::CommandHandlers& handlers, core::CommandTarget& target);
 
 // The main window's own commands: exit, windows, setup, bars, help.
 void RegisterCommands(core::CommandRegistry& registry);

@@ -11,6 +11,7 @@
 
 #include "platform/NationalSettings.h"
 #include "resources/VDL.h"
+#include "resources/CommandIds.h"
 #include "core/ServiceThread.h"
 #include "core/TextHelpers.h"
 #include "core/TimeOfDay.h"

@@ -1,6 +1,8 @@
 // The info bar at the bottom of the main window: an information panel (toolbar function,
 // drive data, date and time) and a message panel that operations write progress texts into.
 #pragma once
+#include "resources/VDL.h"
+
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -18,7 +20,7 @@ namespace shell {
 
 // Controls of the two panels; every control's objectName is its id.
 enum InfoBarId : int {
-    INFOBAR_WINDOW = 1002,
+    INFOBAR_WINDOW = vdl::ID_INFOBAR,
     IB_TOOLBAR_VALUE = 7791,
     IB_TOOLBAR_LABEL = 7792,
     IB_DRIVE_VALUE = 7793,

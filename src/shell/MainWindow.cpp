@@ -4,6 +4,7 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
+#include "resources/CommandIds.h"
 #include "resources/MainMenu.h"
 #include "resources/VDL.h"
 #include "shell/Commands.h"
@@ -19,6 +20,7 @@
 #include "core/TextHelpers.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Beep.h"
+#include "ui/CommandItems.h"
 #include "ui/DesignPixels.h"
 #include "ui/DialogSupport.h"
 #include "ui/MenuBuilder.h"
@@ -290,39 +292,41 @@ void MainWindow::command(int id)
     if ((core::OperationBusy.load() && id != vdl::CMD_ABORT) || !current_) return;
     const core::CommandRegistry& commands = program_.commands;
     const vdl::WindowKind kind = current_->WindowKind;
-    const core::CommandSpec* spec = commands.route(id, kind);
-    if (!spec) {
+    const core::CommandHandlers handlers = commands.route(id, kind);
+    if (handlers.empty()) {
         if (commands.routed(id) && !commands.othersQuiet(id)) ui::Beep();
         return;  // 2072 and unknown ids are not the main window's
     }
-    if (spec->via == core::CommandVia::Beep) {
+    // The handlers of one command are routed alike (the registry refuses others).
+    const core::CommandSpec& spec = *handlers.front();
+    if (spec.via == core::CommandVia::Beep) {
         ui::Beep();
         return;
     }
     // The tree record's own client is the file window activated last, never the target.
-    ChildWindow* client = spec->via == core::CommandVia::Tree || kind == vdl::WK_TREE ? treeClient() : ownClient();
+    ChildWindow* client = spec.via == core::CommandVia::Tree || kind == vdl::WK_TREE ? treeClient() : ownClient();
     std::vector<ui::ItemRecord*> chain;
-    if (spec->via != core::CommandVia::Main || spec->selectionContainer) {
+    if (spec.via != core::CommandVia::Main || spec.selectionContainer) {
         // A window whose own work still runs refuses what conflicts with it, not the others.
         if (!client || core::WindowRefuses(id, client->record())) return;
-        const int container = spec->selectionContainer ? spec->selectionContainer
+        const int container = spec.selectionContainer ? spec.selectionContainer
                               : client->kind() == vdl::WK_TREE ? vdl::ID_DIRSBOX
                                                                : vdl::ID_FILEBOX;
         chain = client->selectionChain(container);
-        if (spec->selectionContainer && chain.empty()) {
+        if (spec.selectionContainer && chain.empty()) {
             ShowDirectMessage(this, msg::NoSelection);
             return;
         }
     }
-    if (spec->via == core::CommandVia::Main) {
-        if (spec->selectionContainer)
+    if (spec.via == core::CommandVia::Main) {
+        if (spec.selectionContainer)
             if (ClientRecord* own = ClientRecordOf(current_)) own->SelectionChain = chain;
-        core::CommandTarget target{id, this, current_, std::move(chain)};
-        RunCommand(*spec, target);
+        core::CommandTarget target = ui::MakeTarget(id, this, current_, std::move(chain));
+        RunCommand(handlers, target);
         return;
     }
     client->record().SelectionChain = std::move(chain);
-    const int forwarded = spec->forwardAs ? spec->forwardAs : id;
+    const int forwarded = spec.forwardAs ? spec.forwardAs : id;
     QPointer<ChildWindow> guard(client);
     QMetaObject::invokeMethod(
         this, [guard, forwarded] { if (guard) guard->command(forwarded); }, Qt::QueuedConnection);
@@ -359,7 +363,7 @@ void MainWindow::nextWindow() { activateListNode(program_.windows.nextInRing(), 
 
 void MainWindow::exitCommand()
 {
-    int answer = ShowOperationMessage(this, vdl::MSG_EXIT, std::nullopt, 0);
+    int answer = ShowOperationMessage(this, MSG_EXIT, std::nullopt, 0);
     if (answer != vdl::MBID_YES) return;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

@@ -20,7 +20,6 @@ constexpr int MSG_NAME_EXISTS = 80;  // a rename or clone onto a name that is ta
 constexpr int MSG_DISK_CHANGE = 107;
 constexpr int MSG_DISK_FULL = 112;
 constexpr int MSG_INVALID_EXECUTABLE = 191;
-constexpr int MSG_EXIT = 2002;
 constexpr int MSG_DELETE_FAILED = 6002;
 constexpr int MSG_RENAME_FAILED = 6003;
 constexpr int MSG_CREATE_DIRECTORY_FAILED = 6004;
@@ -38,6 +37,8 @@ constexpr int MSG_DRIVE_NOT_ANSWERING = 6015;
 constexpr int MSG_MOUNT_POINT = 6016;
 // A file written to while it was copied: the copy is kept only when the user says so.
 constexpr int MSG_CHANGED_WHILE_COPIED = 6017;
+// The question of Exit (its help panel is 6808; 2002 is the Exit command).
+constexpr int MSG_EXIT = 6018;
 
 // The abbreviation maximum of paths in the texts: a path of 32 or more characters is shortened
 // to 31.

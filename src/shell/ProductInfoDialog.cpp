@@ -34,6 +34,8 @@ QLabel* AddText(QLayout* layout, QWidget* parent, int id, const QString& text)
 ProductInfoDialog::ProductInfoDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(vdl::DLG_PRODUCT_INFO));
+    // F1 in the dialog shows what to include when reporting a problem.
+    setProperty("helpPanel", vdl::HELP_SUPPORT_INFO);
     setWindowTitle(tr("Vandrel - Product information"));
     setModal(false);
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -23,6 +24,7 @@ using AcceleratorSpec = vdl::AcceleratorSpec;
 
 // "~Save Setup \tCtrl+S" -> "&Save Setup\tCtrl+S": '~' becomes the mnemonic, a literal '&' is doubled.
 QString ToQtMenuText(const char* text);
+inline QString ToQtMenuText(const std::string& text) { return ToQtMenuText(text.c_str()); }
 
 QAction* AddMenuItem(QMenu* menu, const MenuItemSpec& item);
 QMenu* AddSubmenu(QMenuBar* bar, const SubmenuSpec& spec);

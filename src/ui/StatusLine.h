@@ -1,4 +1,4 @@
-// The one-line status strip at the bottom of a file-class client (object name "1002").
+// The one-line status strip at the bottom of a file-class client (object name "1003").
 #pragma once
 #include <QColor>
 #include <QString>

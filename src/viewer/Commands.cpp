@@ -6,6 +6,9 @@
 #include "shell/OperationMessages.h"
 #include "core/CommandRegistry.h"
 #include "core/WindowRecord.h"
+#include "resources/CommandIds.h"
+#include "resources/VDL.h"
+#include "ui/CommandItems.h"
 #include "ui/ItemRecord.h"
 
 namespace viewer {
@@ -34,30 +37,31 @@ core::CommandHandler OnViewer(Work work)
 void RegisterCommands(core::CommandRegistry& registry)
 {
     using namespace vdl;
-    const core::CommandRegistrar add{registry};
 
     // View File: a file or find window views its selected items; the main window asks the
     // current one for them.
-    add(CMD_VIEW_FILE, 0, {WK_FILE, WK_FIND}, CommandVia::Own,
-        [](core::CommandTarget& t) { ViewerWindow::open(SelectedPaths(t.chain)); }, "View File", ID_FILEBOX);
+    registry.add({.id = CMD_VIEW_FILE, .kinds = {WK_FILE, WK_FIND}, .via = CommandVia::Own, .selectionContainer = ID_FILEBOX,
+                  .handler = [](core::CommandTarget& t) { ViewerWindow::open(SelectedPaths(ui::ItemsOf(t))); }});
     // With the Drives and Directory window current, the file window activated last is the one.
-    add(CMD_VIEW_FILE, 0, {WK_TREE}, CommandVia::Main, [](core::CommandTarget& t) {
+    registry.add({.id = CMD_VIEW_FILE, .kinds = {WK_TREE}, .via = CommandVia::Main, .handler = [](core::CommandTarget& t) {
         auto* files = t.record ? qobject_cast<shell::ChildWindow*>(t.record->Client.data()) : nullptr;
         const std::vector<std::string> paths = files ? SelectedPaths(files->selectionChain(ID_FILEBOX)) : std::vector<std::string>{};
         if (paths.empty()) shell::ShowDirectMessage(shell::MainWindow::instance(), shell::msg::NoSelection);
         else ViewerWindow::open(paths);
-    }, "View File");
+    }});
 
     // The viewer's menu and keys.
-    const auto V = CommandVia::Window;
-    add(CMD_EXIT, 0, {WK_VIEWER}, V, OnViewer([](ViewerWindow& v, auto&) { v.close(); }));
-    add(CMD_SETTINGS, 0, {WK_VIEWER}, V, OnViewer([](ViewerWindow& v, auto&) { v.runSettings(); }));
-    add(CMD_VIEWER_SEARCH, 0, {WK_VIEWER}, V, OnViewer([](ViewerWindow& v, auto&) { v.runSearchDialog(); }));
-    add(CMD_VIEWER_FIND_NEXT, 0, {WK_VIEWER}, V, OnViewer([](ViewerWindow& v, auto&) { v.findNext(); }));
-    add(CMD_CHANGE_MAIN_FONT, 0, {WK_VIEWER}, V, OnViewer([](ViewerWindow& v, auto&) { v.changeFont(); }));
-    add(CMD_VIEWER_FILE_FIRST, CMD_VIEWER_FILE_LAST, {WK_VIEWER}, V, OnViewer([](ViewerWindow& v, core::CommandTarget& t) {
-            v.showEntry(static_cast<size_t>(t.id - CMD_VIEWER_FILE_FIRST));
-        }));
+    const auto viewer = [&registry](int id, int last, core::CommandHandler handler) {
+        registry.add({.id = id, .last = last, .kinds = {WK_VIEWER}, .handler = std::move(handler)});
+    };
+    viewer(CMD_EXIT, 0, OnViewer([](ViewerWindow& v, auto&) { v.close(); }));
+    viewer(CMD_SETTINGS, 0, OnViewer([](ViewerWindow& v, auto&) { v.runSettings(); }));
+    viewer(CMD_VIEWER_SEARCH, 0, OnViewer([](ViewerWindow& v, auto&) { v.runSearchDialog(); }));
+    viewer(CMD_VIEWER_FIND_NEXT, 0, OnViewer([](ViewerWindow& v, auto&) { v.findNext(); }));
+    viewer(CMD_CHANGE_MAIN_FONT, 0, OnViewer([](ViewerWindow& v, auto&) { v.changeFont(); }));
+    viewer(CMD_VIEWER_FILE_FIRST, CMD_VIEWER_FILE_LAST, OnViewer([](ViewerWindow& v, core::CommandTarget& t) {
+               v.showEntry(static_cast<size_t>(t.id - CMD_VIEWER_FILE_FIRST));
+           }));
 }
 
 }  // namespace viewer

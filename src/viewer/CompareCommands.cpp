@@ -9,12 +9,10 @@ namespace viewer {
 
 void RegisterCompareCommands(core::CommandRegistry& registry)
 {
-    const core::CommandRegistrar add{registry};
-    add(vdl::CMD_COMPARE_FIRST, vdl::CMD_WINDOW_COMMAND_LAST, {vdl::WK_FILE, vdl::WK_FIND}, core::CommandVia::Window,
-        core::OnClient<files::FileWindow>([](files::FileWindow& window, core::CommandTarget& target) {
-            CompareWithCandidate(window, size_t(target.id - vdl::CMD_COMPARE_FIRST));
-        }),
-        "Compare");
+    registry.add({.id = vdl::CMD_COMPARE_FIRST, .last = vdl::CMD_WINDOW_COMMAND_LAST, .kinds = {vdl::WK_FILE, vdl::WK_FIND},
+                  .handler = core::OnClient<files::FileWindow>([](files::FileWindow& window, core::CommandTarget& target) {
+                      CompareWithCandidate(window, size_t(target.id - vdl::CMD_COMPARE_FIRST));
+                  })});
 }
 
 }  // namespace viewer

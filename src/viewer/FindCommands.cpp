@@ -5,10 +5,10 @@
 #include "core/WindowRecord.h"
 #include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
-#include "ops/FileOperation.h"
-#include "ops/Walker.h"
 #include "resources/ContextMenus.h"
+#include "resources/VDL.h"
 #include "shell/MainWindow.h"
+#include "ui/CommandItems.h"
 #include "ui/ItemRecord.h"
 #include "viewer/FindDialog.h"
 #include "viewer/FindWindow.h"
@@ -35,19 +35,6 @@ void FindWithDialog(QWidget* owner)
     OpenFindWindow(*dirs);
 }
 
-// Abort reaches a running search as well as a running copy, move or delete.
-void Abort(core::CommandTarget&)
-{
-    AbortFind();
-    ops::AbortFileOperation();
-}
-
-void AbortInWindow(core::CommandTarget& target)
-{
-    if (target.record) target.record->OperationCode = ops::OP_ABORT;
-    Abort(target);
-}
-
 }  // namespace
 
 void FindDuplicate(const std::vector<ui::ItemRecord*>& chain)
@@ -61,20 +48,19 @@ void FindDuplicate(const std::vector<ui::ItemRecord*>& chain)
 void RegisterFindCommands(core::CommandRegistry& registry)
 {
     using namespace vdl;
-    const core::CommandRegistrar add{registry};
-    add(CMD_FIND, 0, {core::WK_MAIN}, CommandVia::Main, [](core::CommandTarget& t) { FindWithDialog(t.client); }, "Find");
-    add(CMD_DRIVES_FIND, 0, {WK_TREE}, CommandVia::Window, [](core::CommandTarget& t) { FindWithDialog(t.client); },
-        "Find");
-    add(CMD_FIND_DUPLICATE, 0, {core::WK_MAIN}, CommandVia::Main, [](core::CommandTarget& t) { FindDuplicate(t.chain); },
-        "Find Duplicate", ID_FILEBOX);
-    add(CMD_FIND_DUPLICATE, 0, {WK_FILE}, CommandVia::Window, [](core::CommandTarget& t) { FindDuplicate(t.chain); },
-        "Find Duplicate");
-    add(CMD_REFRESH_FILES, 0, {WK_FIND}, CommandVia::Window,
-        core::OnClient<files::FileWindow>([](files::FileWindow& window, core::CommandTarget&) { RefreshFindWindow(window); }),
-        "Refresh");
-    // Registered after the operation engine's, so these take its place for the same kinds.
-    add(CMD_ABORT, 0, {WK_FIND}, CommandVia::Window, AbortInWindow);
-    add(CMD_ABORT, 0, {core::WK_MAIN}, CommandVia::Main, Abort);
+    const auto Main = CommandVia::Main;
+    registry.add({.id = CMD_FIND, .kinds = {core::WK_MAIN}, .via = Main,
+                  .handler = [](core::CommandTarget& t) { FindWithDialog(ui::ClientWidget(t)); }});
+    registry.add({.id = CMD_DRIVES_FIND, .kinds = {WK_TREE}, .handler = [](core::CommandTarget& t) { FindWithDialog(ui::ClientWidget(t)); }});
+    registry.add({.id = CMD_FIND_DUPLICATE, .kinds = {core::WK_MAIN}, .via = Main, .selectionContainer = ID_FILEBOX,
+                  .handler = [](core::CommandTarget& t) { FindDuplicate(ui::ItemsOf(t)); }});
+    registry.add({.id = CMD_FIND_DUPLICATE, .kinds = {WK_FILE}, .handler = [](core::CommandTarget& t) { FindDuplicate(ui::ItemsOf(t)); }});
+    registry.add({.id = CMD_REFRESH_FILES, .kinds = {WK_FIND},
+                  .handler = core::OnClient<files::FileWindow>([](files::FileWindow& window, auto&) { RefreshFindWindow(window); })});
+    // Abort stops a running search besides what the other handlers of Abort stop (a copy, move
+    // or delete), after them.
+    for (auto [kind, via] : {std::pair{WK_FIND, CommandVia::Window}, std::pair{core::WK_MAIN, Main}})
+        registry.add({.id = CMD_ABORT, .kinds = {kind}, .via = via, .handler = [](core::CommandTarget&) { AbortFind(); }, .order = 1});
 }
 
 }  // namespace viewer

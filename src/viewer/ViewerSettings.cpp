@@ -4,6 +4,7 @@
 #include "shell/MainWindow.h"
 #include "core/Program.h"
 #include "resources/VDL.h"
+#include "resources/CommandIds.h"
 #include "ui/DialogSupport.h"
 #include "ui/PmGeometry.h"
 #include "ui/SetupColors.h"

@@ -16,6 +16,8 @@
 #include "ui/PmGeometry.h"
 #include "ui/SetupColors.h"
 #include "ui/WindowText.h"
+#include "resources/CommandIds.h"
+#include "resources/VDL.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -146,10 +148,10 @@ void ViewerWindow::buildMenus()
 void ViewerWindow::command(int id)
 {
     // The viewer is a window of its own: a running operation of the main window does not stop it.
-    const core::CommandSpec* spec = core::TheProgram().commands.forWindow(id, kind());
-    if (!spec) return;
-    core::CommandTarget target{id, this, &record_, {}};
-    shell::RunCommand(*spec, target);
+    const core::CommandHandlers handlers = core::TheProgram().commands.forWindow(id, kind());
+    if (handlers.empty()) return;
+    core::CommandTarget target{.id = id, .client = this, .record = &record_};
+    shell::RunCommand(handlers, target);
 }
 
 QWidget* ViewerWindow::focusTarget() { return view_ ? static_cast<QWidget*>(view_) : this; }

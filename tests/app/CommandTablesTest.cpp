@@ -11,14 +11,19 @@
 #include "core/CommandRegistry.h"
 #include "core/Program.h"
 #include "platform/Drives.h"
+#include "resources/CommandTable.h"
 #include "resources/ContextMenus.h"
 #include "resources/MainMenu.h"
 #include "shell/Commands.h"
+#include "shell/InfoBar.h"
+#include "shell/OperationMessages.h"
 #include "ui/ItemRecord.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -68,21 +73,22 @@ TEST_F(Registered, MainWindowRoutesEveryOfferedIdToAWindowThatTakesIt)
         bool takenSomewhere = false;
         for (WindowKind kind : kWindowKinds) {
             SCOPED_TRACE(testing::Message() << "kind " << kind);
-            const core::CommandSpec* spec = registry.route(id, kind);
-            if (!spec) {
+            const core::CommandHandlers handlers = registry.route(id, kind);
+            if (handlers.empty()) {
                 // A refusal on purpose, or an id the windows take from their own menus.
                 const bool windowsTakeIt =
                     kLeftToTheWindows.count(id) &&
-                    std::any_of(kWindowKinds.begin(), kWindowKinds.end(), [&](WindowKind k) { return registry.forWindow(id, k); });
+                    std::any_of(kWindowKinds.begin(), kWindowKinds.end(), [&](WindowKind k) { return !registry.forWindow(id, k).empty(); });
                 EXPECT_TRUE(registry.routed(id) || windowsTakeIt) << "dropped without a registration";
                 continue;
             }
+            const core::CommandSpec* spec = handlers.front();
             if (spec->via == CommandVia::Beep) continue;
             takenSomewhere = true;
             if (spec->via == CommandVia::Main) continue;
             const WindowKind receiver = spec->via == CommandVia::Tree || kind == WK_TREE ? WK_TREE : kind;
             const int forwarded = spec->forwardAs ? spec->forwardAs : id;
-            EXPECT_NE(registry.forWindow(forwarded, receiver), nullptr) << "the receiving window drops " << forwarded;
+            EXPECT_FALSE(registry.forWindow(forwarded, receiver).empty()) << "the receiving window drops " << forwarded;
         }
         EXPECT_TRUE(takenSomewhere || kLeftToTheWindows.count(id));
     }
@@ -134,8 +140,104 @@ TEST_F(Registered, EachWindowTakesEveryIdItsContextMenusOffer)
         std::set<int> ids;
         CollectItems(plan.items, ids);
         EXPECT_FALSE(ids.empty());
-        for (int id : ids) EXPECT_NE(registry.forWindow(id, s.kind), nullptr) << "command " << id << " is dropped";
+        for (int id : ids) {
+            EXPECT_FALSE(registry.forWindow(id, s.kind).empty()) << "command " << id << " is dropped";
+            const CommandRecord* record = FindCommand(id, s.kind);
+            ASSERT_NE(record, nullptr) << "command " << id << " has no record";
+            EXPECT_NE(std::string(record->name), "") << id;
+        }
     }
+}
+
+TEST_F(Registered, EveryIdOfTheMenusAndKeysHasANamedRecord)
+{
+    for (int id : MainWindowIds()) {
+        const CommandRecord* record = FindCommand(id);
+        ASSERT_NE(record, nullptr) << id;
+        EXPECT_NE(std::string(record->name), "") << id;
+    }
+    // A command offered before it is built says which one it is.
+    for (const core::CommandSpec& spec : registry.specs()) {
+        if (spec.handler || spec.via == CommandVia::Beep) continue;
+        for (WindowKind kind : spec.kinds)
+            EXPECT_NE(core::NotAvailableText(spec.id, kind), "This command is not available yet.") << spec.id;
+    }
+}
+
+TEST(CommandTable, OneRecordPerIdAndWindowAndOneCommandPerKey)
+{
+    std::map<std::pair<int, int>, int> records;  // (id, kind) -> count; kind -1: no kinds named
+    for (const CommandRecord& r : CommandTable()) {
+        for (int id = r.id; id <= (r.last ? r.last : r.id); ++id) {
+            if (r.kinds.empty()) ++records[{id, -1}];
+            for (WindowKind kind : r.kinds) ++records[{id, kind}];
+        }
+    }
+    for (const auto& [key, count] : records) EXPECT_EQ(count, 1) << "command " << key.first << " kind " << key.second;
+    for (WindowKind scope : {WK_NONE, WK_VIEWER}) {
+        std::map<std::string, int> bound;
+        for (const AcceleratorSpec& a : AcceleratorsOf(scope)) EXPECT_EQ(++bound[a.key], 1) << a.key << " bound twice";
+    }
+    // The main window's table: the records' keys and the first nine macros.
+    std::set<int> keyed;
+    for (const AcceleratorSpec& a : MainAccelerators()) keyed.insert(a.command);
+    for (int id : {CMD_MOVE, CMD_COPY, CMD_ABORT, CMD_FASTPATH_DIALOG, CMD_LABEL, CMD_MACRO_FIRST, CMD_MACRO_FIRST + 8})
+        EXPECT_TRUE(keyed.count(id)) << id;
+    EXPECT_FALSE(keyed.count(CMD_MACRO_FIRST + 9));
+    EXPECT_FALSE(keyed.count(CMD_HELP_EXTENDED));  // F1 belongs to the help
+}
+
+TEST_F(Registered, ARegistrationThatWouldHideAnotherIsRefused)
+{
+    const auto log = [](core::CommandTarget&) {};
+    struct Case {
+        const char* what;
+        core::CommandSpec spec;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the main window's own twice", {.id = CMD_FASTPATH_DIALOG, .kinds = {core::WK_MAIN}, .via = CommandVia::Main, .handler = log}, true},
+        {"a window's own twice", {.id = CMD_VIEW_TEXT, .kinds = {WK_FILE}, .handler = log}, true},
+        {"a range over a taken id", {.id = CMD_TILE - 1, .last = CMD_TILE, .kinds = {core::WK_MAIN}, .via = CommandVia::Main}, true},
+        {"routed otherwise than the others", {.id = CMD_COPY, .kinds = {WK_FILE}, .via = CommandVia::Own, .handler = log, .order = 1}, true},
+        {"a second handler in its own order",
+         {.id = CMD_COPY, .kinds = {WK_FIND}, .via = CommandVia::Own, .selectionContainer = ID_FILEBOX, .handler = log, .order = 2}, false},
+        {"another kind", {.id = CMD_VIEW_TEXT, .kinds = {WK_VIEWER}, .handler = log}, false},
+        // The window's own menu and the main window's route to the tree do not meet.
+        {"a window's own beside a route to the tree", {.id = CMD_SORT_SIZE, .kinds = {WK_EAS}, .handler = log}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::CommandRegistry copy = registry;
+        if (c.refused) {
+            EXPECT_THROW(copy.add(c.spec), std::logic_error);
+        } else {
+            EXPECT_NO_THROW(copy.add(c.spec));
+        }
+    }
+}
+
+TEST_F(Registered, AbortRunsEveryHandlerInItsOrder)
+{
+    // The operation engine's and the search's: each stops what it owns.
+    for (auto [handlers, count] : {std::pair{registry.route(CMD_ABORT, WK_FILE), 2}, std::pair{registry.forWindow(CMD_ABORT, WK_FIND), 2},
+                                   std::pair{registry.forWindow(CMD_ABORT, WK_TREE), 1}}) {
+        ASSERT_EQ(handlers.size(), size_t(count));
+        for (size_t i = 1; i < handlers.size(); ++i) EXPECT_LT(handlers[i - 1]->order, handlers[i]->order);
+    }
+}
+
+TEST(CommandIds, StoredCommandIdsAreNoOtherThingsIds)
+{
+    // Bar files and macros store the command ids; windows, dialogs and messages found by their
+    // number must not answer to one of them or to each other.
+    const std::pair<int, int> distinct[] = {{ID_INFOBAR, ID_STATUSLINE},
+                                            {shell::INFOBAR_WINDOW, ID_STATUSLINE},
+                                            {CMD_EXIT, shell::MSG_EXIT},
+                                            {CMD_SUPPORT_INFO, DLG_PRODUCT_INFO}};
+    for (auto [a, b] : distinct) EXPECT_NE(a, b);
+    EXPECT_EQ(CMD_EXIT, 2002);
+    EXPECT_EQ(CMD_SUPPORT_INFO, 5700);
 }
 
 }  // namespace

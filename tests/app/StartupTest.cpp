@@ -20,6 +20,7 @@
 #include "ui/DialogSupport.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MessageBox.h"
+#include "resources/CommandIds.h"
 
 #include <QApplication>
 #include <QDir>

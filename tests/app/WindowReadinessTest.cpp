@@ -6,6 +6,7 @@
 #include "fixtures/ProgramFixture.h"
 #include "fixtures/SlowDirectories.h"
 #include "core/OperationState.h"
+#include "resources/CommandIds.h"
 #include "files/Listing.h"
 #include "files/Sorting.h"
 #include "ops/FileOperation.h"

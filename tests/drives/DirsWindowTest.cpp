@@ -507,9 +507,11 @@ TEST_F(DirsFixture, KeysInTheTreeGoToTheMainWindow)
     start();
     ASSERT_NE(choose(fakeDrive(path())), nullptr);
     std::vector<int> seen;
+    // Only the hooks: the fastpath dialog's own handler would open the dialog.
+    core::TheProgram().commands = {};
     for (int id : {vdl::CMD_FASTPATH_DIALOG, vdl::CMD_DELETE})
-        core::TheProgram().commands.add({id, 0, {core::WK_MAIN}, core::CommandVia::Main, 0, 0, false,
-                                         [&](core::CommandTarget& t) { seen.push_back(t.id); }});
+        core::TheProgram().commands.add({.id = id, .kinds = {core::WK_MAIN}, .via = core::CommandVia::Main,
+                                         .handler = [&](core::CommandTarget& t) { seen.push_back(t.id); }});
     QWidget* view = dirs->treeContainer()->treeView();
     QTest::keyClick(view, Qt::Key_Space);
     QTest::keyClick(view, Qt::Key_Delete);

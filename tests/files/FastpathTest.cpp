@@ -3,6 +3,7 @@
 #include "files/Fastpath.h"
 #include "files/FileWindow.h"
 #include "resources/VDL.h"
+#include "resources/CommandIds.h"
 #include "shell/MainWindow.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"

@@ -540,8 +540,8 @@ TEST_F(FileWindowFixture, KeysDeleteEscapeAndGoToDirectory)
     mkdir((root + "/target dir").c_str(), 0755);
     shell::MainWindow& main = start();
     std::vector<int> hooked;
-    TheProgram().commands.add({vdl::CMD_DELETE, 0, {core::WK_MAIN}, core::CommandVia::Main, 0, 0, false,
-                               [&](core::CommandTarget& t) { hooked.push_back(t.id); }});
+    TheProgram().commands.add({.id = vdl::CMD_DELETE, .kinds = {core::WK_MAIN}, .via = core::CommandVia::Main,
+                               .handler = [&](core::CommandTarget& t) { hooked.push_back(t.id); }});
     FileWindow* w = open(root);
     ui::Container* c = w->container();
     c->setEmphasis(find(w, "victim"), ui::Emphasis::Selected, true);

@@ -3,6 +3,7 @@
 #include "files/OpenFileWindow.h"
 #include "fixtures/ProgramFixture.h"
 #include "ui/Container.h"
+#include "resources/CommandIds.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "drives/DirsWindow.h"
 #include "fixtures/ProgramFixture.h"
 #include "resources/VDL.h"
+#include "resources/CommandIds.h"
 #include "ui/Container.h"
 
 #include <QAbstractItemView>

@@ -2,6 +2,7 @@
 #include "files/FilterDialog.h"
 #include "files/Selection.h"
 #include "resources/ContextMenus.h"
+#include "resources/VDL.h"
 #include "shell/ChildWindow.h"
 #include "core/Program.h"
 #include "ui/Container.h"

@@ -9,6 +9,7 @@
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/StatusLine.h"
+#include "resources/CommandIds.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,6 +8,7 @@
 #include "platform/LocalTime.h"
 #include "platform/ReturnCodes.h"
 #include "shell/OperationMessages.h"
+#include "resources/CommandIds.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -6,6 +6,7 @@
 #include "platform/FileService.h"
 #include "shell/InfoBar.h"
 #include "shell/OperationMessages.h"
+#include "resources/CommandIds.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -17,6 +17,7 @@
 #include "ui/Container.h"
 #include "ui/MessageBox.h"
 #include "ui/StatusLine.h"
+#include "resources/CommandIds.h"
 
 #include <QRegularExpression>
 #include <QCheckBox>

@@ -6,6 +6,7 @@
 #include "ops/FileOperation.h"
 #include "ops/TreeProgramFixture.h"
 #include "platform/PathText.h"
+#include "resources/CommandIds.h"
 
 namespace {
 

@@ -40,7 +40,7 @@ TEST(OperationMessagesTest, EveryRowOfTheTable)
          "Vandrel - File Error", B::YesNo, I::Question, 6801},
         {191, "/tmp/x is an invalid executable file.", "Vandrel - Execute Error", B::Cancel, I::Error,
          6802},
-        {2002, "Do want to EXIT Vandrel now?", "Vandrel - EXIT", B::YesNo, I::Question, 6808},
+        {6018, "Do want to EXIT Vandrel now?", "Vandrel - EXIT", B::YesNo, I::Question, 6808},
         {6002, "/tmp/x could not be DELETED.  RC = 6002", "Vandrel - File Error", B::OkCancel, I::Error,
          6804},
         {6003, "/tmp/x could not be RENAMED.", "Vandrel - File Error", B::Cancel, I::Error, 6803},

@@ -15,7 +15,7 @@ namespace {
 QWidget* FindLogo()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "5700" && w->isVisible()) return w;
+        if (w->objectName() == "5701" && w->isVisible()) return w;
     return nullptr;
 }
 

@@ -147,7 +147,7 @@ TEST(StatusLineTest, SetStatusTextAppliesTheLengthRules)
     QWidget client;
     EXPECT_EQ(ui::SetStatusText(&client, "main", "x"), 0);  // no status line yet
     auto* line = new ui::StatusLine(&client);
-    EXPECT_EQ(line->objectName(), "1002");
+    EXPECT_EQ(line->objectName(), "1003");
 
     struct Case {
         int mainLength;

@@ -8,6 +8,7 @@
 #include "fixtures/SlowDirectories.h"
 #include "core/Program.h"
 #include "resources/VDL.h"
+#include "resources/CommandIds.h"
 #include "shell/Help.h"
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"

@@ -6,6 +6,7 @@
 #include "fixtures/ProgramFixture.h"
 #include "fixtures/WaitUntil.h"
 #include "resources/VDL.h"
+#include "resources/CommandIds.h"
 #include "ui/Container.h"
 #include "ui/ContainerMime.h"
 #include "ui/DragImage.h"
