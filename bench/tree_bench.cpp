@@ -3,7 +3,7 @@
 // `find DIR | wc -l`, on an even tree and on one whose first top directory holds most files, and
 // on the even tree with search attributes that find hidden and system files (no DOS-bits read).
 #include "core/WorkerPool.h"
-#include "drives/TreeReader.h"
+#include "files/TreeReader.h"
 #include "files/Sorting.h"
 #include "platform/FileAttributes.h"
 #include "core/WindowRecord.h"
@@ -144,12 +144,12 @@ size_t ShowTree(const std::string& root, bool directoryInfo, uint32_t searchAttr
     ui::ItemRecord* top = tree.insertRecord(std::move(node));
 
     static core::WorkerPool pool;
-    drives::TreeReadOptions options;
+    files::TreeReadOptions options;
     options.directoryInfo = directoryInfo;
     options.searchAttributes = searchAttributes;
     options.pool = &pool;
     const auto readStart = Clock::now();
-    drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
+    files::TreeRead read = files::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
     lastReadSeconds = Seconds(readStart);
     const size_t count = read.children.size();
     tree.insertRecords(std::move(read.children), top);

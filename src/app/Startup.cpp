@@ -8,6 +8,10 @@
 #include "files/Commands.h"
 #include "files/OpenFileWindow.h"
 #include "ops/Commands.h"
+#include "files/DriveTreesView.h"
+#include "ops/DestinationDialog.h"
+#include "ops/DragAndDrop.h"
+#include "ops/FileOperation.h"
 #include "viewer/Commands.h"
 #include "viewer/CompareCommands.h"
 #include "platform/CurrentDirectory.h"
@@ -152,6 +156,19 @@ StartupResult StartProgram(Program& program, bool show)
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // Each subsystem's commands, before any window can be given one.
     RegisterCommands(program.commands);
+    ops::SetDriveLister([] {
+        const drives::DirsWindow* dirs = drives::TheDirsWindow();
+        return dirs ? dirs->listedDrives() : std::vector<platform::Drive>{};
+    });
+    ops::SetDriveTreesSource([]() -> std::optional<files::DriveTreesView> {
+        const drives::DirsWindow* dirs = drives::TheDirsWindow();
+        if (!dirs) return std::nullopt;
+        return files::DriveTreesView{&dirs->record(), dirs->drivesContainer(), dirs->treeContainer(), dirs->currentDrive(),
+                                     dirs->readOptions()};
+    });
+    ops::SetRequestEndListener([] {
+        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive(), false);
+    });
 
     result.mainWindow = std::make_unique<MainWindow>(program);
     MainWindow& main = *result.mainWindow;

@@ -1,6 +1,9 @@
 #include "core/DirectoryChanges.h"
 
+#include "platform/DirectorySearch.h"
+#include "platform/FileAttributes.h"
 #include "platform/PathText.h"
+#include "platform/ReturnCodes.h"
 
 #include <algorithm>
 
@@ -9,7 +12,8 @@ namespace core {
 struct DirectoryChanges::Subscription::State {
     struct Entry {
         uint64_t id;
-        std::shared_ptr<const Subscriber> subscriber;
+        std::shared_ptr<const BatchSubscriber> subscriber;
+        Shows shows;
     };
     std::vector<Entry> entries;
     uint64_t lastId = 0;
@@ -31,7 +35,7 @@ DirectoryChange Of(DirectoryChange::Kind kind, const std::string& path, bool isD
 }  // namespace
 
 std::string DirectoryChange::path() const { return platform::JoinPath(directory, name); }
-std::string DirectoryChange::newPath() const { return platform::JoinPath(directory, newName); }
+std::string DirectoryChange::newPath() const { return platform::JoinPath(newDirectory, newName); }
 
 DirectoryChange DirectoryChange::added(const std::string& path, bool isDirectory)
 {
@@ -43,14 +47,29 @@ DirectoryChange DirectoryChange::removed(const std::string& path, bool isDirecto
     return Of(Kind::Removed, path, isDirectory);
 }
 
-std::vector<DirectoryChange> DirectoryChange::moved(const std::string& from, const std::string& to, bool isDirectory)
+DirectoryChange DirectoryChange::withEntry(Kind kind, const std::string& path, bool isDirectory)
 {
-    DirectoryChange was = removed(from, isDirectory);
-    DirectoryChange now = added(to, isDirectory);
-    if (was.directory != now.directory) return {was, now};
-    was.kind = Kind::Renamed;
+    DirectoryChange c = Of(kind, path, isDirectory);
+    platform::DirEntry entry;
+    const uint32_t mask = platform::FILE_ARCHIVED | platform::FILE_SYSTEM | platform::FILE_HIDDEN | platform::FILE_DIRECTORY;
+    if (platform::ReadDirectoryEntry(c.path(), mask, entry) == platform::NO_ERROR) {
+        c.entry = std::move(entry);
+    }
+    return c;
+}
+
+DirectoryChange DirectoryChange::changed(const std::string& path, bool isDirectory)
+{
+    return Of(Kind::Changed, path, isDirectory);
+}
+
+DirectoryChange DirectoryChange::moved(const std::string& from, const std::string& to, bool isDirectory)
+{
+    DirectoryChange was = Of(Kind::Renamed, from, isDirectory);
+    const DirectoryChange now = added(to, isDirectory);
+    was.newDirectory = now.directory;
     was.newName = now.name;
-    return {was};
+    return was;
 }
 
 DirectoryChange DirectoryChange::gone(const std::string& directory)
@@ -84,25 +103,39 @@ DirectoryChanges::~DirectoryChanges() = default;
 
 DirectoryChanges::Subscription DirectoryChanges::subscribe(Subscriber subscriber)
 {
+    return subscribeBatches([one = std::move(subscriber)](std::span<const DirectoryChange> changes) {
+        for (const DirectoryChange& c : changes) one(c);
+    });
+}
+
+DirectoryChanges::Subscription DirectoryChanges::subscribeBatches(BatchSubscriber subscriber, Shows shows)
+{
     const uint64_t id = ++state_->lastId;
-    state_->entries.push_back({id, std::make_shared<const Subscriber>(std::move(subscriber))});
+    state_->entries.push_back({id, std::make_shared<const BatchSubscriber>(std::move(subscriber)), std::move(shows)});
     return Subscription(state_, id);
 }
 
-void DirectoryChanges::publish(const DirectoryChange& change) const
+bool DirectoryChanges::shown(const std::string& directory) const
 {
+    const std::string stripped = platform::StripTrailingSlashes(directory);
+    return std::any_of(state_->entries.begin(), state_->entries.end(),
+                       [&](const Subscription::State::Entry& e) { return e.shows && e.shows(stripped); });
+}
+
+void DirectoryChanges::publish(const DirectoryChange& change) const { publish(std::span(&change, 1)); }
+
+void DirectoryChanges::publish(const std::vector<DirectoryChange>& changes) const { publish(std::span(changes)); }
+
+void DirectoryChanges::publish(std::span<const DirectoryChange> changes) const
+{
+    if (changes.empty()) return;
     // A copy: a subscriber may end its own or another's subscription while it hears this.
     const std::vector<Subscription::State::Entry> entries = state_->entries;
     for (const Subscription::State::Entry& e : entries) {
         const bool stillSubscribed = std::any_of(state_->entries.begin(), state_->entries.end(),
                                                  [&](const Subscription::State::Entry& s) { return s.id == e.id; });
-        if (stillSubscribed) (*e.subscriber)(change);
+        if (stillSubscribed) (*e.subscriber)(changes);
     }
-}
-
-void DirectoryChanges::publish(const std::vector<DirectoryChange>& changes) const
-{
-    for (const DirectoryChange& c : changes) publish(c);
 }
 
 }  // namespace core

@@ -1,6 +1,6 @@
 #include "drives/DirsWindow.h"
 
-#include "drives/DriveRecords.h"
+#include "files/DriveRecords.h"
 #include "files/ContextMenu.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
@@ -37,6 +37,12 @@
 #include <unordered_map>
 
 namespace drives {
+
+using files::ColumnLayout;
+using files::NodeRead;
+using files::TreeRead;
+using files::TreeReadFailure;
+using files::TreeReadOptions;
 
 namespace {
 
@@ -83,7 +89,7 @@ ui::ItemRecord* ChildWithPath(const ui::ItemRecord* parent, const std::string& p
 // The child that leaves `node` expandable, to be read when it is expanded.
 std::unique_ptr<ui::ItemRecord> Placeholder(const ui::ItemRecord& node)
 {
-    return MakeTreeNode(node.fullPath(), ".", node.extraOrEmpty().DriveKind);
+    return files::MakeTreeNode(node.fullPath(), ".", node.extraOrEmpty().DriveKind);
 }
 
 // An unread node whose children are real nodes read with its level: a directory that appears in
@@ -142,11 +148,6 @@ void ReportFailedReads(const std::vector<const TreeRead*>& reads)
 
 }  // namespace
 
-bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root)
-{
-    return root && TopOf(&record) == root;
-}
-
 DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, parent)
 {
     setObjectName(QString::number(vdl::ID_DIRSFRAME));
@@ -156,7 +157,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     record_.SortKey = setup.TreeSortKey;
     record_.SortDescending = setup.TreeSortOrder;
     record_.CaseSensitiveSort = setup.CaseSensitiveSort;
-    record_.ColumnLayout = DefaultDriveColumnLayout();
+    record_.ColumnLayout = files::DefaultDriveColumnLayout();
     setWindowTitle(QStringLiteral("/"));
     setMinimumSize(120, 80);
 
@@ -187,7 +188,7 @@ DirsWindow::DirsWindow(QWidget* parent) : shell::ChildWindow(vdl::WK_TREE, paren
     drives_->setView(setup.DrivesView == 2 ? ui::Container::View::Text
                      : setup.DrivesView == 1 ? ui::Container::View::Details
                                              : ui::Container::View::Icon);
-    BuildDriveColumns(drives_, record_.ColumnLayout);
+    files::BuildDriveColumns(drives_, record_.ColumnLayout);
 
     // Tree pane.
     tree_->setSelectionStyle(ui::Container::SelectionStyle::Single);
@@ -273,8 +274,8 @@ TreeReadOptions DirsWindow::readOptions() const
 void DirsWindow::listDrives()
 {
     const std::string inUse = currentDrive_;
-    FillDriveRecords(drives_, platform::ListDrives(platform::DriveFigures::Skip));
-    ui::ItemRecord* current = FindDriveRecord(drives_, inUse);
+    files::FillDriveRecords(drives_, platform::ListDrives(platform::DriveFigures::Skip));
+    ui::ItemRecord* current = files::FindDriveRecord(drives_, inUse);
     if (current) makeCurrentDrive(current, /*alone=*/true);
     record_.SelectionChain.clear();
     if (drives_->view() != ui::Container::View::Details) return;
@@ -297,7 +298,7 @@ void DirsWindow::listDrives()
         },
         [self, mounts](std::vector<platform::DriveSpace> spaces) {
             if (!self) return;
-            for (size_t i = 0; i < mounts.size() && i < spaces.size(); ++i) SetDriveFigures(self->drives_, mounts[i], spaces[i]);
+            for (size_t i = 0; i < mounts.size() && i < spaces.size(); ++i) files::SetDriveFigures(self->drives_, mounts[i], spaces[i]);
         });
 }
 
@@ -321,22 +322,22 @@ void DirsWindow::applyDriveSpace(const std::string& mountPoint, const platform::
 {
     if (!space.answered) {
         QWidget* owner = shell::MainWindow::instance();
-        if (space.rc == platform::ERROR_NOT_READY) shell::ShowMessage(owner, NotReadyMessageOfDrive(drives_, mountPoint));
+        if (space.rc == platform::ERROR_NOT_READY) shell::ShowMessage(owner, files::NotReadyMessageOfDrive(drives_, mountPoint));
         else shell::ShowOperationMessage(owner, shell::MSG_DRIVE_IO_ERROR, mountPoint, space.rc);
         return;
     }
-    const ui::ItemRecord* drive = FindDriveRecord(drives_, mountPoint);
-    ShowDriveFields(mountPoint, drive ? drive->FileName : std::string(), space, reveal);
-    if (drives_->view() == ui::Container::View::Details) SetDriveFigures(drives_, mountPoint, space);
+    const ui::ItemRecord* drive = files::FindDriveRecord(drives_, mountPoint);
+    files::ShowDriveFields(mountPoint, drive ? drive->FileName : std::string(), space, reveal);
+    if (drives_->view() == ui::Container::View::Details) files::SetDriveFigures(drives_, mountPoint, space);
 }
 
 void DirsWindow::changeColumn(int columnId, bool add)
 {
     const auto column = uint16_t(columnId);
-    const bool changed = add ? AddDriveColumn(record_.ColumnLayout, column) : RemoveDriveColumn(record_.ColumnLayout, column);
+    const bool changed = add ? files::AddDriveColumn(record_.ColumnLayout, column) : files::RemoveDriveColumn(record_.ColumnLayout, column);
     if (!changed) return;
     ui::RemoveDetailColumns(drives_);
-    BuildDriveColumns(drives_, record_.ColumnLayout);
+    files::BuildDriveColumns(drives_, record_.ColumnLayout);
     drives_->invalidate();
 }
 
@@ -400,9 +401,20 @@ void DirsWindow::directoryChanged(const core::DirectoryChange& change)
     case Kind::Added: addDirectoryNode(change.path()); break;
     case Kind::Removed: removeDirectoryNode(change.path()); break;
     case Kind::Gone: removeDirectoryNode(change.directory); break;
+    case Kind::Changed:
+        // The nodes carry no attribute letters, only dates.
+        if (!change.entry) break;
+        for (const auto& [mount, root] : roots_)
+            if (ui::ItemRecord* node = findNode(mount, change.path())) {
+                node->ModifiedSeconds = change.entry->mtimeSeconds;
+                node->ModifiedNanoseconds = change.entry->mtimeNanoseconds;
+                tree_->invalidate(node);
+            }
+        break;
     case Kind::Renamed:
-        // A name beginning with a dot is never a node.
-        if (change.newName.starts_with('.') || !renameDirectoryNode(change.path(), change.newPath())) {
+        // A name beginning with a dot is never a node; a node moved to another parent is read there.
+        if (change.newName.starts_with('.') || change.newDirectory != change.directory ||
+            !renameDirectoryNode(change.path(), change.newPath())) {
             removeDirectoryNode(change.path());
             addDirectoryNode(change.newPath());
         }
@@ -477,7 +489,7 @@ void DirsWindow::addDirectoryNode(const std::string& path)
         const uint16_t kind = parent->extraOrEmpty().DriveKind;
         postTreeRead(
             [path, kind, options = readOptions()](const std::function<bool()>& stopping) {
-                return ReadNewNodeWatched(path, kind, options, stopping);
+                return files::ReadNewNodeWatched(path, kind, options, stopping);
             },
             [mount, parentPath, path, kind](DirsWindow& w, NodeRead& read) {
                 ui::ItemRecord* parent = w.findNode(mount, parentPath);
@@ -487,7 +499,7 @@ void DirsWindow::addDirectoryNode(const std::string& path)
                 std::unique_ptr<ui::ItemRecord> node = std::move(read.node);
                 if (read.rc == platform::ERROR_NOT_READY) {
                     // Shown unread, to be tried again when it is expanded.
-                    node = MakeTreeNode(parentPath, platform::LastComponent(path), kind);
+                    node = files::MakeTreeNode(parentPath, platform::LastComponent(path), kind);
                     node->Icon = ui::StockIcons::get().FolderIcon;
                     node->extra().Children.push_back(Placeholder(*node));
                 }
@@ -507,7 +519,7 @@ void DirsWindow::addMissingNodesBelow(const std::string& mount, ui::ItemRecord* 
         const std::string path = r->fullPath();
         postTreeRead(
             [path, kind = r->extraOrEmpty().DriveKind, options = readOptions()](const std::function<bool()>& stopping) {
-                return ReadSubdirectoriesWatched(path, kind, options, stopping);
+                return files::ReadSubdirectoriesWatched(path, kind, options, stopping);
             },
             [mount, path](DirsWindow& w, TreeRead& read) {
                 ui::ItemRecord* now = w.findNode(mount, path);
@@ -538,7 +550,7 @@ void DirsWindow::hideAllTrees()
 
 void DirsWindow::showTree(ui::ItemRecord* root, ui::ItemRecord* select)
 {
-    tree_->setFilter([root](const ui::ItemRecord& r) { return SameDriveFilter(r, root); });
+    tree_->setFilter([root](const ui::ItemRecord& r) { return files::SameDriveFilter(r, root); });
     tree_->expand(root);
     for (ui::ItemRecord* p = select ? select->ParentRecord : nullptr; p; p = p->ParentRecord) tree_->expand(p);
     ui::ItemRecord* target = select ? select : root;
@@ -570,7 +582,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     hideAllTrees();
 
     if (ui::ItemRecord* root = driveTreeRoot(mount)) {
-        tree_->setFilter([root](const ui::ItemRecord& r) { return SameDriveFilter(r, root); });
+        tree_->setFilter([root](const ui::ItemRecord& r) { return files::SameDriveFilter(r, root); });
         if (kind == ui::DriveKinds::Removable) {
             // The medium may have changed: the drive is read anew.
             files::ClearContainer(tree_);
@@ -595,7 +607,7 @@ void DirsWindow::buildDriveTree(const std::string& selectPath)
     currentDrive_ = mount;
     record_.WindowPath = mount;
     shell::SetInfoBarMessage(QString::fromLatin1(kBuildingMessage));
-    ui::ItemRecord* root = tree_->insertRecord(MakeDriveTreeRoot(mount, kind, ui::StockIcons::get().FolderIcon), nullptr,
+    ui::ItemRecord* root = tree_->insertRecord(files::MakeDriveTreeRoot(mount, kind, ui::StockIcons::get().FolderIcon), nullptr,
                                                ui::Container::Position::First);
     roots_[mount] = root;
     selectWhenBuilt_ = selectPath;
@@ -630,10 +642,10 @@ void DirsWindow::postBuild(ui::ItemRecord* root, const std::string& selectPath)
                 built.first.rc = platform::ERROR_NOT_READY;
                 return built;
             }
-            built.first = ReadSubdirectoriesWatched(mount, kind, options, stopping);
+            built.first = files::ReadSubdirectoriesWatched(mount, kind, options, stopping);
             for (const std::string& p : paths) {
                 if (context.stopping()) break;
-                built.levels.push_back(ReadSubdirectoriesWatched(p, kind, options, stopping));
+                built.levels.push_back(files::ReadSubdirectoriesWatched(p, kind, options, stopping));
                 if (built.levels.back().rc != 0) break;
             }
             return built;
@@ -689,7 +701,7 @@ void DirsWindow::probeLater(const std::string& mountPoint, uint16_t driveKind, s
     auto found = std::make_shared<Found>();
     const TreeReadOptions options = readOptions();
     auto call = platform::WatchedCall::start([found, paths = std::move(paths), driveKind, options] {
-        std::vector<std::string> linked = FindLinkedSubdirectories(paths, driveKind, options);
+        std::vector<std::string> linked = files::FindLinkedSubdirectories(paths, driveKind, options);
         std::lock_guard lock(found->mutex);
         found->paths = std::move(linked);
     });
@@ -709,7 +721,7 @@ void DirsWindow::probeLater(const std::string& mountPoint, uint16_t driveKind, s
             ui::ItemRecord* node = self->findNode(mountPoint, path);
             if (!node || node->extraOrEmpty().ChildrenRead || node->hasChildren()) continue;
             std::vector<std::unique_ptr<ui::ItemRecord>> placeholder;
-            placeholder.push_back(MakeTreeNode(path, ".", driveKind));
+            placeholder.push_back(files::MakeTreeNode(path, ".", driveKind));
             self->tree_->insertRecords(std::move(placeholder), node);
             self->tree_->invalidate(node);
         }
@@ -740,7 +752,7 @@ void DirsWindow::onTreeExpanded(ui::ItemRecord* node)
     program.service->post(
         vdl::SM_EXPANDBRANCH, this,
         [path, kind, options](core::ServiceContext& context) {
-            return ReadSubdirectoriesWatched(path, kind, options, [&] { return context.stopping(); });
+            return files::ReadSubdirectoriesWatched(path, kind, options, [&] { return context.stopping(); });
         },
         [self, node, ticket, mount, path, kind](TreeRead read) {
             if (!self) return;
@@ -825,7 +837,7 @@ void DirsWindow::refreshTree()
     files::ClearContainer(tree_);
     if (!currentDrive_.empty()) forgetTree(currentDrive_);
     record_.SelectionChain.clear();
-    ui::ItemRecord* drive = FindDriveRecord(drives_, currentDrive_);
+    ui::ItemRecord* drive = files::FindDriveRecord(drives_, currentDrive_);
     if (!drive) {
         // The drive is gone: its nodes are, too, and no build is to follow.
         record_.OperationCode = 0;
@@ -912,7 +924,7 @@ bool DirsWindow::restoreFromStartupBlocks(const core::Program& program)
     if (const auto& block = program.drivesPaneStartupBlock) {
         if (block->ColumnLayout[0] != 0 || block->ColumnLayout[1] != 0) {
             record_.ColumnLayout = block->ColumnLayout;
-            BuildDriveColumns(drives_, record_.ColumnLayout);
+            files::BuildDriveColumns(drives_, record_.ColumnLayout);
         }
         if (block->ContainerInfo.flWindowAttr() & ui::CnrAttr::ViewBits) drives_->applySettings(settingsOf(block->ContainerInfo), mask);
         if (drives_->view() == ui::Container::View::Details) listDrives();

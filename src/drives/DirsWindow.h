@@ -2,7 +2,7 @@
 // oldest window of the window list and cannot be closed.
 #pragma once
 #include "core/DirectoryChanges.h"
-#include "drives/TreeReader.h"
+#include "files/TreeReader.h"
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"
 #include "shell/ChildWindow.h"
@@ -30,9 +30,6 @@ constexpr int kRefreshTreeOperation = 5011;
 
 // Set while a tree is being built or re-shown.
 inline std::atomic<bool> TreeBuilding{false};
-
-// Keeps a record visible when it belongs to the tree of `root` (none: every record hidden).
-bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root);
 
 class DirsWindow : public shell::ChildWindow {
     Q_OBJECT
@@ -76,7 +73,7 @@ public:
     ui::ItemRecord* driveTreeRoot(const std::string& mountPoint) const;
     // How the tree reads directories (the setup's attributes and directory info); other trees
     // that show the same drives read with these too.
-    TreeReadOptions readOptions() const;
+    files::TreeReadOptions readOptions() const;
     // The mount point of the drive shown last.
     const std::string& currentDrive() const { return currentDrive_; }
 

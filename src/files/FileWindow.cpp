@@ -1,6 +1,7 @@
 #include "files/FileWindow.h"
 
 #include "files/ContextMenu.h"
+#include "files/FollowChanges.h"
 #include "files/Listing.h"
 #include "files/Selection.h"
 #include "files/OpenFileWindow.h"
@@ -122,6 +123,10 @@ FileWindow::FileWindow(vdl::WindowKind kind, QWidget* parent) : shell::ChildWind
     // Archive views and attribute windows show no files that could be carried elsewhere.
     container_->setDragStartEnabled(kind != vdl::WK_ARCHIVE && kind != vdl::WK_EAS);
     shell::RouteDragAndDrop(*this, *container_);
+    if (kind == vdl::WK_FILE || kind == vdl::WK_FIND)
+        changes_ = core::TheProgram().directoryChanges.subscribeBatches(
+            [this](std::span<const core::DirectoryChange> changes) { FollowChanges(*this, changes); },
+            [this](const std::string& directory) { return ShowsDirectory(*this, directory); });
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(container_->iconView()),
                                     static_cast<QAbstractItemView*>(container_->textView()),
                                     static_cast<QAbstractItemView*>(container_->detailsLeft()),

@@ -1,6 +1,7 @@
 // The file window: one directory in a container (1052) with its counts line (1003) below.
 // Result windows of other kinds (find, archive view, deleted files, EAs) use the same class.
 #pragma once
+#include "core/DirectoryChanges.h"
 #include "shell/ChildWindow.h"
 
 #include <QPointer>
@@ -100,6 +101,7 @@ private:
     std::shared_ptr<std::atomic<bool>> listingStale_;
     std::unique_ptr<shell::NotReadyHold> listingNotReady_;
     bool searching_ = false;
+    core::DirectoryChanges::Subscription changes_;
 };
 
 // The details view's date and time in the national conventions: the date ordered by the first

@@ -6,11 +6,12 @@
 #include "ui/CommandItems.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"
-#include "drives/DirsWindow.h"
+#include "shell/ChildWindow.h"
 #include "files/FileWindow.h"
 #include "ops/AttributePass.h"
 #include "ops/FileOperation.h"
 #include "ops/RecordSearch.h"
+#include "platform/PathText.h"
 #include "shell/OperationMessages.h"
 #include "ui/Container.h"
 #include "ui/ContainerModel.h"
@@ -36,10 +37,16 @@ void MakeCurrent(ui::Container* container, ui::ItemRecord* record)
     container->scrollToRecord(record);
 }
 
-void ShowDate(ui::ItemRecord& record, const platform::PathInformation& now)
+// The entry as it is now, read where the pass wrote it.
+core::DirectoryChange ChangeOf(const std::string& path)
 {
-    record.ModifiedSeconds = now.mtimeSeconds;
-    record.ModifiedNanoseconds = now.mtimeNanoseconds;
+    return core::DirectoryChange::withEntry(core::DirectoryChange::Kind::Changed, path, platform::IsDirectory(path));
+}
+
+// The windows that show the entry follow it on the GUI thread.
+void PublishChanged(core::ServiceContext& context, const std::string& path)
+{
+    context.deliver([change = ChangeOf(path)] { core::TheProgram().directoryChanges.publish(change); });
 }
 
 // GUI thread: the question of a failed read or write; false when the user ends the pass.
@@ -83,17 +90,9 @@ public:
         return askGui([window = window_, path, rc] { return window && ReportFailure(window, path, rc); });
     }
 
-    void written(const std::string& path, const platform::PathInformation& now) override
+    void written(const std::string& path, const platform::PathInformation&) override
     {
-        context_.deliver([window = window_, path, now] {
-            if (!window) return;
-            ui::Container* container = window->container();
-            for (ui::ItemRecord* record : container->model()->findByPath(nullptr, path)) {
-                record->Attributes = now.attributes;
-                ShowDate(*record, now);
-                container->invalidate(record);
-            }
-        });
+        PublishChanged(context_, path);
     }
 
 private:
@@ -134,8 +133,8 @@ void ChangeInFileWindow(files::FileWindow& window, const std::vector<ui::ItemRec
 // The tree's pass, here and now: its nodes carry no attribute letters, only dates.
 class TreeHost : public AttributePassHost {
 public:
-    TreeHost(drives::DirsWindow& dirs, std::vector<std::pair<ui::ItemRecord*, std::string>> nodes)
-        : dirs_(&dirs), tree_(dirs.treeContainer()), nodes_(std::move(nodes))
+    TreeHost(shell::ChildWindow& dirs, ui::Container* tree, std::vector<std::pair<ui::ItemRecord*, std::string>> nodes)
+        : dirs_(&dirs), tree_(tree), nodes_(std::move(nodes))
     {
     }
 
@@ -151,12 +150,9 @@ public:
 
     bool failed(const std::string& path, int rc) override { return dirs_ && ReportFailure(dirs_, path, rc); }
 
-    void written(const std::string& path, const platform::PathInformation& now) override
+    void written(const std::string& path, const platform::PathInformation&) override
     {
-        if (ui::ItemRecord* record = node(path)) {
-            ShowDate(*record, now);
-            tree_->invalidate(record);
-        }
+        core::TheProgram().directoryChanges.publish(ChangeOf(path));
     }
 
 private:
@@ -169,24 +165,27 @@ private:
         return nullptr;
     }
 
-    QPointer<drives::DirsWindow> dirs_;
+    QPointer<shell::ChildWindow> dirs_;
     QPointer<ui::Container> tree_;
     std::vector<std::pair<ui::ItemRecord*, std::string>> nodes_;
 };
 
-void ChangeInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
+// The chain's nodes of the directory tree (the tree's container is the window's ID_DIRSBOX).
+void ChangeInTree(shell::ChildWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
 {
     std::vector<std::pair<ui::ItemRecord*, std::string>> nodes;
     std::vector<std::string> paths;
+    ui::Container* treeContainer = nullptr;
     for (ui::ItemRecord* r : chain)
-        if (r && r->Container == dirs.treeContainer()) {
+        if (r && r->Container && r->Container->id() == vdl::ID_DIRSBOX && dirs.isAncestorOf(r->Container)) {
+            treeContainer = r->Container;
             nodes.emplace_back(r, r->fullPath());
             paths.push_back(r->fullPath());
         }
     if (paths.empty()) return;
     // The dialogs' event loops may outlive the window (the program ends meanwhile).
-    QPointer<ui::Container> tree(dirs.treeContainer());
-    TreeHost host(dirs, std::move(nodes));
+    QPointer<ui::Container> tree(treeContainer);
+    TreeHost host(dirs, treeContainer, std::move(nodes));
     RunAttributePass(paths, host);
     if (tree) tree->invalidate();
 }
@@ -203,7 +202,7 @@ void RegisterChangeAttributes(core::CommandRegistry& registry)
                   })});
     registry.add({.id = CMD_CHANGE_ATTRIBUTES, .kinds = {WK_TREE, WK_DELETED, WK_EAS}, .via = core::CommandVia::Tree,
                   .selectionContainer = ID_DIRSBOX,
-                  .handler = core::OnClient<drives::DirsWindow>([](drives::DirsWindow& dirs, core::CommandTarget& t) {
+                  .handler = core::OnClient<shell::ChildWindow>([](shell::ChildWindow& dirs, core::CommandTarget& t) {
                       ChangeInTree(dirs, ui::ItemsOf(t));
                   })});
 }

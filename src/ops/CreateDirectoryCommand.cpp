@@ -8,11 +8,9 @@
 #include "ui/CommandItems.h"
 #include "core/Program.h"
 #include "core/ServiceThread.h"
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "ops/OperationDialogs.h"
-#include "ops/WindowUpdates.h"
 #include "platform/FileService.h"
 #include "platform/ReturnCodes.h"
 #include "platform/Trace.h"
@@ -31,32 +29,33 @@ namespace {
 
 struct Made {
     int rc = platform::NO_ERROR;
-    files::ListingBatch entry;  // the new directory's record (file windows)
+    core::DirectoryChange change;
 };
 
-// Makes the directory on the service thread; `show` puts it into the window on the GUI thread.
-template <class Show>
-void PostMakeDirectory(QObject* window, const std::string& path, bool readEntry, bool icons, Show show)
+// Makes the directory on the service thread; the windows follow it on the GUI thread.
+void PostMakeDirectory(QObject* window, const std::string& path)
 {
     core::Program& program = core::TheProgram();
     if (!program.service) return;
+    // Windows that show the parent get the entry read with it.
+    const bool shown = program.directoryChanges.shown(platform::ParentDirectory(path));
     program.service->post(
         vdl::SM_EXPANDBRANCH, window,
-        [path, readEntry, icons](core::ServiceContext&) {
+        [path, shown](core::ServiceContext&) {
             Made made;
             made.rc = platform::MakeDirectory(path);
             if (made.rc != platform::NO_ERROR) platform::Trace("MakeDirProc\nDosCreateDir %s RC = %d\n", path.c_str(), made.rc);
-            else if (readEntry) made.entry = ReadEntryRecord(path, icons);
+            else if (shown) made.change = core::DirectoryChange::withEntry(core::DirectoryChange::Kind::Added, path, true);
+            else made.change = core::DirectoryChange::added(path, true);
             return made;
         },
-        [path, show](Made made) mutable {
+        [path](Made made) {
             if (made.rc != platform::NO_ERROR) {
                 shell::ShowOperationMessage(shell::MainWindow::instance(), shell::MSG_CREATE_DIRECTORY_FAILED, path, made.rc);
                 return;
             }
             shell::SetInfoBarMessage(QStringLiteral("CREATED directory ") + ui::DecodedName(path));
-            core::TheProgram().directoryChanges.publish(core::DirectoryChange::added(path, true));
-            show(std::move(made.entry));
+            core::TheProgram().directoryChanges.publish(made.change);
         });
 }
 
@@ -66,27 +65,20 @@ void CreateInFileWindow(files::FileWindow& window)
     if (directory.empty()) return;
     const std::string name = RunCreateDirectoryDialog(&window, directory);
     if (name.empty()) return;
-    QPointer<files::FileWindow> guard(&window);
-    PostMakeDirectory(&window, platform::JoinPath(directory, name), true, files::WantsIcons(window.record()),
-                      [guard, directory](files::ListingBatch&& entry) {
-                          // Not when the window has gone to another directory meanwhile.
-                          if (guard && guard->record().WindowPath == directory &&
-                              InsertRefreshed(guard->container(), nullptr, std::move(entry)))
-                              files::ShowSelectionSummary(guard->container(), 1);  // one more directory
-                      });
+    PostMakeDirectory(&window, platform::JoinPath(directory, name));
 }
 
-void CreateInTree(drives::DirsWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
+void CreateInTree(shell::ChildWindow& dirs, const std::vector<ui::ItemRecord*>& chain)
 {
-    ui::ItemRecord* parent = chain.empty() ? nullptr : chain.front();
-    // A drive record of the drives pane stands for the root of its tree.
-    if (parent && parent->Container == dirs.drivesContainer()) parent = dirs.driveTreeRoot(parent->fullPath());
-    if (!parent || parent->Container != dirs.treeContainer()) return;
+    const ui::ItemRecord* parent = chain.empty() ? nullptr : chain.front();
+    // A node of the tree, or a drive record of the drives pane, which stands for the root of its tree.
+    const int pane = parent && parent->Container ? parent->Container->id() : 0;
+    if (pane != vdl::ID_DIRSBOX && pane != vdl::ID_DRIVESBOX) return;
     const std::string directory = parent->fullPath();
     const std::string name = RunCreateDirectoryDialog(&dirs, directory);
     if (name.empty()) return;
     // The tree shows the new directory as every window does: it follows the change.
-    PostMakeDirectory(&dirs, platform::JoinPath(directory, name), false, false, [](files::ListingBatch&&) {});
+    PostMakeDirectory(&dirs, platform::JoinPath(directory, name));
 }
 
 }  // namespace
@@ -98,8 +90,8 @@ void RegisterCreateDirectory(core::CommandRegistry& registry)
     registry.add({.id = vdl::CMD_CREATE_DIRECTORY, .kinds = {vdl::WK_FILE}, .via = core::CommandVia::Own,
                   .handler = core::OnClient<files::FileWindow>([](files::FileWindow& window, auto&) { CreateInFileWindow(window); })});
     registry.add({.id = vdl::CMD_CREATE_DIRECTORY, .kinds = {vdl::WK_TREE}, .via = core::CommandVia::Tree,
-                  .handler = core::OnClient<drives::DirsWindow>(
-                      [](drives::DirsWindow& dirs, core::CommandTarget& t) { CreateInTree(dirs, ui::ItemsOf(t)); })});
+                  .handler = core::OnClient<shell::ChildWindow>(
+                      [](shell::ChildWindow& dirs, core::CommandTarget& t) { CreateInTree(dirs, ui::ItemsOf(t)); })});
 }
 
 }  // namespace ops

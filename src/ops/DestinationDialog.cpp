@@ -3,11 +3,10 @@
 
 #include "core/Program.h"
 #include "core/ServiceThread.h"
-#include "core/WindowList.h"
 #include "core/WindowRecord.h"
-#include "drives/DirsWindow.h"
-#include "drives/DriveRecords.h"
-#include "drives/TreeReader.h"
+#include "files/DriveRecords.h"
+#include "files/DriveTreesView.h"
+#include "files/TreeReader.h"
 #include "files/Sorting.h"
 #include "ops/DestinationCheck.h"
 #include "ops/RecordSearch.h"
@@ -42,13 +41,10 @@ namespace {
 constexpr int kAccepted = QDialog::Accepted;
 constexpr int kRefused = QDialog::Rejected;
 
-drives::DirsWindow* TheDirsWindow(const core::WindowRecord& record)
+DriveTreesSource& TreesSource()
 {
-    if (auto* dirs = qobject_cast<drives::DirsWindow*>(record.TreeClient.data())) return dirs;
-    for (core::WindowListNode* node : core::TheProgram().windows.newestFirst())
-        if (node->record && node->record->WindowKind == vdl::WK_TREE)
-            if (auto* dirs = qobject_cast<drives::DirsWindow*>(node->record->TreeClient.data())) return dirs;
-    return nullptr;
+    static DriveTreesSource source;
+    return source;
 }
 
 // A node of the dialog's own with the branch below it as far as it has been read.
@@ -117,8 +113,8 @@ public:
     void reject() override;
 
 private:
-    void copyDrives(const drives::DirsWindow* dirs);
-    void copyTrees(const drives::DirsWindow* dirs);
+    void copyDrives(const files::DriveTreesView& dirs);
+    void copyTrees(const files::DriveTreesView& dirs);
     void showPath(const std::string& path);
     void onDriveEnter(ui::ItemRecord* drive);
     void onDriveSelection();
@@ -137,7 +133,7 @@ private:
     ui::Container* drives_ = nullptr;
     ui::Container* tree_ = nullptr;
     std::unique_ptr<ui::BytesEntry> path_;
-    drives::TreeReadOptions options_;
+    files::TreeReadOptions options_;
     std::map<std::string, ui::ItemRecord*> roots_;  // by mount point
     std::set<const ui::ItemRecord*> reading_;        // branches whose read is on its way
     bool initialising_ = true;
@@ -160,7 +156,7 @@ DestinationDialog::DestinationDialog(QWidget* owner, core::WindowRecord& source,
     own_.SortKey = setup.TreeSortKey;
     own_.SortDescending = setup.TreeSortOrder;
     own_.CaseSensitiveSort = setup.CaseSensitiveSort;
-    own_.ColumnLayout = drives::DefaultDriveColumnLayout();
+    own_.ColumnLayout = files::DefaultDriveColumnLayout();
     drives_->setView(ui::Container::View::Icon);
     tree_->setSelectionStyle(ui::Container::SelectionStyle::Single);
     tree_->setView(ui::Container::View::Tree, setup.TreeView != 2);
@@ -168,23 +164,23 @@ DestinationDialog::DestinationDialog(QWidget* owner, core::WindowRecord& source,
     options_.searchAttributes = setup.SearchAttributes;
     options_.icon = ui::StockIcons::get().FolderIcon;
 
-    const drives::DirsWindow* dirs = TheDirsWindow(source);
+    const std::optional<files::DriveTreesView> dirs = TreesSource() ? TreesSource()() : std::nullopt;
     if (dirs) {
-        const core::WindowRecord& d = dirs->record();
+        const core::WindowRecord& d = *dirs->record;
         own_.SortKey = d.SortKey;
         own_.SortDescending = d.SortDescending;
         own_.CaseSensitiveSort = d.CaseSensitiveSort;
         own_.ColumnLayout = d.ColumnLayout;
-        options_ = dirs->readOptions();
+        options_ = dirs->options;
         const uint32_t mask = ui::CnrMask::CMA_FLWINDOWATTR | ui::CnrMask::CMA_LINESPACING;
-        drives_->applySettings(dirs->drivesContainer()->settings(), mask);
-        tree_->applySettings(dirs->treeContainer()->settings(), mask);
+        drives_->applySettings(dirs->drives->settings(), mask);
+        tree_->applySettings(dirs->tree->settings(), mask);
     }
-    drives::BuildDriveColumns(drives_, own_.ColumnLayout);
+    files::BuildDriveColumns(drives_, own_.ColumnLayout);
     files::ApplyTreeSort(tree_, own_);
     if (dirs) {
-        copyDrives(dirs);
-        copyTrees(dirs);
+        copyDrives(*dirs);
+        copyTrees(*dirs);
     }
 
     ui::NameControlsById(this, DLG_DESTINATION);
@@ -204,24 +200,24 @@ DestinationDialog::DestinationDialog(QWidget* owner, core::WindowRecord& source,
     initialising_ = false;
 }
 
-void DestinationDialog::copyDrives(const drives::DirsWindow* dirs)
+void DestinationDialog::copyDrives(const files::DriveTreesView& dirs)
 {
     std::vector<std::unique_ptr<ui::ItemRecord>> records;
-    for (const ui::ItemRecord* r : dirs->drivesContainer()->records()) records.push_back(drives::CopyDriveRecord(*r));
+    for (const ui::ItemRecord* r : dirs.drives->records()) records.push_back(files::CopyDriveRecord(*r));
     drives_->insertRecords(std::move(records));
     drives_->deselectAll();
-    if (ui::ItemRecord* r = drives::FindDriveRecord(drives_, dirs->currentDrive()))
+    if (ui::ItemRecord* r = files::FindDriveRecord(drives_, dirs.currentDrive))
         drives_->setEmphasis(r, ui::Emphasis::InUse, true);
 }
 
-void DestinationDialog::copyTrees(const drives::DirsWindow* dirs)
+void DestinationDialog::copyTrees(const files::DriveTreesView& dirs)
 {
-    const ui::Container* from = dirs->treeContainer();
+    const ui::Container* from = dirs.tree;
     for (const ui::ItemRecord* original : from->records()) {
         ui::ItemRecord* root = tree_->insertRecord(CopyTreeNode(*original), nullptr, ui::Container::Position::Last);
         roots_[root->fullPath()] = root;
     }
-    const auto shown = roots_.find(dirs->currentDrive());
+    const auto shown = roots_.find(dirs.currentDrive);
     if (shown == roots_.end()) return;
     showTree(shown->second);
     for (const ui::ItemRecord* original : from->records())
@@ -236,7 +232,7 @@ void DestinationDialog::showPath(const std::string& path)
 
 void DestinationDialog::showTree(ui::ItemRecord* root)
 {
-    tree_->setFilter([root](const ui::ItemRecord& r) { return drives::SameDriveFilter(r, root); });
+    tree_->setFilter([root](const ui::ItemRecord& r) { return files::SameDriveFilter(r, root); });
     tree_->expand(root);
 }
 
@@ -275,15 +271,15 @@ void DestinationDialog::buildTree(ui::ItemRecord* drive)
     core::Program& program = core::TheProgram();
     if (!program.service) return;
     ui::ItemRecord* root =
-        tree_->insertRecord(drives::MakeDriveTreeRoot(mount, kind, ui::StockIcons::get().FolderIcon), nullptr,
+        tree_->insertRecord(files::MakeDriveTreeRoot(mount, kind, ui::StockIcons::get().FolderIcon), nullptr,
                             ui::Container::Position::First);
     roots_[mount] = root;
-    tree_->setFilter([root](const ui::ItemRecord& r) { return drives::SameDriveFilter(r, root); });
+    tree_->setFilter([root](const ui::ItemRecord& r) { return files::SameDriveFilter(r, root); });
     struct Built {
-        drives::TreeRead read;
+        files::TreeRead read;
         bool notReady = false;
     };
-    const drives::TreeReadOptions options = options_;
+    const files::TreeReadOptions options = options_;
     program.service->post(
         vdl::SM_BUILDDIALOGTREE, this,
         [mount, kind, options](core::ServiceContext&) {
@@ -291,7 +287,7 @@ void DestinationDialog::buildTree(ui::ItemRecord* drive)
             // The time-limited space query is the probe, as for the directory window's trees.
             const platform::DriveSpace space = platform::QueryDriveSpace(mount);
             built.notReady = !space.answered && space.rc == platform::ERROR_NOT_READY;
-            if (!built.notReady) built.read = drives::ReadSubdirectories(mount, kind, options);
+            if (!built.notReady) built.read = files::ReadSubdirectories(mount, kind, options);
             return built;
         },
         [this, root, mount, kind](Built built) {
@@ -326,11 +322,11 @@ void DestinationDialog::onTreeExpanded(ui::ItemRecord* node)
     reading_.insert(node);
     const std::string path = node->fullPath();
     const uint16_t kind = x.DriveKind;
-    const drives::TreeReadOptions options = options_;
+    const files::TreeReadOptions options = options_;
     program.service->post(
         vdl::SM_REFRESHBRANCH, this,
-        [path, kind, options](core::ServiceContext&) { return drives::ReadSubdirectories(path, kind, options); },
-        [this, node, path](drives::TreeRead read) {
+        [path, kind, options](core::ServiceContext&) { return files::ReadSubdirectories(path, kind, options); },
+        [this, node, path](files::TreeRead read) {
             reading_.erase(node);
             // The node may have gone with its drive's tree meanwhile.
             if (!HoldsRecord(tree_, node, path)) return;
@@ -384,7 +380,7 @@ void DestinationDialog::finish(const std::string& path, const std::string& mount
         done(kAccepted);
         return;
     case DestinationOutcome::NotReady:
-        shell::ShowMessage(this, drives::NotReadyMessageOfDrive(drives_, mount));
+        shell::ShowMessage(this, files::NotReadyMessageOfDrive(drives_, mount));
         break;
     case DestinationOutcome::CreateFailed:
         shell::ShowOperationMessage(this, shell::MSG_CREATE_DIRECTORY_FAILED, path, check.rc);
@@ -412,5 +408,7 @@ bool RunDestinationDialog(QWidget* owner, core::WindowRecord& record, int operat
     DestinationDialog dialog(owner, record, operationCode);
     return dialog.exec() == kAccepted;
 }
+
+void SetDriveTreesSource(DriveTreesSource source) { TreesSource() = std::move(source); }
 
 }  // namespace ops

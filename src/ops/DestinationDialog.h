@@ -1,12 +1,17 @@
 // The Copy/Move Destination dialog (5800): the drives row and the directory tree of the Drives
 // and Directory window, and the destination path. Run by Move, Copy and archive Extract.
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
 
 namespace core {
 struct WindowRecord;
+}
+namespace files {
+struct DriveTreesView;
 }
 
 namespace ops {
@@ -21,5 +26,9 @@ inline constexpr int ARCHIVE_EXTRACT_DIALOG = 5014;
 // not be used (the message was shown). `operationCode` (OP_COPY, OP_MOVE or the archive
 // extract code) gives the title.
 bool RunDestinationDialog(QWidget* owner, core::WindowRecord& record, int operationCode);
+
+// The Drives and Directory window's drives and trees the dialog starts from; set at start-up.
+using DriveTreesSource = std::function<std::optional<files::DriveTreesView>()>;
+void SetDriveTreesSource(DriveTreesSource source);
 
 }  // namespace ops

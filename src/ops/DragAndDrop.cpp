@@ -1,6 +1,5 @@
 #include "ops/DragAndDrop.h"
 
-#include "drives/DirsWindow.h"
 #include "ops/DropRules.h"
 #include "ops/FileOperation.h"
 #include "ops/Walker.h"
@@ -20,12 +19,18 @@
 namespace ops {
 namespace {
 
+DriveLister& Lister()
+{
+    static DriveLister lister;
+    return lister;
+}
+
 // The directory a drop on `target` goes to: a directory record itself (tree nodes and drives
 // are directories), else the file window's directory; empty when there is none.
 std::string DropDirectory(shell::ChildWindow& window, const ui::ItemRecord* target)
 {
     if (target && target->isDirectory() && !target->isUpDir()) return target->fullPath();
-    if (qobject_cast<drives::DirsWindow*>(&window)) return {};
+    if (window.kind() == vdl::WK_TREE) return {};
     return window.record().WindowPath;
 }
 
@@ -59,8 +64,7 @@ Qt::DropAction DragOver(shell::ChildWindow& window, ui::Container& container, ui
             request.overFirstItem = !paths.empty() && paths.front() == target->fullPath();
     }
     if (!paths.empty()) {
-        drives::DirsWindow* dirs = drives::TheDirsWindow();
-        const std::vector<platform::Drive> listed = dirs ? dirs->listedDrives() : std::vector<platform::Drive>{};
+        const std::vector<platform::Drive> listed = Lister() ? Lister()() : std::vector<platform::Drive>{};
         request.sourceRemovable = OnRemovableDrive(listed, paths.front());
         request.targetRemovable = OnRemovableDrive(listed, DropDirectory(window, target));
     }
@@ -125,5 +129,7 @@ void Drop(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* 
 }  // namespace
 
 void InstallDragAndDrop() { shell::SetDragAndDropHandlers({DragOver, Drop}); }
+
+void SetDriveLister(DriveLister lister) { Lister() = std::move(lister); }
 
 }  // namespace ops

@@ -8,7 +8,6 @@
 #include "core/Program.h"
 #include "core/ServiceThread.h"
 #include "core/WindowRecord.h"
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "ops/DestinationDialog.h"
@@ -16,7 +15,6 @@
 #include "ops/TreeCount.h"
 #include "ops/TimeLeft.h"
 #include "ops/Walker.h"
-#include "ops/WindowUpdates.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
@@ -98,6 +96,12 @@ DestinationChooser& Chooser()
     return chooser;
 }
 
+std::function<void()>& EndListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
 // What the GUI thread keeps of the request; touched on the GUI thread only (the worker only
 // passes the pointer on to the closures it hands over).
 struct GuiSide {
@@ -106,11 +110,10 @@ struct GuiSide {
     std::string destination;
     std::vector<OperationItem> items;
     std::vector<QPointer<QObject>> toRefresh;
-    // Records of finished items waiting to go into the destination window together: one
-    // insertion into a window of 100,000 records costs as much as a batch of them.
-    QPointer<files::FileWindow> insertInto;
-    std::vector<std::unique_ptr<ui::ItemRecord>> toInsert;
-    bool insertTimed = false;
+    // Changes of finished items waiting to be told together: a window of 100,000 records
+    // takes a batch in one insertion that costs as much as one record.
+    std::vector<core::DirectoryChange> toPublish;
+    bool publishTimed = false;
 };
 
 // The files and bytes of a request, counted on a thread of their own while it already runs.
@@ -310,95 +313,50 @@ ConfirmAnswer RunConfirm(QWidget* owner, const std::vector<OperationItem>& items
     return answer;
 }
 
-// GUI thread: the record of `path` leaves the window the request came from.
-void RemoveSourceRecord(shell::ChildWindow* source, const std::string& path)
+// GUI thread: the changes waiting are told to the windows.
+void PublishWaiting(GuiSide& gui)
 {
-    if (!source) return;
-    auto* window = qobject_cast<files::FileWindow*>(source);
-    if (!window) return;
-    std::vector<ui::ItemRecord*> gone;
-    for (ui::ItemRecord* r : window->container()->records())
-        if (r->fullPath() == path) gone.push_back(r);
-    window->container()->removeRecords(gone);
+    std::vector<core::DirectoryChange> changes = std::move(gui.toPublish);
+    gui.toPublish.clear();
+    core::TheProgram().directoryChanges.publish(changes);
 }
 
-// GUI thread: the windows follow one item: its target appears where it was written; the
-// source side changes only for an item that is done.
-void InsertWaitingRecords(GuiSide& gui)
+// The changes of finished items reach the windows at most a tenth of a second after their
+// items, in batches, in their order.
+void Publish(const std::shared_ptr<GuiSide>& gui, core::DirectoryChange&& change)
 {
-    // A file written twice (replaced by a later item) is shown once, as it is now.
-    std::unordered_set<std::string> seen;
-    std::vector<std::unique_ptr<ui::ItemRecord>> latest;
-    for (auto it = gui.toInsert.rbegin(); it != gui.toInsert.rend(); ++it)
-        if (seen.insert((*it)->fullPath()).second) latest.push_back(std::move(*it));
-    gui.toInsert.clear();
-    if (gui.insertInto) InsertRefreshedAll(gui.insertInto->container(), std::move(latest));
-}
-
-// The records of finished items reach the destination window at most a tenth of a second
-// after their items, in batches.
-void InsertLater(const std::shared_ptr<GuiSide>& gui, files::FileWindow* shown, files::ListingBatch&& batch)
-{
-    if (shown != gui->insertInto) {
-        InsertWaitingRecords(*gui);
-        gui->insertTimed = false;  // the timer went with the other window, or goes off empty
-    }
-    gui->insertInto = shown;
-    files::ResolveListingIcons(batch);
-    for (auto& record : batch.records) gui->toInsert.push_back(std::move(record));
-    if (gui->insertTimed) return;
-    gui->insertTimed = true;
-    QTimer::singleShot(100, shown, [weak = std::weak_ptr<GuiSide>(gui)] {
+    gui->toPublish.push_back(std::move(change));
+    if (gui->publishTimed) return;
+    gui->publishTimed = true;
+    QTimer::singleShot(100, qApp, [weak = std::weak_ptr<GuiSide>(gui)] {
         if (const std::shared_ptr<GuiSide> side = weak.lock()) {
-            side->insertTimed = false;
-            InsertWaitingRecords(*side);
+            side->publishTimed = false;
+            PublishWaiting(*side);
         }
     });
 }
 
-// `directory` is the item's type as the walk found it.
-void FollowItem(const std::shared_ptr<GuiSide>& side, size_t index, bool done, bool directory, const std::string& target,
-                files::ListingBatch* targetRecord)
+// `directory` is the item's type as the walk found it; `targetChange` the addition of its
+// target, with its entry when a window shows the destination.
+void FollowItem(const std::shared_ptr<GuiSide>& side, size_t index, bool done, bool directory,
+                std::optional<core::DirectoryChange> targetChange)
 {
     GuiSide& gui = *side;
     const OperationItem& item = gui.items[index];
-    if (targetRecord && !targetRecord->records.empty())
-        if (files::FileWindow* shown = FindFileWindow(platform::ParentDirectory(target)))
-            InsertLater(side, shown, std::move(*targetRecord));
-    const core::DirectoryChanges& changes = core::TheProgram().directoryChanges;
     // Also a directory made for an item that stopped part way: it is on the disk.
-    if (gui.operation != Operation::Delete && !target.empty())
-        changes.publish(core::DirectoryChange::added(target, directory));
+    if (targetChange) Publish(side, std::move(*targetChange));
     if (!done) return;
-    if (gui.operation != Operation::Copy) {
-        if (directory)
-            if (files::FileWindow* own = FindFileWindow(item.path))
-                if (QMdiSubWindow* frame = own->frame())
-                    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-        RemoveSourceRecord(gui.source.data(), item.path);
-        changes.publish(core::DirectoryChange::removed(item.path, directory));
-    }
+    if (gui.operation != Operation::Copy) Publish(side, core::DirectoryChange::removed(item.path, directory));
     if (gui.operation != Operation::Delete && directory && item.fileWindow) gui.toRefresh.push_back(item.fileWindow);
 }
 
 // GUI thread: the end of a request. OperationBusy is already clear.
 void FinishRequest(GuiSide& gui, bool aborted, bool updateWindows)
 {
-    InsertWaitingRecords(gui);
+    PublishWaiting(gui);
     if (gui.source) gui.source->record().OperationCode = aborted ? OP_ABORT : 0;
-    if (updateWindows) {
-        // The destination's counts follow the records that arrived there (also when the items
-        // came from another program).
-        if (gui.operation != Operation::Delete)
-            if (files::FileWindow* shown = FindFileWindow(gui.destination))
-                files::ShowSelectionSummary(shown->container(), 1);
-    }
-    if (updateWindows && gui.source)
-        if (auto* window = qobject_cast<files::FileWindow*>(gui.source.data()))
-            files::ShowSelectionSummary(window->container(), 1);
     // Also after a drop from another program, which has no source window.
-    if (updateWindows)
-        if (drives::DirsWindow* dirs = drives::TheDirsWindow()) dirs->showDriveInfo(dirs->currentDrive(), false);
+    if (updateWindows && EndListener()) EndListener()();
     // The windows of copied directories are listed again only now, each a listing of its own.
     for (const QPointer<QObject>& w : gui.toRefresh)
         if (auto* window = qobject_cast<files::FileWindow*>(w.data())) files::PostListDirectory(window, window->spec());
@@ -484,15 +442,9 @@ bool StartRequest(RequestSpec spec)
     const bool confirm = operation == Operation::Delete &&
                          (setup.OptionFlags & (items.front().directory ? core::OPT_CONFIRM_DIRECTORY_DELETE
                                                                        : core::OPT_CONFIRM_FILE_DELETE));
-    // The window that shows the destination is looked up once; its records come read on the
-    // request's thread.
-    bool destinationShown = false;
-    bool icons = false;
-    if (operation != Operation::Delete)
-        if (files::FileWindow* shown = FindFileWindow(destination)) {
-            destinationShown = true;
-            icons = files::WantsIcons(shown->record());
-        }
+    // Whether a window shows the destination is asked once; the entries it is told of come
+    // read on the request's thread.
+    const bool destinationShown = operation != Operation::Delete && core::TheProgram().directoryChanges.shown(destination);
 
     auto gui = std::make_shared<GuiSide>();
     gui->source = spec.source;
@@ -556,12 +508,14 @@ bool StartRequest(RequestSpec spec)
             // part way: the window shows what is on the disk.
             const bool targetMade = result.done || (item.directory && operation != Operation::Delete);
             if (!result.done && !(targetMade && !result.target.empty())) continue;
-            std::shared_ptr<files::ListingBatch> targetRecord;
-            if (destinationShown && targetMade && !result.target.empty())
-                targetRecord = std::make_shared<files::ListingBatch>(ReadEntryRecord(result.target, icons));
-            context.deliver([gui, index, done = result.done, directory = item.directory, target = result.target,
-                             targetRecord, frozen] {
-                FollowItem(gui, index, done, directory, target, targetRecord.get());
+            std::optional<core::DirectoryChange> targetChange;
+            if (operation != Operation::Delete && !result.target.empty())
+                targetChange = destinationShown
+                                   ? core::DirectoryChange::withEntry(core::DirectoryChange::Kind::Added, result.target, item.directory)
+                                   : core::DirectoryChange::added(result.target, item.directory);
+            context.deliver([gui, index, done = result.done, directory = item.directory,
+                             targetChange = std::move(targetChange), frozen]() mutable {
+                FollowItem(gui, index, done, directory, std::move(targetChange));
             });
         }
         walkEnded.store(true);
@@ -604,6 +558,13 @@ DestinationChooser SetDestinationChooser(DestinationChooser chooser)
 {
     DestinationChooser previous = std::move(Chooser());
     Chooser() = std::move(chooser);
+    return previous;
+}
+
+std::function<void()> SetRequestEndListener(std::function<void()> listener)
+{
+    std::function<void()> previous = std::move(EndListener());
+    EndListener() = std::move(listener);
     return previous;
 }
 

@@ -82,4 +82,8 @@ using DestinationChooser = std::function<bool(QWidget* owner, core::WindowRecord
 DestinationChooser SetDestinationChooser(DestinationChooser chooser);
 bool ChooseDestination(QWidget* owner, core::WindowRecord& record, int operationCode);
 
+// GUI thread: called when a copy, move or delete that changed the disk has ended (the drive's
+// figures follow). Returns the listener it replaces.
+std::function<void()> SetRequestEndListener(std::function<void()> listener);
+
 }  // namespace ops

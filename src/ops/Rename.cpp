@@ -81,12 +81,4 @@ std::string EditResultMessage(const std::string& verb, const std::string& from, 
            core::AbbreviatePath(to, shell::kMessagePathMaximum);
 }
 
-std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to)
-{
-    if (path == from) return to;
-    const std::string prefix = platform::WithTrailingSlash(from);
-    if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    return platform::JoinPath(to, path.substr(prefix.size()));
-}
-
 }  // namespace ops

@@ -33,8 +33,5 @@ bool AttributeTextAccepted(const QString& text);
 // message paths' maximum.
 std::string EditResultMessage(const std::string& verb, const std::string& from, const std::string& to);
 
-// `path` once the directory `from` has become `to`; nothing when `path` is neither `from` nor
-// inside it.
-std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to);
 
 }  // namespace ops

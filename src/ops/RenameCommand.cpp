@@ -8,13 +8,11 @@
 #include "core/ServiceThread.h"
 #include "core/WindowList.h"
 #include "core/WindowRecord.h"
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/Sorting.h"
 #include "ops/RecordSearch.h"
 #include "ops/Rename.h"
-#include "ops/WindowUpdates.h"
 #include "platform/FileService.h"
 #include "platform/PathText.h"
 #include "platform/ReturnCodes.h"
@@ -54,56 +52,6 @@ std::string ShownBytes(const ui::ItemRecord& record)
     return QFile::encodeName(shown).toStdString();
 }
 
-// The window's Refresh: its directory listed again (after the request that asks for it).
-void RefreshFileWindow(files::FileWindow* window) { files::PostListDirectory(window, window->spec()); }
-
-// File windows showing the renamed directory or a directory inside it show it under its new path.
-void FollowDirectoryInFileWindows(const std::string& from, const std::string& to)
-{
-    core::Program& program = core::TheProgram();
-    for (core::WindowListNode* node : program.windows.newestFirst()) {
-        if (!node->record || node->record->WindowKind != vdl::WK_FILE) continue;
-        auto* window = qobject_cast<files::FileWindow*>(node->record->Client.data());
-        const std::optional<std::string> moved = window ? PathAfterMove(window->record().WindowPath, from, to) : std::nullopt;
-        if (!moved) continue;
-        window->record().WindowPath = *moved;
-        if (window->record().ListNode) window->record().ListNode->name = window->spec();
-        files::PostListDirectory(window, window->spec());
-    }
-}
-
-// Other file windows of the directories the entry left and entered are listed again.
-void RefreshOtherWindows(const std::string& from, const std::string& to, const shell::ChildWindow* except)
-{
-    const std::string left = platform::ParentDirectory(from), entered = platform::ParentDirectory(to);
-    for (const std::string& directory : {left, entered}) {
-        files::FileWindow* other = FindFileWindow(directory);
-        if (other && other != except) RefreshFileWindow(other);
-        if (left == entered) break;
-    }
-}
-
-// The record after its entry was renamed, as far as this window still shows it.
-void ShowRenamed(shell::ChildWindow& window, ui::Container& container, ui::ItemRecord* record, const EditRequest& request)
-{
-    const std::string& to = request.target.path;
-    auto* files = qobject_cast<files::FileWindow*>(&window);
-    if (request.directory) FollowDirectoryInFileWindows(request.from, to);
-    if (!files) return;
-    const bool sameDirectory = platform::ParentDirectory(request.from) == platform::ParentDirectory(to);
-    if (request.target.refreshWindow || (!request.shownAsPath && !sameDirectory)) {
-        RefreshFileWindow(files);  // the listing shows where the entry went
-        return;
-    }
-    if (!HoldsRecord(&container, record, request.from)) return;
-    record->FileName = platform::LastComponent(to);
-    record->setFullPath(to);
-    if (request.shownAsPath) record->setDisplayText(ui::ShownName(request.newBytes));
-    else if (record->hasExtra()) record->setDisplayText(QString());  // the name's text again
-    container.invalidate(record);
-    files::ApplySort(&container, window.record());
-}
-
 void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> container, ui::ItemRecord* record,
              const EditRequest& request, int rc)
 {
@@ -121,13 +69,14 @@ void Deliver(QPointer<shell::ChildWindow> window, QPointer<ui::Container> contai
         return;
     }
     shell::SetInfoBarMessage(ui::ShownName(EditResultMessage(request.clone ? "CLONED " : "RENAMED ", request.from, to)));
-    RefreshOtherWindows(request.from, to, window);
-    if (request.clone) {
-        // The entry keeps its name; the listing shows the copy.
-        if (auto* files = qobject_cast<files::FileWindow*>(window.data())) RefreshFileWindow(files);
-        return;
+    auto* files = qobject_cast<files::FileWindow*>(window.data());
+    // The listing shows where a path typed into the window took the entry.
+    if (files && !request.clone && request.target.refreshWindow) files::PostListDirectory(files, files->spec());
+    // The record shows the path as it was typed.
+    if (!request.clone && request.shownAsPath && HoldsRecord(container, record, to)) {
+        record->setDisplayText(ui::ShownName(request.newBytes));
+        container->invalidate(record);
     }
-    ShowRenamed(*window, *container, record, request);
 }
 
 // The container's reallocate-text hook: the record keeps its text here; the rename or clone
@@ -199,8 +148,10 @@ void RegisterRenameAndClone(core::CommandRegistry& registry)
                       OpenEdit(w, w.container(), ui::ItemsOf(t), true);
                   })});
     registry.add({.id = CMD_RENAME, .kinds = {WK_TREE}, .via = core::CommandVia::Tree, .selectionContainer = ID_DIRSBOX,
-                  .handler = core::OnClient<drives::DirsWindow>([](drives::DirsWindow& d, core::CommandTarget& t) {
-                      OpenEdit(d, d.treeContainer(), ui::ItemsOf(t), false);
+                  .handler = core::OnClient<shell::ChildWindow>([](shell::ChildWindow& d, core::CommandTarget& t) {
+                      // The tree's own container holds the chain's node.
+                      const std::vector<ui::ItemRecord*> chain = ui::ItemsOf(t);
+                      if (!chain.empty() && chain.front()) OpenEdit(d, chain.front()->Container, chain, false);
                   })});
 }
 

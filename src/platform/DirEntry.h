@@ -26,6 +26,7 @@ struct DirEntry {
     // A link: size, time and attributes are its target's when it has one.
     bool isSymlink() const { return type == EntryType::Symlink; }
     bool isDirectory() const;  // the FILE_DIRECTORY bit: also a link to a directory
+    bool operator==(const DirEntry&) const = default;
 };
 
 // The type of an entry from its st_mode (lstat, so links stay links).

@@ -46,4 +46,12 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to)
+{
+    if (path == from) return to;
+    const std::string prefix = WithTrailingSlash(from);
+    if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    return JoinPath(to, path.substr(prefix.size()));
+}
+
 }  // namespace platform

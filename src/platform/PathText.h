@@ -1,5 +1,6 @@
 // Small path helpers (byte strings, '/' separators).
 #pragma once
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -22,5 +23,9 @@ std::string WithTrailingSlash(const std::string& path);
 
 // True when the path names a directory (links followed).
 bool IsDirectory(const std::string& path);
+
+// `path` once the directory `from` has become `to`; nothing when `path` is neither `from` nor
+// inside it.
+std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to);
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include "core/CommandRegistry.h"
 #include "core/Program.h"
 #include "core/WindowRecord.h"
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "resources/ContextMenus.h"
 #include "resources/VDL.h"
@@ -21,16 +20,17 @@ namespace {
 
 using core::CommandVia;
 
-drives::DirsWindow* TheDirsWindow()
+// The Drives and Directory window, whose selected drives a search searches.
+shell::ChildWindow* TheDirsWindow()
 {
     shell::MainWindow* main = shell::MainWindow::instance();
     QMdiSubWindow* frame = main ? main->dirsFrame() : nullptr;
-    return frame ? qobject_cast<drives::DirsWindow*>(frame->widget()) : nullptr;
+    return frame ? qobject_cast<shell::ChildWindow*>(frame->widget()) : nullptr;
 }
 
 void FindWithDialog(QWidget* owner)
 {
-    drives::DirsWindow* dirs = TheDirsWindow();
+    shell::ChildWindow* dirs = TheDirsWindow();
     if (!dirs || RunFindDialog(owner) != 0) return;
     OpenFindWindow(*dirs);
 }
@@ -42,7 +42,7 @@ void FindDuplicate(const std::vector<ui::ItemRecord*>& chain)
     if (chain.empty()) return;
     // Kept in the setup, so that the next Find dialog starts with it.
     core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, chain.front()->FileName);
-    if (drives::DirsWindow* dirs = TheDirsWindow()) OpenFindWindow(*dirs);
+    if (shell::ChildWindow* dirs = TheDirsWindow()) OpenFindWindow(*dirs);
 }
 
 void RegisterFindCommands(core::CommandRegistry& registry)

@@ -4,7 +4,6 @@
 #include "core/OperationState.h"
 #include "core/Program.h"
 #include "core/TextHelpers.h"
-#include "drives/DirsWindow.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/Sorting.h"
@@ -116,7 +115,7 @@ ui::PmRect FindWindowRect(const core::Swp& remembered, const ui::PmRect* dirsFra
     return {x, 0, std::max(1, clientWidth - x), clientHeight};
 }
 
-files::FileWindow* OpenFindWindow(drives::DirsWindow& dirs)
+files::FileWindow* OpenFindWindow(shell::ChildWindow& dirs)
 {
     std::vector<std::string> roots;
     for (const ui::ItemRecord* drive : dirs.selectionChain(vdl::ID_DRIVESBOX)) roots.push_back(drive->fullPath());

@@ -10,8 +10,8 @@
 
 class QWidget;
 
-namespace drives {
-class DirsWindow;
+namespace shell {
+class ChildWindow;
 }
 namespace files {
 class FileWindow;
@@ -22,7 +22,7 @@ namespace viewer {
 // Opens the result window for the drives selected in the drive row of `dirs` and starts the
 // search with the setup's FindSpec and FindAttributes. Without a selected drive it shows
 // "No drive selected." and opens nothing. The program is busy until the search ends.
-files::FileWindow* OpenFindWindow(drives::DirsWindow& dirs);
+files::FileWindow* OpenFindWindow(shell::ChildWindow& dirs);
 // The same for `roots` (the drives' mount points or any directories), searched in that order;
 // `owner` owns the messages.
 files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>& roots);

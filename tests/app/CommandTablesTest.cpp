@@ -4,7 +4,7 @@
 // (with a handler, or reporting that the command is not built yet).
 #include "app/Startup.h"
 #include "drives/Commands.h"
-#include "drives/DriveRecords.h"
+#include "files/DriveRecords.h"
 #include "files/Commands.h"
 #include "files/ContextMenu.h"
 #include "ops/Commands.h"
@@ -111,7 +111,7 @@ TEST_F(Registered, EachWindowTakesEveryIdItsContextMenusOffer)
         platform::Drive d;
         d.mountPoint = "/mnt";
         d.kind = kind;
-        driveRecords.push_back(drives::MakeDriveRecord(d));
+        driveRecords.push_back(files::MakeDriveRecord(d));
     }
     struct Shown {
         WindowKind kind;

@@ -3,8 +3,8 @@
 #include "../fixtures/DataFileBuilder.h"
 #include "drives/DirsWindow.h"
 #include "resources/ContextMenus.h"
-#include "drives/DriveRecords.h"
-#include "drives/TreeReader.h"
+#include "files/DriveRecords.h"
+#include "files/TreeReader.h"
 #include "files/Fastpath.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
@@ -147,7 +147,7 @@ struct DirsFixture : ::testing::Test {
         d.mountPoint = mountPoint;
         d.kind = kind;
         d.fsType = "ext4";
-        return dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(d));
+        return dirs->drivesContainer()->insertRecord(files::MakeDriveRecord(d));
     }
     void writeDataFile(const fixtures::DataFileBuilder& b) const
     {
@@ -165,7 +165,7 @@ struct DirsFixture : ::testing::Test {
         EXPECT_EQ(selected->fullPath(), directory);
         EXPECT_FALSE(selected->has(ui::Emphasis::Filtered));
         for (ItemRecord* p = selected->ParentRecord; p; p = p->ParentRecord) EXPECT_TRUE(treeBox->isExpanded(p)) << p->fullPath();
-        ItemRecord* drive = drives::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
+        ItemRecord* drive = files::FindDriveRecord(dirs->drivesContainer(), dirs->currentDrive());
         EXPECT_NE(drive, nullptr);
         if (drive) EXPECT_TRUE(drive->has(ui::Emphasis::InUse));
         EXPECT_EQ(dirs->selectionChain(vdl::ID_DRIVESBOX), std::vector<ItemRecord*>{drive});
@@ -262,11 +262,11 @@ TEST_F(DirsFixture, FirstLevelDoesNotOpenTheMountPointsOfOtherDrives)
     fakeDrive(path("alpha"));
     fixtures::SlowDirectories standIn;
     standIn.slow(path("alpha"), std::chrono::milliseconds(0));  // counts its reads
-    const uint64_t reads = drives::DirectoryReads();
+    const uint64_t reads = files::DirectoryReads();
     ItemRecord* root = choose(fakeDrive(path()));
     ASSERT_NE(root, nullptr);
     settle();  // gamma, without subdirectories by its link count, is looked into after the tree is shown
-    EXPECT_EQ(drives::DirectoryReads() - reads, 3u) << "the root, beta and gamma";
+    EXPECT_EQ(files::DirectoryReads() - reads, 3u) << "the root, beta and gamma";
     EXPECT_EQ(standIn.reads(path("alpha")), 0);
     ItemRecord* alpha = Child(root, "alpha");
     ASSERT_NE(alpha, nullptr);
@@ -300,7 +300,7 @@ TEST_F(DirsFixture, DrivesListedWithKindIconsAndDetailsFigures)
     std::vector<QString> titles;
     for (const auto& c : box->columns()) titles.push_back(c.title);
     EXPECT_EQ(titles, (std::vector<QString>{"Drive", "Free", "Total", "Label", "File System"}));
-    const ItemRecord* root = drives::FindDriveRecord(box, "/");
+    const ItemRecord* root = files::FindDriveRecord(box, "/");
     ASSERT_NE(root, nullptr);
     struct statvfs vfs {};
     ASSERT_EQ(statvfs("/", &vfs), 0);
@@ -386,11 +386,11 @@ TEST_F(DirsFixture, FirstLevelWithPlaceholdersOnlyForExpandableDirectories)
     EXPECT_TRUE(alpha->extraOrEmpty().ChildrenRead);
     EXPECT_EQ(Child(alpha, "sub2")->children().size(), 1u);
     EXPECT_TRUE(Child(alpha, "sub1")->children().empty());
-    const uint64_t reads = drives::DirectoryReads();
+    const uint64_t reads = files::DirectoryReads();
     dirs->treeContainer()->collapse(alpha);
     dirs->treeContainer()->expand(alpha);
     settle();
-    EXPECT_EQ(drives::DirectoryReads(), reads) << "a read node expands without reading";
+    EXPECT_EQ(files::DirectoryReads(), reads) << "a read node expands without reading";
 }
 
 TEST_F(DirsFixture, SecondChoiceShowsCachedTreeWithLastSelectionWithoutReading)
@@ -410,9 +410,9 @@ TEST_F(DirsFixture, SecondChoiceShowsCachedTreeWithLastSelectionWithoutReading)
     EXPECT_TRUE(root->has(ui::Emphasis::Filtered));
     EXPECT_FALSE(otherRoot->has(ui::Emphasis::Filtered));
 
-    const uint64_t reads = drives::DirectoryReads();
+    const uint64_t reads = files::DirectoryReads();
     EXPECT_EQ(choose(first), root) << "the same nodes, not a new tree";
-    EXPECT_EQ(drives::DirectoryReads(), reads);
+    EXPECT_EQ(files::DirectoryReads(), reads);
     EXPECT_TRUE(gamma->has(ui::Emphasis::Selected));
     EXPECT_TRUE(otherRoot->has(ui::Emphasis::Filtered));
     EXPECT_FALSE(root->has(ui::Emphasis::Filtered));
@@ -420,7 +420,7 @@ TEST_F(DirsFixture, SecondChoiceShowsCachedTreeWithLastSelectionWithoutReading)
     // Refresh re-reads the shown drive and keeps the other drive's cached tree.
     dirs->command(vdl::CMD_REFRESH_TREE);
     settle();
-    EXPECT_GT(drives::DirectoryReads(), reads);
+    EXPECT_GT(files::DirectoryReads(), reads);
     ItemRecord* fresh = dirs->driveTreeRoot(path());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(Names(fresh->children()), (std::vector<std::string>{"alpha", "beta", "gamma"}));
@@ -437,10 +437,10 @@ TEST_F(DirsFixture, RemovableDriveIsReadAgain)
     ASSERT_NE(choose(stick), nullptr);
     choose(fixed);
     MakeDirs(tree.path(), {"delta"});
-    const uint64_t reads = drives::DirectoryReads();
+    const uint64_t reads = files::DirectoryReads();
     ItemRecord* root = choose(stick);
     ASSERT_NE(root, nullptr);
-    EXPECT_GT(drives::DirectoryReads(), reads);
+    EXPECT_GT(files::DirectoryReads(), reads);
     EXPECT_EQ(Names(root->children()), (std::vector<std::string>{"alpha", "beta", "delta", "gamma"}));
     EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 2);
 }
@@ -454,10 +454,10 @@ TEST_F(DirsFixture, DirectoryInfoCountsEveryDirectoryWithoutFollowingLinks)
     ASSERT_EQ(symlink("..", (path("alpha/sub2/deep") + "/loop").c_str()), 0);
     ASSERT_EQ(symlink(path("alpha").c_str(), path("link").c_str()), 0);
 
-    drives::TreeReadOptions options;
+    files::TreeReadOptions options;
     options.directoryInfo = true;
     options.searchAttributes = platform::FILE_HIDDEN;
-    drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, options);
+    files::TreeRead read = files::ReadSubdirectories(path(), ui::DriveKinds::Fixed, options);
     ASSERT_EQ(read.rc, 0);
     EXPECT_EQ(Names(read.children), (std::vector<std::string>{"alpha", "beta", "gamma", "link"}));
     const auto find = [&](const std::vector<std::unique_ptr<ItemRecord>>& level, const std::string& name) {
@@ -493,13 +493,13 @@ TEST_F(DirsFixture, OddNamesAndUnreadableDirectories)
     const std::string odd = path() + "/caf\xe9 \n\\name";  // not UTF-8, blank, newline, backslash
     ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((odd + "/inner").c_str(), 0755), 0);
-    drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, {});
+    files::TreeRead read = files::ReadSubdirectories(path(), ui::DriveKinds::Fixed, {});
     const auto it = std::find_if(read.children.begin(), read.children.end(), [&](const auto& r) { return r->fullPath() == odd; });
     ASSERT_NE(it, read.children.end());
     EXPECT_EQ((*it)->displayText(), QStringLiteral("caf\\xE9 \u240A\\name"));  // the bytes as they show
     EXPECT_EQ((*it)->children().size(), 1u);
 
-    EXPECT_NE(drives::ReadSubdirectories(path("missing"), ui::DriveKinds::Fixed, {}).rc, 0);
+    EXPECT_NE(files::ReadSubdirectories(path("missing"), ui::DriveKinds::Fixed, {}).rc, 0);
 }
 
 TEST_F(DirsFixture, KeysInTheTreeGoToTheMainWindow)
@@ -714,7 +714,7 @@ TEST_F(DirsFixture, DriveThatDoesNotAnswerOrFailsItsSpaceQuery)
         ASSERT_FALSE(InfoBar::instance()->isMessageMode());
         ASSERT_EQ(InfoBar::instance()->field(IB_DRIVE_VALUE), other.path());
         shown.clear();
-        const uint64_t reads = drives::DirectoryReads();
+        const uint64_t reads = files::DirectoryReads();
 
         ItemRecord* root = choose(fakeDrive(mount));
         const auto expected = shell::BuildOperationMessage(c.message, mount, c.rc);
@@ -722,7 +722,7 @@ TEST_F(DirsFixture, DriveThatDoesNotAnswerOrFailsItsSpaceQuery)
         EXPECT_EQ(shown, std::vector<std::string>{expected->text});
         EXPECT_EQ(root != nullptr, c.treeBuilt);
         if (c.treeBuilt) EXPECT_EQ(Names(root->children()), (std::vector<std::string>{"inner"}));
-        else EXPECT_EQ(drives::DirectoryReads(), reads) << "no walk of a drive that is not ready";
+        else EXPECT_EQ(files::DirectoryReads(), reads) << "no walk of a drive that is not ready";
         // No figures of the drive shown before.
         EXPECT_TRUE(InfoBar::instance()->isMessageMode());
     }
@@ -749,9 +749,9 @@ TEST_F(DirsFixture, RefreshAfterTheDriveWentAwayKeepsOtherTrees)
     EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 1);
 
     // The next choice shows the other drive's cached tree instead of reading it anew.
-    const uint64_t reads = drives::DirectoryReads();
+    const uint64_t reads = files::DirectoryReads();
     EXPECT_EQ(choose(second), otherRoot);
-    EXPECT_EQ(drives::DirectoryReads(), reads);
+    EXPECT_EQ(files::DirectoryReads(), reads);
     EXPECT_EQ(dirs->treeContainer()->records().size(), startTrees + 1);
 }
 
@@ -774,10 +774,10 @@ TEST_F(DirsFixture, DirectoryInfoCountsOnlyFilesTheSearchAttributesFind)
     for (const Case& c : {Case{0, 1, 1}, Case{FILE_HIDDEN, 2, 1 + 2 + 4}, Case{FILE_SYSTEM, 2, 1 + 8},
                           Case{FILE_HIDDEN | FILE_SYSTEM, 3, 1 + 2 + 4 + 8}}) {
         SCOPED_TRACE(c.attributes);
-        drives::TreeReadOptions options;
+        files::TreeReadOptions options;
         options.directoryInfo = true;
         options.searchAttributes = c.attributes;
-        drives::TreeRead read = drives::ReadSubdirectories(path(), ui::DriveKinds::Fixed, options);
+        files::TreeRead read = files::ReadSubdirectories(path(), ui::DriveKinds::Fixed, options);
         const auto it = std::find_if(read.children.begin(), read.children.end(),
                                      [](const auto& r) { return r->FileName == "counted"; });
         ASSERT_NE(it, read.children.end());

@@ -1,6 +1,6 @@
 // File windows on real directory trees, with the program brought up offscreen.
 #include "drives/DirsWindow.h"
-#include "drives/DriveRecords.h"
+#include "files/DriveRecords.h"
 #include "files/ContextMenu.h"
 #include "files/FileWindow.h"
 #include "files/Listing.h"
@@ -985,7 +985,7 @@ TEST_F(FileWindowFixture, EnterAndGoToDirectoryMarkTheShownDirectoriesInTheTree)
     drive.mountPoint = root;
     drive.kind = platform::DRIVE_FIXED;
     drive.fsType = "ext4";
-    dirs->chooseDrive(dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(drive)));
+    dirs->chooseDrive(dirs->drivesContainer()->insertRecord(files::MakeDriveRecord(drive)));
     ASSERT_TRUE(WaitUntil([&] { return dirs->driveTreeRoot(root) && TheProgram().service->idle(); }));
     settle();
     ui::ItemRecord* top = dirs->driveTreeRoot(root);

@@ -9,6 +9,7 @@
 #include "platform/ReturnCodes.h"
 #include "shell/OperationMessages.h"
 #include "resources/CommandIds.h"
+#include "viewer/FindWindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -369,6 +370,42 @@ TEST_F(ChangeAttributesTest, TreeChangesDatesWithoutTheQuestion)
     ASSERT_EQ(RecordAt(tree, drive() + "/beta"), beta);
     EXPECT_EQ(beta->date(), (ui::ContainerDate{6, 5, 2030}));
     EXPECT_EQ(beta->time(), (ui::ContainerTime{7, 8, 9}));
+}
+
+// The other windows that show a changed entry follow it: the file window of its directory a
+// change made in a find window, and the find window a change made in the file window.
+TEST_F(ChangeAttributesTest, OtherWindowsShowingTheEntryFollow)
+{
+    files::FileWindow* window = openWith({"shared.txt"});
+    ASSERT_NE(window, nullptr);
+    const std::string file = alpha + "/shared.txt";
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "shared.txt");
+    files::FileWindow* found = viewer::OpenFindWindow(dirs, {alpha});
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !viewer::FindRunning(); }, 20000));
+    ASSERT_NE(RecordAt(found->container(), file), nullptr);
+    const LocalDateTime when{2031, 2, 3, 4, 5, 6};
+    const struct {
+        files::FileWindow* from;
+        files::FileWindow* follower;
+        uint32_t attributes;
+        std::string text;
+    } cases[] = {
+        {found, window, platform::FILE_READONLY, "r---"},
+        {window, found, 0u, "----"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui::ItemRecord* record = RecordAt(c.from->container(), file);
+        ASSERT_NE(record, nullptr);
+        change(c.from, {record}, {{c.attributes, when}});
+        ASSERT_EQ(shown.size(), 1u);
+        const ui::ItemRecord* followed = RecordAt(c.follower->container(), file);
+        ASSERT_NE(followed, nullptr);
+        EXPECT_EQ(followed->attributeText(), c.text);
+        EXPECT_EQ(followed->date(), (ui::ContainerDate{3, 2, 2031}));
+        EXPECT_EQ(followed->time(), (ui::ContainerTime{4, 5, 6}));
+    }
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST_F(DestinationDialogTest, TitlesControlsAndATreeOfItsOwn)
             auto* drivesBox = Control<ui::Container>(d, "1050");
             auto* tree = Control<ui::Container>(d, "1051");
             // The drives and the tree read so far, in records of the dialog's own.
-            ui::ItemRecord* driveRecord = drives::FindDriveRecord(drivesBox, drive());
+            ui::ItemRecord* driveRecord = files::FindDriveRecord(drivesBox, drive());
             ASSERT_NE(driveRecord, nullptr);
-            EXPECT_NE(driveRecord, drives::FindDriveRecord(dirs->drivesContainer(), drive()));
+            EXPECT_NE(driveRecord, files::FindDriveRecord(dirs->drivesContainer(), drive()));
             EXPECT_EQ(drivesBox->records().size(), dirs->drivesContainer()->records().size());
             ui::ItemRecord* root = RecordAt(tree, drive());
             ASSERT_NE(root, nullptr);
@@ -86,7 +86,7 @@ TEST_F(DestinationDialogTest, SelectionFillsThePathAndTheNextOpeningShowsTheChoi
         ClickRecord(tree, RecordAt(tree, drive() + "/beta"));
         EXPECT_EQ(typed(d), drive() + "/beta");
         auto* drivesBox = Control<ui::Container>(d, "1050");
-        ClickRecord(drivesBox, drives::FindDriveRecord(drivesBox, drive()));
+        ClickRecord(drivesBox, files::FindDriveRecord(drivesBox, drive()));
         EXPECT_EQ(typed(d), drive() + "/");  // a drive gives its mount point with a '/'
         ClickRecord(tree, RecordAt(tree, drive() + "/alpha"));
         EXPECT_EQ(typed(d), drive() + "/alpha");

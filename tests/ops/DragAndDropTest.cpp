@@ -3,7 +3,7 @@
 // drops from other programs as a bare text/uri-list, and real trees on disk.
 #include "ops/TreeProgramFixture.h"
 #include "core/OperationState.h"
-#include "drives/DriveRecords.h"
+#include "files/DriveRecords.h"
 #include "fixtures/DialogAnswerer.h"
 #include "fixtures/FileContents.h"
 #include "ops/FileOperation.h"
@@ -205,7 +205,7 @@ TEST_F(DragAndDropTest, DropsOnATreeNodeAndOnADrive)
     // tree shows the new directory under the root.
     ui::ItemRecord* subNode = nodeBelow(alpha, alpha + "/sub1");
     ASSERT_NE(subNode, nullptr);
-    ui::ItemRecord* driveRecord = drives::FindDriveRecord(dirs->drivesContainer(), drive());
+    ui::ItemRecord* driveRecord = files::FindDriveRecord(dirs->drivesContainer(), drive());
     ASSERT_NE(driveRecord, nullptr);
     // A drive is a place to drop on, never an item to carry off: it is a whole file system.
     EXPECT_FALSE(pullAway(dirs->drivesContainer(), driveRecord, [](QDrag&, Qt::DropActions) {}));
@@ -254,7 +254,7 @@ TEST_F(DragAndDropTest, ADropFromAnotherProgramCopiesItsFilesByPath)
     for (const std::string& n : names) WriteFile(outside + "/" + n, "from " + n);
     files::FileWindow* target = window("drive/beta");
     // The drop goes to a removable drive: copy is the default.
-    ui::ItemRecord* driveRecord = drives::FindDriveRecord(dirs->drivesContainer(), drive());
+    ui::ItemRecord* driveRecord = files::FindDriveRecord(dirs->drivesContainer(), drive());
     ASSERT_NE(driveRecord, nullptr);
     driveRecord->extra().DriveKind = ui::DriveKinds::Removable;
 
@@ -294,7 +294,7 @@ TEST_F(DragAndDropTest, ADropWithNoDriveShownNamesNoDrive)
     const std::string beta = path("drive/beta");
     WriteFile(path("outside.txt"), "outside");
     files::FileWindow* target = window("drive/beta");
-    dirs->drivesContainer()->removeRecord(drives::FindDriveRecord(dirs->drivesContainer(), drive()));
+    dirs->drivesContainer()->removeRecord(files::FindDriveRecord(dirs->drivesContainer(), drive()));
     dirs->refreshTree();
     waitForService();
     ASSERT_TRUE(dirs->currentDrive().empty());

@@ -1,6 +1,7 @@
 // The rules of in-place rename and clone: the new path from the edited text, the bytes an
 // edited text stands for, the attribute column's rule, the paths of a moved directory.
 #include "ops/Rename.h"
+#include "platform/PathText.h"
 #include "ui/WindowText.h"
 
 #include <QFile>
@@ -82,10 +83,10 @@ TEST(RenameRules, MessagesAndMovedPaths)
     EXPECT_LT(shown.find(" to /d/b"), std::string::npos);
     EXPECT_LT(shown.size(), 7 + longPath.size() + 8);  // the long path abbreviated
 
-    EXPECT_EQ(ops::PathAfterMove("/a/b", "/a/b", "/a/c"), "/a/c");
-    EXPECT_EQ(ops::PathAfterMove("/a/b/x/y", "/a/b", "/a/c"), "/a/c/x/y");
-    EXPECT_EQ(ops::PathAfterMove("/a/bc", "/a/b", "/a/c"), std::nullopt);  // a sibling with the same start
-    EXPECT_EQ(ops::PathAfterMove("/a", "/a/b", "/a/c"), std::nullopt);
+    EXPECT_EQ(platform::PathAfterMove("/a/b", "/a/b", "/a/c"), "/a/c");
+    EXPECT_EQ(platform::PathAfterMove("/a/b/x/y", "/a/b", "/a/c"), "/a/c/x/y");
+    EXPECT_EQ(platform::PathAfterMove("/a/bc", "/a/b", "/a/c"), std::nullopt);  // a sibling with the same start
+    EXPECT_EQ(platform::PathAfterMove("/a", "/a/b", "/a/c"), std::nullopt);
 }
 
 }  // namespace

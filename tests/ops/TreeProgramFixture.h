@@ -2,7 +2,7 @@
 // mounted file system, its tree built in the Drives and Directory window.
 #pragma once
 #include "drives/DirsWindow.h"
-#include "drives/DriveRecords.h"
+#include "files/DriveRecords.h"
 #include "fixtures/ModalDialog.h"
 #include "fixtures/ProgramFixture.h"
 #include "platform/Drives.h"
@@ -33,7 +33,7 @@ protected:
         d.mountPoint = drive();
         d.kind = platform::DRIVE_FIXED;
         d.fsType = "ext4";
-        ui::ItemRecord* record = dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(d));
+        ui::ItemRecord* record = dirs->drivesContainer()->insertRecord(files::MakeDriveRecord(d));
         dirs->chooseDrive(record);
         waitForService();
         ASSERT_NE(dirs->driveTreeRoot(drive()), nullptr);

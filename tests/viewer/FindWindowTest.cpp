@@ -216,7 +216,7 @@ TEST_F(FindWindowTest, TwoSelectedDrivesAreSearchedInTheirOrderIntoOneWindow)
     d.mountPoint = second;
     d.kind = platform::DRIVE_FIXED;
     d.fsType = "ext4";
-    dirs->drivesContainer()->insertRecord(drives::MakeDriveRecord(d));
+    dirs->drivesContainer()->insertRecord(files::MakeDriveRecord(d));
     selectDrives({drive(), second});
     answerDialog("*.txt");
     started.mainWindow->command(vdl::CMD_FIND);
@@ -406,6 +406,57 @@ TEST_F(FindWindowTest, CopyActsOnTheResultWindow)
     EXPECT_EQ(fixtures::ReadFile(target + "/wanted.txt"), "data");
     EXPECT_TRUE(exists(drive() + "/alpha/sub1/wanted.txt"));
     EXPECT_EQ(window->container()->recordCount(), 1u);
+}
+
+// The results follow what other windows do to the files they show: a delete, a move of their
+// directory elsewhere and a rename in a file window.
+TEST_F(FindWindowTest, ResultsFollowDeletesMovesAndRenamesMadeInOtherWindows)
+{
+    for (const char* f : {"alpha/gone.txt", "alpha/renamed.txt", "alpha/sub1/moved.txt", "alpha/kept.txt"}) file(f);
+    const std::string target = path("target");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target)));
+    core::TheProgram().setupStore.set(&core::SetupRecord::OptionFlags,
+                                      core::TheProgram().setup.OptionFlags &
+                                          ~(core::OPT_CONFIRM_FILE_DELETE | core::OPT_CONFIRM_DIRECTORY_DELETE));
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*.txt");
+    files::FileWindow* found = viewer::OpenFindWindow(dirs, {drive()});
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(waitForFind());
+    ASSERT_EQ(found->container()->recordCount(), 4u);
+    files::FileWindow* alpha = openFileWindow(drive() + "/alpha");
+    ASSERT_NE(alpha, nullptr);
+    waitForService();
+    const auto record = [&](files::FileWindow* w, const std::string& p) { return fixtures::RecordAt(w->container(), p); };
+    const auto run = [&](int operation, const std::string& p, const std::string& destination) {
+        ui::ItemRecord* r = record(alpha, p);
+        ASSERT_NE(r, nullptr) << p;
+        alpha->record().DestinationPath = destination;
+        ASSERT_TRUE(ops::StartFileOperation(*alpha, operation, ops::SnapshotItems({r})));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ops::FileOperationRunning() && !core::OperationBusy.load(); }, 10000));
+        settle();
+    };
+    run(ops::OP_DELETE, drive() + "/alpha/gone.txt", {});
+    run(ops::OP_MOVE, drive() + "/alpha/sub1", target + "/");
+    ASSERT_TRUE(exists(target + "/sub1/moved.txt"));
+
+    ui::ItemRecord* renamed = record(alpha, drive() + "/alpha/renamed.txt");
+    ASSERT_NE(renamed, nullptr);
+    alpha->record().SelectionChain = {renamed};
+    alpha->command(vdl::CMD_RENAME);
+    settle();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && alpha->container()->isEditing());
+    editor->setText("now named.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    waitForService();
+    settle();
+    ASSERT_TRUE(exists(drive() + "/alpha/now named.txt"));
+
+    std::vector<std::string> shown = shownTexts(found);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{drive() + "/alpha/kept.txt", drive() + "/alpha/now named.txt"}));
+    ASSERT_NE(record(found, drive() + "/alpha/now named.txt"), nullptr);
+    EXPECT_EQ(record(found, drive() + "/alpha/now named.txt")->FileName, "now named.txt");
 }
 
 // Over the file-window position the setup remembers; else beside the Drives and Directory

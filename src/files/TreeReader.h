@@ -15,7 +15,7 @@ class WorkerPool;
 #include <string>
 #include <vector>
 
-namespace drives {
+namespace files {
 
 struct TreeReadOptions {
     // The setup's SearchAttributes: directories with the hidden or system bit are shown only
@@ -102,4 +102,7 @@ std::unique_ptr<ui::ItemRecord> MakeDriveTreeRoot(const std::string& mountPoint,
 // Directories opened for reading by this reader since the program started (any thread).
 uint64_t DirectoryReads();
 
-}  // namespace drives
+// Keeps a record visible when it belongs to the tree of `root` (none: every record hidden).
+bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root);
+
+}  // namespace files

@@ -1,4 +1,4 @@
-#include "drives/DriveRecords.h"
+#include "files/DriveRecords.h"
 #include "ui/WindowText.h"
 
 #include "shell/InfoBar.h"
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <algorithm>
 
-namespace drives {
+namespace files {
 
 namespace {
 
@@ -145,4 +145,4 @@ void ShowDriveFields(const std::string& mountPoint, const std::string& label, co
                       ui::DecodedName(label), space.total, space.free, used);
 }
 
-}  // namespace drives
+}  // namespace files

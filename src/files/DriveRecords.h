@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace drives {
+namespace files {
 
 // Column ids of the drives container's ColumnLayout; 6 marks an empty position.
 namespace DriveColumn {
@@ -63,4 +63,4 @@ void SetDriveFigures(ui::Container* drivesContainer, const std::string& mountPoi
 void ShowDriveFields(const std::string& mountPoint, const std::string& label, const platform::DriveSpace& space,
                      bool reveal = true);
 
-}  // namespace drives
+}  // namespace files

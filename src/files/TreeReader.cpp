@@ -1,4 +1,4 @@
-#include "drives/TreeReader.h"
+#include "files/TreeReader.h"
 #include "platform/PathText.h"
 
 #include "core/WorkerPool.h"
@@ -23,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace drives {
+namespace files {
 
 namespace {
 
@@ -525,4 +525,11 @@ NodeRead ReadNewNodeWatched(const std::string& path, uint16_t driveKind, const T
                       abandon);
 }
 
-}  // namespace drives
+bool SameDriveFilter(const ui::ItemRecord& record, const ui::ItemRecord* root)
+{
+    const ui::ItemRecord* top = &record;
+    while (top->ParentRecord) top = top->ParentRecord;
+    return root && top == root;
+}
+
+}  // namespace files

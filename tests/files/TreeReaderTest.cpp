@@ -3,7 +3,7 @@
 // open however deep it goes; a directory it fails to read is reported, not counted short; and
 // its counts are those of a listing of each directory with the same search attributes.
 #include "core/WorkerPool.h"
-#include "drives/TreeReader.h"
+#include "files/TreeReader.h"
 #include "fixtures/RemoveTree.h"
 #include "platform/DirectoryLinks.h"
 #include "platform/DirectorySearch.h"
@@ -96,18 +96,18 @@ uint64_t CountedFiles(const std::vector<std::unique_ptr<ItemRecord>>& level)
 }
 
 struct Scan {
-    drives::TreeRead read;
+    files::TreeRead read;
     std::vector<std::string> nodes;
 };
 
 Scan ScanTree(const std::string& root, uint32_t searchAttributes, core::WorkerPool* pool)
 {
-    drives::TreeReadOptions options;
+    files::TreeReadOptions options;
     options.directoryInfo = true;
     options.searchAttributes = searchAttributes;
     options.pool = pool;
     Scan s;
-    s.read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
+    s.read = files::ReadSubdirectories(root, ui::DriveKinds::Fixed, options);
     s.nodes.push_back("root files=" + std::to_string(s.read.fileCount) + " bytes=" + std::to_string(s.read.fileBytes));
     Flatten(s.read.children, s.nodes);
     return s;
@@ -269,7 +269,7 @@ TEST_F(TreeReaderTest, PoolFindsWhatOneThreadFindsOnEveryShape)
         EXPECT_EQ(spread.nodes, single.nodes);
     }
     // The chain is read down to the scan's depth; below it one placeholder makes it expandable.
-    drives::TreeRead chain = ScanTree(root + "/0", 0, &pool).read;
+    files::TreeRead chain = ScanTree(root + "/0", 0, &pool).read;
     const ItemRecord* node = chain.children.empty() ? nullptr : chain.children.front().get();
     int depth = 1;
     for (; node && node->extraOrEmpty().ChildrenRead; ++depth) node = node->children().empty() ? nullptr : node->children().front().get();
@@ -305,7 +305,7 @@ TEST_F(TreeReaderTest, ADirectoryThatCannotBeReadIsReportedNotCountedShort)
         ASSERT_EQ(scan.read.rc, 0);
         ASSERT_FALSE(scan.read.failures.empty());
         std::set<std::string> failed;
-        for (const drives::TreeReadFailure& f : scan.read.failures) {
+        for (const files::TreeReadFailure& f : scan.read.failures) {
             EXPECT_EQ(f.rc, platform::ERROR_TOO_MANY_OPEN_FILES) << f.path;
             failed.insert(f.path);
         }
@@ -384,7 +384,7 @@ TEST_F(TreeReaderTest, CountsAreWhatAListingOfEachDirectoryFinds)
     for (const uint32_t attributes : {0u, FILE_HIDDEN, FILE_SYSTEM, FILE_HIDDEN | FILE_SYSTEM}) {
         for (core::WorkerPool* p : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
             SCOPED_TRACE(std::to_string(attributes) + (p ? " pool" : " one thread"));
-            const drives::TreeRead read = ScanTree(root, attributes, p).read;
+            const files::TreeRead read = ScanTree(root, attributes, p).read;
             ASSERT_EQ(read.rc, 0);
             EXPECT_EQ(std::pair(read.fileCount, read.fileBytes), listed(root, attributes)) << root;
             size_t compared = 0;
@@ -425,16 +425,16 @@ TEST_F(TreeReaderTest, ADirectoryWithoutSubdirectoriesIsLookedIntoLater)
     MakeDir(root + "/empty");
 
     // Without leaveUnprobed (the dialogs' trees) every directory is looked into at once.
-    uint64_t before = drives::DirectoryReads();
-    drives::TreeRead all = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, drives::TreeReadOptions{});
-    EXPECT_EQ(drives::DirectoryReads() - before, 5u);
+    uint64_t before = files::DirectoryReads();
+    files::TreeRead all = files::ReadSubdirectories(root, ui::DriveKinds::Fixed, files::TreeReadOptions{});
+    EXPECT_EQ(files::DirectoryReads() - before, 5u);
     EXPECT_TRUE(all.unprobed.empty());
 
-    drives::TreeReadOptions later;
+    files::TreeReadOptions later;
     later.leaveUnprobed = true;
-    before = drives::DirectoryReads();
-    drives::TreeRead read = drives::ReadSubdirectories(root, ui::DriveKinds::Fixed, later);
-    EXPECT_EQ(drives::DirectoryReads() - before, 2u) << "the root and sub, which has a subdirectory";
+    before = files::DirectoryReads();
+    files::TreeRead read = files::ReadSubdirectories(root, ui::DriveKinds::Fixed, later);
+    EXPECT_EQ(files::DirectoryReads() - before, 2u) << "the root and sub, which has a subdirectory";
     std::vector<std::string> names, expandable;
     for (const auto& r : read.children) {
         names.push_back(r->FileName);
@@ -447,6 +447,6 @@ TEST_F(TreeReaderTest, ADirectoryWithoutSubdirectoriesIsLookedIntoLater)
     std::sort(unprobed.begin(), unprobed.end());
     EXPECT_EQ(unprobed, (std::vector<std::string>{root + "/empty", root + "/files", root + "/linked"}));
 
-    EXPECT_EQ(drives::FindLinkedSubdirectories(unprobed, ui::DriveKinds::Fixed, later),
+    EXPECT_EQ(files::FindLinkedSubdirectories(unprobed, ui::DriveKinds::Fixed, later),
               std::vector<std::string>{root + "/linked"});
 }
