@@ -212,7 +212,9 @@ int RunVandrel(QApplication& app)
     // Jobs first: their questions are released and their threads joined (for a bounded time)
     // before the service thread, which may serve requests for them, stops.
     JobList::program().shutdown();
-    if (program.workers) program.workers->stop();
+    // Fan-outs still running (a tree scan) stop; the workers stay for the end of the process,
+    // where a stuck one cannot hold it up.
+    core::WorkerPool::program().cancelGroups();
     program.service->shutdown();
     started.mainWindow.reset();
     return status;

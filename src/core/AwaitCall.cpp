@@ -6,18 +6,24 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace core {
 
 namespace {
-constexpr int kPollMilliseconds = 20;
+// The end arrives through the inbox; the timer only watches for a call that stopped coming back
+// from its system calls, a few times within the limit.
+std::chrono::milliseconds WatchInterval(std::chrono::milliseconds limit)
+{
+    return std::max(limit / 4, std::chrono::milliseconds(20));
 }
+}  // namespace
 
 void AwaitWatchedCall(QObject* context, std::shared_ptr<platform::WatchedCall> call,
                       std::function<void(platform::WatchedCall::Outcome)> ended, std::function<bool()> cancelled)
 {
     auto* timer = new QTimer(context);
-    timer->setInterval(kPollMilliseconds);
+    timer->setInterval(WatchInterval(platform::DriveTimeLimit()));
     QPointer<QTimer> alive(timer);
     const auto check = [alive, call, ended, cancelled] {
         if (!alive || !alive->isActive()) return;
@@ -34,7 +40,7 @@ void AwaitWatchedCall(QObject* context, std::shared_ptr<platform::WatchedCall> c
     };
     QObject::connect(timer, &QTimer::timeout, context, check);
     timer->start();
-    // The end wakes the timer at once; the reader thread holds nothing of the GUI's but a guard.
+    // The end fires the timer at once; the reader thread holds nothing of the GUI's but a guard.
     if (GuiInbox* inbox = GuiInbox::program())
         call->whenEnded([inbox, alive] {
             inbox->post([alive] {

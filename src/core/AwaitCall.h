@@ -11,7 +11,8 @@ class QObject;
 namespace core {
 
 // GUI thread: `ended` runs once, with Done when the call has ended or Stuck once it made no
-// progress for the drive time limit, checked by a timer so the thread goes on meanwhile. Not
+// progress for the drive time limit (the end comes through the program inbox; a timer watches
+// for the silence of a stuck call), so the thread goes on meanwhile. Not
 // at all when `context` goes first or `cancelled` returns true (the call is then left to itself).
 void AwaitWatchedCall(QObject* context, std::shared_ptr<platform::WatchedCall> call,
                       std::function<void(platform::WatchedCall::Outcome)> ended,

@@ -46,10 +46,23 @@ uint64_t GuiInbox::post(std::function<void()> closure)
 
 bool GuiInbox::waitDone(uint64_t ticket)
 {
+    return waitDone(ticket, {});
+}
+
+bool GuiInbox::waitDone(uint64_t ticket, const std::function<bool()>& released)
+{
     std::unique_lock lock(mutex_);
     const auto finished = [&] { return ticket != 0 && !unfinished_.contains(ticket); };
-    done_.wait(lock, [&] { return closed_ || finished(); });
+    done_.wait(lock, [&] { return closed_ || finished() || (released && released()); });
     return finished();
+}
+
+void GuiInbox::wakeWaiters()
+{
+    {
+        std::lock_guard lock(mutex_);  // a waiter between its check and its wait sees the change
+    }
+    done_.notify_all();
 }
 
 void GuiInbox::close()

@@ -28,6 +28,10 @@ public:
     // inbox was closed first (the closure was dropped, or is still running, for example a
     // modal box that shutdown leaves behind), and for ticket 0 (nothing was posted).
     bool waitDone(uint64_t ticket);
+    // The same, and also false once `released` holds; it is checked again on each
+    // wakeWaiters(), for a poster that stops while its closure runs (a box left open).
+    bool waitDone(uint64_t ticket, const std::function<bool()>& released);
+    void wakeWaiters();
     // Drops what has not run yet, refuses further posts and wakes every waiter.
     void close();
     // GUI thread: runs everything posted so far (also done on each wake-up).

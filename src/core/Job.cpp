@@ -2,13 +2,16 @@
 
 #include "core/GuiInbox.h"
 #include "core/ServiceThread.h"
+#include "core/WorkerPool.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <list>
 #include <mutex>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -23,18 +26,39 @@ struct JobHandOver {
 struct JobState {
     std::atomic<bool> cancel{false};
     std::atomic<bool> ended{false};
+    // The work of a job on the pool has returned; under the registry's mutex.
+    bool workDone = false;
+    // On the pool: shutdown waits (for a limited time) for the work to return.
+    bool onPool = false;
+    std::atomic<bool> endTaken{false};  // a waiting job's JobEnd was called
 
     // Read and written on the GUI thread only, once the job has started.
     QPointer<QObject> owner;
     bool hasOwner = false;
     JobList::ProgressHandler onProgress;
     bool ownerAlive() const { return !hasOwner || owner; }
+    // A waiting job's cancel action; taken by the first cancel on the GUI thread.
+    std::function<void()> onCancel;
 
     std::mutex progressMutex;
     JobProgress latestProgress;  // under progressMutex
     bool progressOnItsWay = false;  // under progressMutex
 
-    // Job thread: runs the body and hands its result over, or notes the end if it cannot.
+    // Hands `finished` over for the GUI thread and notes the end there, or here if it cannot.
+    static void end(const std::shared_ptr<JobState>& state, std::function<void()> finished,
+                    const JobHandOver& handOver)
+    {
+        const bool posted = handOver.post([state, finished = std::move(finished)]() mutable {
+            if (finished && state->ownerAlive()) finished();
+            finished = nullptr;  // what the result captured dies on the GUI thread
+            state->onProgress = nullptr;
+            state->onCancel = nullptr;
+            state->ended = true;
+        });
+        if (!posted) state->ended = true;
+    }
+
+    // Job thread: runs the body and hands its result over.
     static void run(const std::shared_ptr<JobState>& state, const JobList::Body& body,
                     const JobHandOver& handOver)
     {
@@ -45,19 +69,18 @@ struct JobState {
         } catch (...) {
             // The work reports its own errors; a failed job ends without a result.
         }
-        const bool posted = handOver.post([state, finished = std::move(finished)]() mutable {
-            if (finished && state->ownerAlive()) finished();
-            finished = nullptr;  // what the result captured dies on the GUI thread
-            state->onProgress = nullptr;
-            state->ended = true;
-        });
-        if (!posted) state->ended = true;
+        end(state, std::move(finished), handOver);
     }
 };
 
 bool JobContext::cancelled() const
 {
     return state_->cancel.load();
+}
+
+std::atomic<bool>& JobContext::cancelFlag()
+{
+    return state_->cancel;
 }
 
 void JobContext::progress(const QString& text, double fraction)
@@ -100,9 +123,72 @@ bool JobContext::call(std::function<void()> apply)
     return false;
 }
 
+namespace {
+
+bool OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+JobHandOver InboxHandOver(GuiInbox* inbox)
+{
+    return {[inbox](std::function<void()> closure) { return inbox->post(std::move(closure)) != 0; },
+            [inbox](std::function<void()> closure) {
+                const uint64_t ticket = inbox->post(std::move(closure));
+                return ticket != 0 && inbox->waitDone(ticket);
+            }};
+}
+
+// GUI thread: the cancel action of a waiting job, once.
+void RunCancelAction(JobState& state)
+{
+    if (std::function<void()> action = std::exchange(state.onCancel, nullptr)) action();
+}
+
+}  // namespace
+
+// The jobs of one list. The pool's jobs share it, so a job that outlives its list (stuck past
+// the shutdown limit) still finds it.
+struct Job::Registry {
+    GuiInbox* inbox;
+    std::mutex mutex;
+    std::condition_variable workEnded;
+    std::list<std::shared_ptr<JobState>> jobs;  // not yet ended, pruned on each start
+    bool accepting = true;
+
+    void add(const std::shared_ptr<JobState>& state)
+    {
+        jobs.remove_if([](const auto& job) { return job->ended.load(); });
+        jobs.push_back(state);
+    }
+    void workReturned(JobState& state)
+    {
+        {
+            std::lock_guard lock(mutex);
+            state.workDone = true;
+        }
+        workEnded.notify_all();
+    }
+    // Any thread; a waiting job's cancel action runs on the GUI thread.
+    void cancel(const std::shared_ptr<JobState>& state)
+    {
+        state->cancel = true;
+        if (OnGuiThread()) RunCancelAction(*state);
+        else inbox->post([state] { RunCancelAction(*state); });
+    }
+};
+
+void JobEnd::operator()(std::function<void()> finished) const
+{
+    if (state_->endTaken.exchange(true)) return;
+    JobState::end(state_, std::move(finished), InboxHandOver(inbox_));
+}
+
 void Job::cancel()
 {
-    state_->cancel = true;
+    if (auto registry = registry_.lock()) registry->cancel(state_);
+    else state_->cancel = true;
 }
 
 bool Job::cancelled() const
@@ -115,52 +201,10 @@ bool Job::ended() const
     return state_->ended.load();
 }
 
-// The job threads and service jobs of one list. The job threads share it, so a thread that
-// outlives its list (stuck past the shutdown limit) still finds it.
-struct JobList::Registry {
-    struct Runner {
-        std::shared_ptr<JobState> state;
-        std::thread thread;
-        bool threadDone = false;  // under mutex
-    };
-
-    std::mutex mutex;
-    std::condition_variable threadEnded;
-    // Job threads, joined on the GUI thread. A thread holds its own runner, which outlives
-    // the list when shutdown gives up on the thread.
-    std::list<std::shared_ptr<Runner>> runners;
-    std::list<std::weak_ptr<JobState>> serviceJobs;
-    bool accepting = true;
-
-    // GUI thread: joins the threads that have returned (they are at their last instruction).
-    void joinDone()
-    {
-        std::list<std::shared_ptr<Runner>> done;
-        {
-            std::lock_guard lock(mutex);
-            for (auto it = runners.begin(); it != runners.end();) {
-                auto next = std::next(it);
-                if ((*it)->threadDone) done.splice(done.end(), runners, it);
-                it = next;
-            }
-        }
-        for (auto& runner : done) runner->thread.join();
-    }
-};
-
-namespace {
-
-// Threads of jobs stuck past the shutdown limit. Never destroyed, so the std::thread objects
-// stay joinable and the threads end with the process.
-std::vector<std::thread>& AbandonedThreads()
+JobList::JobList(GuiInbox* inbox) : inbox_(inbox), registry_(std::make_shared<Registry>())
 {
-    static auto* threads = new std::vector<std::thread>;
-    return *threads;
+    registry_->inbox = inbox;
 }
-
-}  // namespace
-
-JobList::JobList(GuiInbox* inbox) : inbox_(inbox), registry_(std::make_shared<Registry>()) {}
 
 JobList::~JobList()
 {
@@ -178,35 +222,39 @@ std::shared_ptr<JobState> JobList::newState(QObject* owner, ProgressHandler prog
 
 std::shared_ptr<Job> JobList::start(QObject* owner, Body body, ProgressHandler progress)
 {
-    registry_->joinDone();
     std::shared_ptr<JobState> state = newState(owner, std::move(progress));
-    std::lock_guard lock(registry_->mutex);
-    if (!registry_->accepting) return nullptr;
-    auto runner = registry_->runners.emplace_back(std::make_shared<Registry::Runner>());
-    runner->state = state;
-    // The thread holds the registry, its runner, its state and the inbox (never deleted).
-    runner->thread = std::thread([registry = registry_, state, body = std::move(body),
-                                  inbox = inbox_, runner]() mutable {
-        const JobHandOver handOver{
-            [inbox](std::function<void()> closure) { return inbox->post(std::move(closure)) != 0; },
-            [inbox](std::function<void()> closure) {
-                const uint64_t ticket = inbox->post(std::move(closure));
-                return ticket != 0 && inbox->waitDone(ticket);
-            }};
-        JobState::run(state, body, handOver);
+    state->onPool = true;
+    {
+        std::lock_guard lock(registry_->mutex);
+        if (!registry_->accepting) return nullptr;
+        registry_->add(state);
+    }
+    // The job holds the registry, its state and the inbox (never deleted).
+    const bool started = WorkerPool::program().startJob([registry = registry_, state, body = std::move(body), inbox = inbox_]() mutable {
+        JobState::run(state, body, InboxHandOver(inbox));
         body = nullptr;
-        state.reset();
-        {
-            std::lock_guard lock(registry->mutex);
-            runner->threadDone = true;
-        }
-        registry->threadEnded.notify_all();
-        // Joined on the GUI thread; at shutdown the inbox is closed and shutdown joins.
-        inbox->post([weak = std::weak_ptr<Registry>(registry)] {
-            if (auto live = weak.lock()) live->joinDone();
-        });
+        registry->workReturned(*state);
     });
-    return std::shared_ptr<Job>(new Job(state));
+    if (!started) {
+        std::lock_guard lock(registry_->mutex);
+        registry_->jobs.remove(state);
+        return nullptr;
+    }
+    return std::shared_ptr<Job>(new Job(state, registry_));
+}
+
+std::shared_ptr<Job> JobList::startWaiting(QObject* owner, const std::function<void(JobEnd)>& begin,
+                                           std::function<void()> cancel)
+{
+    std::shared_ptr<JobState> state = newState(owner, {});
+    state->onCancel = std::move(cancel);
+    {
+        std::lock_guard lock(registry_->mutex);
+        if (!registry_->accepting) return nullptr;
+        registry_->add(state);
+    }
+    begin(JobEnd(state, inbox_));
+    return std::shared_ptr<Job>(new Job(state, registry_));
 }
 
 std::shared_ptr<Job> JobList::startOnService(ServiceThread& service, vdl::ServiceMessage kind,
@@ -216,8 +264,7 @@ std::shared_ptr<Job> JobList::startOnService(ServiceThread& service, vdl::Servic
     {
         std::lock_guard lock(registry_->mutex);
         if (!registry_->accepting) return nullptr;
-        registry_->serviceJobs.remove_if([](const auto& weak) { return weak.expired(); });
-        registry_->serviceJobs.push_back(state);
+        registry_->add(state);
     }
     // The request has no window of its own: the job drops its closures for a closed owner
     // and still notes its end.
@@ -233,41 +280,40 @@ std::shared_ptr<Job> JobList::startOnService(ServiceThread& service, vdl::Servic
         if (service.stopping()) state->cancel = true;
         JobState::run(state, body, handOver);
     });
-    if (!queued) return nullptr;
-    return std::shared_ptr<Job>(new Job(state));
+    if (!queued) {
+        std::lock_guard lock(registry_->mutex);
+        registry_->jobs.remove(state);
+        return nullptr;
+    }
+    return std::shared_ptr<Job>(new Job(state, registry_));
 }
 
 void JobList::cancelAll()
 {
-    std::lock_guard lock(registry_->mutex);
-    for (const auto& runner : registry_->runners) runner->state->cancel = true;
-    for (const auto& weak : registry_->serviceJobs)
-        if (auto state = weak.lock()) state->cancel = true;
+    cancelOwnedBy(nullptr, true);
 }
 
 void JobList::cancelOwnedBy(const QObject* owner)
 {
-    std::lock_guard lock(registry_->mutex);
-    const auto cancelIfOwned = [owner](JobState& state) {
-        if (state.hasOwner && state.owner == owner) state.cancel = true;
-    };
-    for (const auto& runner : registry_->runners) cancelIfOwned(*runner->state);
-    for (const auto& weak : registry_->serviceJobs)
-        if (auto state = weak.lock()) cancelIfOwned(*state);
+    cancelOwnedBy(owner, false);
 }
 
-void JobList::joinEnded()
+void JobList::cancelOwnedBy(const QObject* owner, bool all)
 {
-    registry_->joinDone();
+    std::vector<std::shared_ptr<JobState>> chosen;
+    {
+        std::lock_guard lock(registry_->mutex);
+        for (const auto& state : registry_->jobs)
+            if (all || (state->hasOwner && state->owner == owner)) chosen.push_back(state);
+    }
+    for (const auto& state : chosen) registry_->cancel(state);
 }
 
 size_t JobList::running() const
 {
     std::lock_guard lock(registry_->mutex);
     size_t count = 0;
-    for (const auto& runner : registry_->runners) count += !runner->threadDone;
-    for (const auto& weak : registry_->serviceJobs)
-        if (auto state = weak.lock()) count += !state->ended;
+    for (const auto& state : registry_->jobs) count += state->onPool ? !state->workDone && !state->ended : !state->ended;
     return count;
 }
 
@@ -280,25 +326,16 @@ bool JobList::shutdown(std::chrono::milliseconds limit)
     cancelAll();
     inbox_->close();  // releases a question still waiting; results are dropped
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::list<std::shared_ptr<Registry::Runner>> runners;
-    {
-        std::unique_lock lock(registry_->mutex);
-        registry_->threadEnded.wait_until(lock, deadline, [&] {
-            for (const auto& runner : registry_->runners)
-                if (!runner->threadDone) return false;
-            return true;
-        });
-        runners.swap(registry_->runners);
-        for (auto& runner : runners)
-            if (!runner->threadDone) AbandonedThreads().push_back(std::move(runner->thread));
-    }
-    bool allJoined = true;
-    for (auto& runner : runners) {
-        runner->state->ended = true;  // its result, if any, was dropped with the inbox
-        if (runner->thread.joinable()) runner->thread.join();
-        else allJoined = false;
-    }
-    return allJoined;
+    std::unique_lock lock(registry_->mutex);
+    const auto poolWorkReturned = [&] {
+        for (const auto& state : registry_->jobs)
+            if (state->onPool && !state->workDone && !state->ended) return false;
+        return true;
+    };
+    const bool allReturned = registry_->workEnded.wait_until(lock, deadline, poolWorkReturned);
+    for (const auto& state : registry_->jobs) state->ended = true;  // results were dropped with the inbox
+    registry_->jobs.clear();
+    return allReturned;
 }
 
 JobList& JobList::program()

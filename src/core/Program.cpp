@@ -12,14 +12,13 @@ Program::Program() = default;
 Program::~Program()
 {
     // A running scan sees its work cancelled and returns; the service thread can then end.
-    if (workers) workers->stop();
+    WorkerPool::program().cancelGroups();
     if (service) service->shutdown();
 }
 
 WorkerPool& Program::workerPool()
 {
-    if (!workers) workers = std::make_unique<WorkerPool>();
-    return *workers;
+    return WorkerPool::program();
 }
 
 namespace {

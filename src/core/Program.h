@@ -48,10 +48,9 @@ struct Program {
     DirectoryChanges directoryChanges;
     int fileWindowCount = 0;
     int logoTime = 2000;  // milliseconds; 0 = no logo
-    // Threads that requests of the service thread spread their work over (the full tree scan),
-    // started by the first that needs them (GUI thread).
+    // The program's worker pool, which requests of the service thread spread their work over
+    // (the full tree scan).
     WorkerPool& workerPool();
-    std::unique_ptr<WorkerPool> workers;
     // The service thread runs listings, tree builds, drops and compares one at a time.
     std::unique_ptr<ServiceThread> service;
 };

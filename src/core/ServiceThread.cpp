@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/OperationState.h"
+#include "core/WorkerPool.h"
 #include "platform/Trace.h"
 
 namespace core {
@@ -28,12 +29,20 @@ bool ServiceContext::call(std::function<void()> apply)
         apply();
         ran->store(true);
     });
-    return ticket != 0 && service_.inbox_.waitDone(ticket) && ran->load();
+    return ticket != 0 && service_.inbox_->waitDone(ticket, [open = service_.open_] { return !*open; }) && ran->load();
 }
 
-ServiceThread::ServiceThread(QObject* parent) : QObject(parent)
+ServiceThread::ServiceThread(QObject* parent) : QObject(parent), inbox_(GuiInbox::program()), self_(this)
 {
-    thread_ = std::thread([this] { run(); });
+    std::lock_guard lock(mutex_);
+    laneRunning_ = inbox_ != nullptr && WorkerPool::program().startJob([this] {
+        run();
+        // Under the lock: shutdown returns, and the service may go, only once it is released.
+        std::lock_guard lock(mutex_);
+        laneRunning_ = false;
+        laneEnded_.notify_all();
+    });
+    accepting_ = laneRunning_;
 }
 
 ServiceThread::~ServiceThread()
@@ -90,8 +99,11 @@ void ServiceThread::shutdown()
         dropped.swap(queue_);
     }
     requestReady_.notify_all();
-    inbox_.close();  // also releases a routine waiting in call()
-    if (thread_.joinable()) thread_.join();
+    open_->store(false);
+    if (inbox_) inbox_->wakeWaiters();  // releases a routine waiting in call()
+    std::unique_lock lock(mutex_);
+    laneEnded_.wait(lock, [this] { return !laneRunning_; });
+    lock.unlock();
     NotifyOperationBusyListener();  // the pointer follows the flag as the stopped request left it
 }
 
@@ -104,9 +116,9 @@ bool ServiceThread::stopping() const
 uint64_t ServiceThread::deliver(const ServiceRequest& request, std::function<void()> apply)
 {
     const uint64_t ticket =
-        inbox_.post([window = request.window, hasWindow = request.hasWindow,
-                     apply = std::move(apply)] {
-            if (!hasWindow || window) apply();
+        inbox_->post([open = open_, window = request.window, hasWindow = request.hasWindow,
+                      apply = std::move(apply)] {
+            if (*open && (!hasWindow || window)) apply();
         });
     if (ticket != 0) lastDelivery_ = ticket;
     return ticket;
@@ -133,7 +145,7 @@ void ServiceThread::run()
             platform::TraceCaughtException(("service request " + std::to_string(request.kind)).c_str());
         }
         // Everything the routine delivered is applied before the next request starts.
-        if (lastDelivery_ != 0) inbox_.waitDone(lastDelivery_);
+        if (lastDelivery_ != 0) inbox_->waitDone(lastDelivery_, [this] { return !open_->load(); });
         if (busy) SetOperationBusy(false);
         {
             std::lock_guard lock(mutex_);
@@ -141,7 +153,9 @@ void ServiceThread::run()
         }
         const int kind = request.kind;
         request = ServiceRequest{};
-        inbox_.post([this, kind] { emit requestFinished(kind); });
+        inbox_->post([self = self_, open = open_, kind] {
+            if (*open && self) emit self->requestFinished(kind);
+        });
     }
 }
 

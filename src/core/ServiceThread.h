@@ -1,15 +1,16 @@
-// The service thread: carries out listing, tree, drop, compare and attribute requests one at a
-// time, in the order they were posted, and hands their results to the GUI thread in batches.
+// The service lane: carries out listing, tree, drop, compare and attribute requests one at a
+// time, in the order they were posted, on a job thread of the program's worker pool, and hands
+// their results to the GUI thread in batches through the program inbox.
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
 #include "resources/VDL.h"
@@ -58,7 +59,7 @@ private:
 class ServiceThread : public QObject {
     Q_OBJECT
 public:
-    // Create on the GUI thread; the worker starts at once.
+    // Create on the GUI thread; the lane starts at once.
     explicit ServiceThread(QObject* parent = nullptr);
     ~ServiceThread() override;
 
@@ -74,7 +75,8 @@ public:
     bool post(vdl::ServiceMessage kind, QObject* window, Work work, Deliver deliver);
 
     // Stops accepting requests, drops those not yet started and any undelivered batches, lets
-    // the running routine finish (it sees stopping()) and joins the thread. GUI thread only.
+    // the running routine finish (it sees stopping()) and waits for the lane to end. GUI
+    // thread only.
     void shutdown();
 
     // Drops, compares, attribute passes, archive views and the destination dialog's reads keep
@@ -97,7 +99,10 @@ private:
     uint64_t deliver(const ServiceRequest& request, std::function<void()> apply);
     bool stopping() const;
 
-    core::GuiInbox inbox_;
+    core::GuiInbox* inbox_;
+    const QPointer<ServiceThread> self_;  // made on the GUI thread, copied by the lane
+    // Cleared by shutdown: batches and signals still on their way are dropped. Shared with them.
+    std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
     mutable std::mutex mutex_;
     std::condition_variable requestReady_;
     std::deque<ServiceRequest> queue_;
@@ -105,7 +110,8 @@ private:
     uint64_t lastDelivery_ = 0;  // service thread only
     bool accepting_ = true;
     bool stopping_ = false;
-    std::thread thread_;
+    bool laneRunning_ = false;  // under mutex_
+    std::condition_variable laneEnded_;
 };
 
 template <class Work, class Deliver>

@@ -27,14 +27,36 @@ WorkerPool::~WorkerPool()
 {
     stop();
     for (std::thread& t : threads_) t.join();
+    std::list<JobThread> jobThreads;
+    {
+        std::lock_guard lock(mutex_);
+        jobThreads.swap(jobThreads_);
+    }
+    for (JobThread& t : jobThreads) t.thread.join();
+}
+
+WorkerPool& WorkerPool::program()
+{
+    static auto* pool = new WorkerPool(8);
+    return *pool;
 }
 
 void WorkerPool::stop()
 {
-    std::vector<std::deque<std::function<void()>>> dropped;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+    }
+    cancelGroups();
+    workReady_.notify_all();
+    jobReady_.notify_all();
+}
+
+void WorkerPool::cancelGroups()
+{
+    std::vector<std::deque<std::function<void()>>> dropped;
+    {
+        std::lock_guard lock(mutex_);
         for (Group* g : groups_) {
             g->cancelled_ = true;
             dropped.push_back(takeQueued(*g));
@@ -42,6 +64,82 @@ void WorkerPool::stop()
     }
     workReady_.notify_all();
     groupChanged_.notify_all();
+}
+
+bool WorkerPool::startJob(std::function<void()> job)
+{
+    joinEndedJobThreads();
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    jobs_.push_back(std::move(job));
+    if (idleJobThreads_ >= jobs_.size()) {
+        jobReady_.notify_one();
+        return true;
+    }
+    JobThread& added = jobThreads_.emplace_back();
+    try {
+        added.thread = std::thread([this, self = &added] { runJobs(self); });
+    } catch (const std::system_error&) {
+        jobThreads_.pop_back();
+        std::function<void()> refused = std::move(jobs_.back());
+        jobs_.pop_back();
+        return false;
+    }
+    return true;
+}
+
+void WorkerPool::runJobs(JobThread* self)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idleJobThreads_;
+        jobReady_.wait_for(lock, kJobThreadIdle, [this] { return stopping_ || !jobs_.empty(); });
+        --idleJobThreads_;
+        if (jobs_.empty()) break;  // idle for long, or the pool stops
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        try {
+            job();
+        } catch (...) {
+            // A job reports its own errors; its thread goes on with the next.
+        }
+        job = nullptr;
+        lock.lock();
+    }
+    self->ended = true;
+    ++endedJobThreads_;
+    workReady_.notify_one();
+}
+
+std::list<WorkerPool::JobThread> WorkerPool::takeEndedJobThreads()
+{
+    std::list<JobThread> ended;
+    for (auto it = jobThreads_.begin(); it != jobThreads_.end();) {
+        auto next = std::next(it);
+        if (it->ended) ended.splice(ended.end(), jobThreads_, it);
+        it = next;
+    }
+    endedJobThreads_ = 0;
+    return ended;
+}
+
+void WorkerPool::joinEndedJobThreads()
+{
+    std::list<JobThread> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = takeEndedJobThreads();
+    }
+    for (JobThread& t : ended) t.thread.join();  // each is past its last lock
+}
+
+size_t WorkerPool::jobThreadCount() const
+{
+    std::lock_guard lock(mutex_);
+    size_t count = 0;
+    for (const JobThread& t : jobThreads_) count += !t.ended;
+    return count;
 }
 
 bool WorkerPool::stopped() const
@@ -60,26 +158,42 @@ std::deque<std::function<void()>> WorkerPool::takeQueued(Group& group)
     return out;
 }
 
+WorkerPool::Group* WorkerPool::nextRunnable()
+{
+    // In turn, so that no group starves another.
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        Group* g = groups_[(nextGroup_ + i) % groups_.size()];
+        if (!g->queued_.empty() && g->runningOnWorkers_ < g->maxRunning_) {
+            nextGroup_ = (nextGroup_ + i + 1) % groups_.size();
+            return g;
+        }
+    }
+    return nullptr;
+}
+
 void WorkerPool::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        workReady_.wait(lock, [this] { return stopping_ || queued_ > 0; });
-        if (queued_ == 0) return;  // stopping, nothing left
-        // The next group with queued work, in turn, so that no group starves another.
         Group* group = nullptr;
-        for (size_t i = 0; i < groups_.size() && !group; ++i) {
-            Group* g = groups_[(nextGroup_ + i) % groups_.size()];
-            if (!g->queued_.empty()) {
-                group = g;
-                nextGroup_ = (nextGroup_ + i + 1) % groups_.size();
-            }
+        workReady_.wait(lock, [&] {
+            group = nextRunnable();
+            return group || endedJobThreads_ > 0 || (stopping_ && queued_ == 0);
+        });
+        if (endedJobThreads_ > 0) {
+            // A job thread that ended for want of work is joined here, not left to the next job.
+            std::list<JobThread> ended = takeEndedJobThreads();
+            lock.unlock();
+            for (JobThread& t : ended) t.thread.join();
+            lock.lock();
+            continue;
         }
-        group->runNext(lock);
+        if (!group) return;  // stopping, nothing left
+        group->runNext(lock, true);
     }
 }
 
-WorkerPool::Group::Group(WorkerPool& pool) : pool_(pool)
+WorkerPool::Group::Group(WorkerPool& pool, size_t maxRunning) : pool_(pool), maxRunning_(maxRunning)
 {
     std::lock_guard lock(pool_.mutex_);
     cancelled_ = pool_.stopping_;
@@ -117,11 +231,12 @@ bool WorkerPool::Group::submit(std::function<void()> task)
     return true;
 }
 
-void WorkerPool::Group::runNext(std::unique_lock<std::mutex>& lock)
+void WorkerPool::Group::runNext(std::unique_lock<std::mutex>& lock, bool onWorker)
 {
     std::function<void()> task = std::move(queued_.front());
     queued_.pop_front();
     --pool_.queued_;
+    if (onWorker) ++runningOnWorkers_;
     lock.unlock();
     std::exception_ptr error;
     try {
@@ -131,6 +246,7 @@ void WorkerPool::Group::runNext(std::unique_lock<std::mutex>& lock)
     }
     task = nullptr;  // its captures go before the group may
     lock.lock();
+    if (onWorker && runningOnWorkers_-- == maxRunning_ && !queued_.empty()) pool_.workReady_.notify_one();
     finished(error);
 }
 
@@ -148,7 +264,7 @@ bool WorkerPool::Group::wait()
             pool_.groupChanged_.wait(lock);
             continue;
         }
-        runNext(lock);
+        runNext(lock, false);
     }
     if (error_) {
         std::exception_ptr error = std::exchange(error_, nullptr);

@@ -1,12 +1,16 @@
-// A fixed set of worker threads for fan-outs: a routine splits its work into tasks of one
-// group, waits for the group and helps while it waits. The threads are joined when the pool
-// is destroyed; none is ever detached.
+// The workers of the program: a fixed set of threads for fan-outs (a routine splits its work
+// into tasks of one group, waits for the group and helps while it waits), and threads for jobs
+// that grow with the jobs running. The threads are joined when the pool is destroyed; none is
+// ever detached.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,16 +30,35 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // The program's pool: eight fan-out workers, as removes and copies in one directory
+    // overlap on the disk beyond the number of cores. Never destroyed, so that a job stuck on a
+    // dead file system cannot hold up the end of the process.
+    static WorkerPool& program();
+
     size_t threadCount() const { return threads_.size(); }
 
-    // Cancels every group and refuses new tasks; running tasks finish. Any thread.
+    // Cancels every group and refuses new tasks and jobs; running ones finish. Any thread.
     void stop();
     bool stopped() const;
+    // Cancels the groups that exist now; the pool takes new ones. Any thread.
+    void cancelGroups();
+
+    // Runs `job` on a thread that does nothing else until it returns: an idle job thread or a
+    // new one. A job may wait for minutes (a question, a slow disk); it never waits for another
+    // job nor takes a fan-out worker. Job threads idle for `kJobThreadIdle` end and a fan-out
+    // worker joins them. False (the job is dropped) once the pool is stopped or when no thread
+    // can be started.
+    bool startJob(std::function<void()> job);
+    static constexpr std::chrono::milliseconds kJobThreadIdle{1000};
+    // Job threads now alive (running a job or idle). Any thread.
+    size_t jobThreadCount() const;
 
     // Tasks that belong together. Tasks may submit further tasks to their own group.
     class Group {
     public:
-        explicit Group(WorkerPool& pool);
+        // At most `maxRunning` of its tasks run on the workers at a time (the waiter helps
+        // beside them).
+        explicit Group(WorkerPool& pool, size_t maxRunning = std::numeric_limits<size_t>::max());
         // Cancels what has not started and waits for what runs.
         ~Group();
         Group(const Group&) = delete;
@@ -55,11 +78,14 @@ public:
     private:
         friend class WorkerPool;
         // Runs the first queued task with `lock` (the pool's mutex) released meanwhile.
-        void runNext(std::unique_lock<std::mutex>& lock);
+        // `onWorker`: counted against maxRunning.
+        void runNext(std::unique_lock<std::mutex>& lock, bool onWorker);
         void finished(std::exception_ptr error);  // under the pool's mutex
 
         WorkerPool& pool_;
         std::deque<std::function<void()>> queued_;
+        const size_t maxRunning_;
+        size_t runningOnWorkers_ = 0;
         size_t unfinished_ = 0;  // queued or running
         bool cancelled_ = false;
         bool dropped_ = false;
@@ -67,7 +93,19 @@ public:
     };
 
 private:
+    struct JobThread {
+        std::thread thread;
+        bool ended = false;  // under mutex_
+    };
+
     void run();
+    void runJobs(JobThread* self);
+    // The next group whose tasks may run on a worker, in turn (under mutex_).
+    Group* nextRunnable();
+    // Joins the job threads that have ended (not under mutex_).
+    void joinEndedJobThreads();
+    // Takes the ended job threads out of the list (under mutex_); the caller joins them unlocked.
+    std::list<JobThread> takeEndedJobThreads();
     // Takes the group's queued tasks out (under mutex_); the caller destroys them unlocked.
     std::deque<std::function<void()>> takeQueued(Group& group);
 
@@ -79,6 +117,11 @@ private:
     size_t nextGroup_ = 0;  // round robin over the groups
     bool stopping_ = false;
     std::vector<std::thread> threads_;
+    std::deque<std::function<void()>> jobs_;  // not yet taken by a job thread
+    std::list<JobThread> jobThreads_;
+    size_t idleJobThreads_ = 0;
+    size_t endedJobThreads_ = 0;  // ended, not yet joined
+    std::condition_variable jobReady_;
 };
 
 }  // namespace core

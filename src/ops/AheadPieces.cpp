@@ -4,25 +4,12 @@
 
 namespace ops {
 
-// The pools are never destroyed: work stuck on a dead file system, whose job the program leaves
-// behind at its end, must not hold up the end by a join.
-core::WorkerPool& CopyAheadPool()
-{
-    static auto* pool = new core::WorkerPool(4);
-    return *pool;
-}
-
-core::WorkerPool& DeleteAheadPool()
-{
-    static auto* pool = new core::WorkerPool(8);
-    return *pool;
-}
-
-AheadPieces::AheadPieces(core::WorkerPool& pool, size_t entries, const std::function<bool(size_t, size_t)>& wanted,
+AheadPieces::AheadPieces(size_t maxWorkers, size_t entries, const std::function<bool(size_t, size_t)>& wanted,
                          std::function<void(size_t, size_t)> run)
     : run_(std::move(run)), done_((entries + kPiece - 1) / kPiece, false),
-      group_(std::make_unique<core::WorkerPool::Group>(pool))
+      group_(std::make_unique<core::WorkerPool::Group>(core::WorkerPool::program(), maxWorkers))
 {
+    core::WorkerPool& pool = core::WorkerPool::program();
     const bool workers = pool.threadCount() > 0;
     for (size_t piece = 0; piece < done_.size(); ++piece) {
         const size_t first = piece * kPiece, end = std::min(entries, first + kPiece);

@@ -15,20 +15,20 @@ namespace ops {
 
 // The workers of copies ahead: four, as creates in different directories go on in parallel on
 // ext4 while more threads mostly wait for the journal.
-core::WorkerPool& CopyAheadPool();
+inline constexpr size_t kCopyAheadWorkers = 4;
 // The workers of removals ahead: eight, as removes in one directory overlap outside its lock
 // (freeing inodes and blocks) and gained up to eight in measurements.
-core::WorkerPool& DeleteAheadPool();
+inline constexpr size_t kDeleteAheadWorkers = 8;
 
 class AheadPieces {
 public:
     static constexpr size_t kPiece = 256;
 
-    // Runs `run(first, end)` on the pool for each piece [first, end) of `entries` entries for
-    // which `wanted(first, end)` holds. A piece not wanted, or one the pool refuses (it
+    // Runs `run(first, end)` on at most `maxWorkers` workers of the program's pool at a time for
+    // each piece [first, end) of `entries` entries for which `wanted(first, end)` holds. A piece not wanted, or one the pool refuses (it
     // stopping, or it has no threads to run it while the walker waits), is done at once without
     // running. `run` must stay valid until wait() has returned.
-    AheadPieces(core::WorkerPool& pool, size_t entries, const std::function<bool(size_t, size_t)>& wanted,
+    AheadPieces(size_t maxWorkers, size_t entries, const std::function<bool(size_t, size_t)>& wanted,
                 std::function<void(size_t, size_t)> run);
     // Waits for what runs: cancel() first to drop what has not started.
     ~AheadPieces();

@@ -19,10 +19,10 @@ struct AheadCopies::Shared {
     std::string targetDirectory;
     std::vector<std::string> names;
     std::vector<int> results;
-    const std::atomic<int>* operationCode;
+    const std::atomic<bool>* cancel;
     std::unique_ptr<AheadPieces> pieces;
 
-    bool aborted() const { return operationCode && operationCode->load() == OP_ABORT; }
+    bool aborted() const { return cancel && cancel->load(); }
 
     void copy(size_t first, size_t end)
     {
@@ -42,7 +42,7 @@ bool AheadCopies::AnyToCopy(const std::vector<std::string>& names)
 }
 
 AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std::string targetDirectory,
-                         std::vector<std::string> names, const std::atomic<int>* operationCode)
+                         std::vector<std::string> names, const std::atomic<bool>* cancel)
     : scope_(scope), shared_(std::make_shared<Shared>()), taken_(names.size(), false)
 {
     Shared& s = *shared_;
@@ -50,11 +50,11 @@ AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std
     s.targetDirectory = std::move(targetDirectory);
     s.results.assign(names.size(), kNotTried);
     s.names = std::move(names);
-    s.operationCode = operationCode;
+    s.cancel = cancel;
     // A piece with nothing to copy, or one that cannot run, keeps its results kNotTried: the
     // walker copies those files.
     s.pieces = std::make_unique<AheadPieces>(
-        CopyAheadPool(), s.names.size(),
+        kCopyAheadWorkers, s.names.size(),
         [&s](size_t first, size_t end) {
             return std::any_of(s.names.begin() + std::ptrdiff_t(first), s.names.begin() + std::ptrdiff_t(end),
                                [](const std::string& name) { return !name.empty(); });

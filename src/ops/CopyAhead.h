@@ -33,13 +33,13 @@ private:
 
 // One directory's files, copied in pieces on several workers. `names[i]` is the name of the search's i-th entry to copy ahead from
 // `sourceDirectory` into `targetDirectory` (both ending with '/'), or empty for one the
-// walker does alone. The copies stop before their next file once `operationCode` is OP_ABORT.
+// walker does alone. The copies stop before their next file once `cancel` is set.
 class AheadCopies {
 public:
     static constexpr int kNotTried = -1;
 
     AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std::string targetDirectory,
-                std::vector<std::string> names, const std::atomic<int>* operationCode);
+                std::vector<std::string> names, const std::atomic<bool>* cancel);
     // Stops what has not started, waits for what runs and removes the copies not taken.
     ~AheadCopies();
     AheadCopies(const AheadCopies&) = delete;

@@ -12,30 +12,30 @@ struct AheadDeletes::Shared {
     std::string directory;
     std::vector<std::string> names;
     std::vector<int> results;
-    const std::atomic<int>* operationCode;
+    const std::atomic<bool>* cancel;
     std::unique_ptr<AheadPieces> pieces;
 
     void remove(size_t first, size_t end)
     {
         for (size_t i = first; i < end; ++i) {
             // A fault armed meanwhile is meant for the walker's own calls.
-            if ((operationCode && operationCode->load() == OP_ABORT) || platform::FileServiceFaultArmed()) break;
+            if ((cancel && cancel->load()) || platform::FileServiceFaultArmed()) break;
             if (!names[i].empty()) results[i] = platform::RemoveForGood(directory + names[i]).rc();
         }
     }
 };
 
-AheadDeletes::AheadDeletes(std::string directory, std::vector<std::string> names, const std::atomic<int>* operationCode)
+AheadDeletes::AheadDeletes(std::string directory, std::vector<std::string> names, const std::atomic<bool>* cancel)
     : shared_(std::make_shared<Shared>())
 {
     Shared& s = *shared_;
     s.directory = std::move(directory);
     s.results.assign(names.size(), kNotTried);
     s.names = std::move(names);
-    s.operationCode = operationCode;
+    s.cancel = cancel;
     // A piece that cannot run keeps its results kNotTried: the walker deletes its files.
     s.pieces = std::make_unique<AheadPieces>(
-        DeleteAheadPool(), s.names.size(), [](size_t, size_t) { return true; },
+        kDeleteAheadWorkers, s.names.size(), [](size_t, size_t) { return true; },
         [shared = shared_.get()](size_t first, size_t end) { shared->remove(first, end); });
 }
 

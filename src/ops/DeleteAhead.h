@@ -19,7 +19,7 @@ public:
 
     // `names[i]` is the name of the search's i-th entry to remove from `directory` (ending
     // with '/'), or empty for one the walker does alone.
-    AheadDeletes(std::string directory, std::vector<std::string> names, const std::atomic<int>* operationCode);
+    AheadDeletes(std::string directory, std::vector<std::string> names, const std::atomic<bool>* cancel);
     // Stops what has not started and waits for what runs.
     ~AheadDeletes();
     AheadDeletes(const AheadDeletes&) = delete;

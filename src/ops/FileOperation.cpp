@@ -52,7 +52,6 @@ namespace {
 
 // The request that runs (one at a time); GUI thread only.
 struct Running {
-    std::shared_ptr<std::atomic<int>> operationCode;
     std::shared_ptr<core::Job> job;
 };
 std::optional<Running>& Current()
@@ -173,7 +172,6 @@ public:
                 return shell::ShowOperationMessage(owner.data(), code, pathOrText, returnCode);
             },
             stop);
-        stopIfCancelled();
         return answer;
     }
 
@@ -191,7 +189,6 @@ public:
             },
             Answer{OverwriteAnswer::Cancel, target});
         target = answer.second;
-        stopIfCancelled();
         return answer.first;
     }
 
@@ -206,7 +203,6 @@ public:
                 return edited;
             },
             std::nullopt);
-        stopIfCancelled();
         if (!answer) return false;
         target = *answer;
         return true;
@@ -216,7 +212,6 @@ public:
     {
         doing_ = text;
         report(false);
-        stopIfCancelled();
     }
 
     void progress(const std::string& doing) override
@@ -250,7 +245,6 @@ public:
                 return shell::ShowMessage(owner.data(), box);
             },
             vdl::MBID_NO);
-        stopIfCancelled();
         return answer == vdl::MBID_YES;
     }
 
@@ -276,12 +270,6 @@ private:
         figures.seconds = std::chrono::duration<double>(now - started_).count();
         const QString line = ui::DecodedName(stopped_ ? StoppedLine(figures) : ProgressLine(doing_, figures));
         context_.deliver([line] { shell::SetInfoBarMessage(line); });
-    }
-
-    // Shutdown (and a question nobody could answer) cancel the job: the walk stops too.
-    void stopIfCancelled()
-    {
-        if (context_.cancelled()) state_.abort();
     }
 
     core::JobContext& context_;
@@ -485,14 +473,14 @@ bool WalkChosen(core::JobContext& context, Walk& walk, const RequestPlan& plan, 
 
 // The job of a request: confirm, count beside the walk, walk, then end on the GUI thread.
 core::JobList::Body RequestBody(std::shared_ptr<RequestPlan> plan, std::shared_ptr<GuiSide> gui,
-                                std::shared_ptr<std::atomic<int>> code, QPointer<QWidget> owner)
+                                QPointer<QWidget> owner)
 {
     auto busy = std::make_shared<core::HoldOperationBusy>();
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     return [=, busy = std::move(busy)](core::JobContext& context) mutable -> std::function<void()> {
         // From here on only the end of the request keeps the program busy.
         std::shared_ptr<core::HoldOperationBusy> busyUntilEnd = std::move(busy);
-        WalkState state(code.get());
+        WalkState state(&context.cancelFlag());
         Totals totals;
         JobHost host(context, owner, state, totals);
         Walk walk{host, state, plan->options};
@@ -616,13 +604,12 @@ bool StartRequest(RequestSpec spec)
     gui->operation = operation;
     gui->destination = plan->destination;
     gui->items = plan->items;
-    auto code = std::make_shared<std::atomic<int>>(spec.operationCode);
-    std::shared_ptr<core::Job> job = StartRequestJob(spec.onService, RequestBody(plan, gui, code, spec.owner));
+    std::shared_ptr<core::Job> job = StartRequestJob(spec.onService, RequestBody(plan, gui, spec.owner));
     if (!job) {
         if (spec.source) spec.source->record().Operation = core::WindowOperation::None;
         return false;
     }
-    Current() = Running{code, job};
+    Current() = Running{job};
     InstallAbortKey();
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
     return true;
@@ -631,7 +618,7 @@ bool StartRequest(RequestSpec spec)
 bool AbortFileOperation()
 {
     if (!Current()) return false;
-    Current()->operationCode->store(OP_ABORT);
+    Current()->job->cancel();
     return true;
 }
 

@@ -1,4 +1,4 @@
-// One copy, move or delete request of a window, run as a job on a thread of its own: the
+// One copy, move or delete request of a window, run as a job of the program: the
 // walkers do the work there, the dialogs and message boxes run on the GUI thread, and the
 // windows follow each item that is done.
 #pragma once

@@ -463,7 +463,7 @@ std::unique_ptr<AheadCopies> CopyAhead(Walk& walk, const std::vector<Found>& fou
         if (CopiedAtOnce(found[i])) names[i] = found[i].name;
     if (!AheadCopies::AnyToCopy(names)) return nullptr;
     return std::make_unique<AheadCopies>(*walk.ahead, WithTrailingSlash(directory), targetDir, std::move(names),
-                                         walk.state.operationCode);
+                                         walk.state.cancel);
 }
 
 // A forced delete that asks nothing before its files removes them ahead.
@@ -480,7 +480,7 @@ std::unique_ptr<AheadDeletes> DeleteAhead(Walk& walk, const std::vector<Found>& 
     for (size_t i = 0; i < found.size(); ++i)
         if (!found[i].directory) names[i] = found[i].name;
     if (std::all_of(names.begin(), names.end(), [](const std::string& name) { return name.empty(); })) return nullptr;
-    return std::make_unique<AheadDeletes>(WithTrailingSlash(directory), std::move(names), walk.state.operationCode);
+    return std::make_unique<AheadDeletes>(WithTrailingSlash(directory), std::move(names), walk.state.cancel);
 }
 
 std::unique_ptr<Entered> Enter(Walk& walk, const std::string& directory, const Found& entry, const std::string& pattern,

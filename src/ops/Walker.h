@@ -18,7 +18,6 @@ enum class Operation { Delete = 5000, Move = 5001, Copy = 5002 };
 inline constexpr int OP_DELETE = 5000;
 inline constexpr int OP_MOVE = 5001;
 inline constexpr int OP_COPY = 5002;
-inline constexpr int OP_ABORT = 4100;
 
 // The Overwrite dialog's answers.
 enum class OverwriteAnswer { OverWrite, OverWriteAll, Ignore, Cancel };
@@ -51,11 +50,11 @@ struct WalkOptions {
     bool saveLongNames = false;          // "Save/Restore HPFS long names"
 };
 
-// The program-wide operation state of one request. `operationCode` is the request's own:
-// Cancel in a dialog and Abort (Esc) write OP_ABORT into it from any thread.
+// The program-wide operation state of one request. `cancel` is the job's cancel flag: Abort
+// (Esc, Stop) and Cancel in a dialog set it from any thread.
 struct WalkState {
-    explicit WalkState(std::atomic<int>* code = nullptr) : operationCode(code) {}
-    std::atomic<int>* operationCode = nullptr;
+    explicit WalkState(std::atomic<bool>* cancelFlag = nullptr) : cancel(cancelFlag) {}
+    std::atomic<bool>* cancel = nullptr;
     bool itemSucceeded = true;
     int lastAnswer = 6;  // MBID_YES
     int recursionLevel = 0;
@@ -86,10 +85,10 @@ struct WalkState {
     uint64_t bytesDone = 0;
     uint64_t currentBytes = 0;
 
-    bool aborted() const { return operationCode && operationCode->load() == OP_ABORT; }
+    bool aborted() const { return cancel && cancel->load(); }
     void abort()
     {
-        if (operationCode) operationCode->store(OP_ABORT);
+        if (cancel) cancel->store(true);
     }
 };
 

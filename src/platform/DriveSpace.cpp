@@ -2,6 +2,7 @@
 
 #include "platform/Trace.h"
 
+#include "platform/AbandonableCall.h"
 #include "platform/ReturnCodes.h"
 
 #include <atomic>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <sys/statvfs.h>
-#include <system_error>
-#include <thread>
 
 namespace platform {
 
@@ -33,7 +32,7 @@ struct Workers {
     std::map<std::string, std::shared_ptr<Query>> running;  // by mount point
 };
 
-// Never destroyed: a detached worker may still finish after main returns.
+// Never destroyed: an abandoned probe may still finish after main returns.
 Workers& TheWorkers()
 {
     static Workers* workers = new Workers;
@@ -123,14 +122,8 @@ DriveSpace QueryDriveSpace(const std::string& mountPoint, std::chrono::milliseco
         }
         if (CountRunning(workers) >= kMaxRunningDriveSpaceQueries) return NotReady();
         DriveSpaceProbe probe = workers.probe ? workers.probe : DriveSpaceProbe(StatDriveSpace);
-        try {
-            std::thread(RunQuery, query, std::move(probe), mountPoint).detach();
-        } catch (const std::system_error&) {
-            TraceCaughtException(("no thread to ask the drive space of " + mountPoint).c_str());
-            DriveSpace space;
-            space.rc = ERROR_NOT_ENOUGH_MEMORY;
-            return space;
-        }
+        if (!StartAbandonableCall([query, probe = std::move(probe), mountPoint] { RunQuery(query, probe, mountPoint); }))
+            return NotReady();
         workers.running.emplace(mountPoint, query);
     }
     const auto until = std::chrono::steady_clock::now() + limit;

@@ -1,9 +1,8 @@
 #include "platform/WatchedCall.h"
 
-#include <cstdlib>
+#include "platform/AbandonableCall.h"
+
 #include <ctime>
-#include <system_error>
-#include <thread>
 
 namespace platform {
 
@@ -13,21 +12,6 @@ thread_local CallProgress* threadProgress = nullptr;
 std::atomic<int64_t> answerAtOnceMs{kAnswerAtOnce.count()};
 
 constexpr std::chrono::milliseconds kAbandonPoll{50};
-
-// Every disposable thread passes through this lock as it ends, and so does the process's exit
-// before the static objects are destroyed: whatever an ended call read is done with by then.
-// (One still blocked in the kernel is ended with the process.) Never destroyed.
-std::mutex& EndedCalls()
-{
-    static std::mutex* ended = new std::mutex;
-    return *ended;
-}
-
-void OrderExitAfterEndedCalls()
-{
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit([] { std::lock_guard lock(EndedCalls()); }); });
-}
 
 }  // namespace
 
@@ -52,7 +36,7 @@ void SetAnswerAtOnce(std::chrono::milliseconds wait) { answerAtOnceMs.store(wait
 std::shared_ptr<WatchedCall> WatchedCall::start(std::function<void()> work)
 {
     std::shared_ptr<WatchedCall> call(new WatchedCall);
-    auto body = [call, work = std::move(work)]() mutable {
+    const bool started = StartAbandonableCall([call, work = std::move(work)]() mutable {
         threadProgress = &call->progress_;
         try {
             work();
@@ -62,14 +46,8 @@ std::shared_ptr<WatchedCall> WatchedCall::start(std::function<void()> work)
         work = nullptr;  // what it held goes before its end is marked
         threadProgress = nullptr;
         call->finish();
-        std::lock_guard lock(EndedCalls());
-    };
-    OrderExitAfterEndedCalls();
-    try {
-        std::thread(body).detach();
-    } catch (const std::system_error&) {
-        body();
-    }
+    });
+    if (!started) call->refused_ = true;  // set before anyone else sees the call
     return call;
 }
 
@@ -105,12 +83,14 @@ bool WatchedCall::done() const
 
 bool WatchedCall::waitFor(std::chrono::milliseconds wait) const
 {
+    if (refused_) return false;
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, wait, [&] { return done_; });
 }
 
 WatchedCall::Outcome WatchedCall::wait(std::chrono::milliseconds limit, const std::function<bool()>& abandon) const
 {
+    if (refused_) return Outcome::Stuck;
     uint64_t ticks = progress_.ticks();
     auto movedAt = std::chrono::steady_clock::now();
     const auto slice = abandon ? std::min(limit, kAbandonPoll) : limit;
@@ -136,6 +116,7 @@ WatchedCall::Outcome WatchedCall::wait(std::chrono::milliseconds limit, const st
 WatchedCall::Outcome WatchedCall::poll(std::chrono::milliseconds limit)
 {
     if (done()) return Outcome::Done;
+    if (refused_) return Outcome::Stuck;
     const auto now = std::chrono::steady_clock::now();
     if (const uint64_t t = progress_.ticks(); t != seenTicks_) {
         seenTicks_ = t;

@@ -47,8 +47,9 @@ class WatchedCall {
 public:
     enum class Outcome { Done, Running, Stuck, Abandoned };
 
-    // Starts `work` on a disposable thread with ThreadProgress() set. When no thread can be
-    // started it runs here and now.
+    // Starts `work` on an abandonable thread with ThreadProgress() set. When none can be
+    // started (too many calls are stuck already) `work` does not run and the call answers
+    // Stuck at once.
     static std::shared_ptr<WatchedCall> start(std::function<void()> work);
 
     bool done() const;
@@ -74,6 +75,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     bool done_ = false;
+    bool refused_ = false;  // set before the call is handed out
     std::function<void()> ended_hook_;  // under mutex_
     CallProgress progress_;
     uint64_t seenTicks_ = 0;

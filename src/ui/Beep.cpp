@@ -1,5 +1,7 @@
 #include "ui/Beep.h"
 
+#include "core/GuiInbox.h"
+
 #include <QApplication>
 #include <QThread>
 #include <atomic>
@@ -14,11 +16,11 @@ void Beep()
     beeps.fetch_add(1, std::memory_order_relaxed);
     QCoreApplication* app = QCoreApplication::instance();
     if (qobject_cast<QApplication*>(app) == nullptr) return;
-    // The platform's beep belongs to the GUI thread; workers post it there.
+    // The platform's beep belongs to the GUI thread; workers hand it over there.
     if (QThread::currentThread() == app->thread())
         QApplication::beep();
-    else
-        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    else if (core::GuiInbox* inbox = core::GuiInbox::program())
+        inbox->post([] { QApplication::beep(); });
 }
 
 int BeepCount()

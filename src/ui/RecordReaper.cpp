@@ -7,7 +7,8 @@
 #include <deque>
 #include <malloc.h>
 #include <mutex>
-#include <thread>
+
+#include "core/WorkerPool.h"
 
 namespace ui {
 
@@ -18,32 +19,25 @@ constexpr size_t kFreeLaterFrom = 4096;
 
 using Records = std::vector<std::unique_ptr<ItemRecord>>;
 
+// The records are freed by a job of the program's worker pool that runs while there are some
+// to free.
 class Reaper {
 public:
-    // Frees what is queued and ends the worker; a later hand-over starts it again.
+    // Until what is queued is freed and the job has ended.
     void stop()
     {
-        std::thread worker;
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            worker = std::move(worker_);
-        }
-        wake_.notify_all();
-        if (worker.joinable()) worker.join();
-        std::lock_guard lock(mutex_);
-        stopping_ = false;
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return !running_; });
     }
 
     void take(Records&& records)
     {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(records));
-            ++handedOver_;
-            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-        }
-        wake_.notify_all();
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(records));
+        ++handedOver_;
+        if (running_) return;
+        running_ = core::WorkerPool::program().startJob([this] { run(); });
+        if (!running_) freeAll();  // no job (the program ends): here and now
     }
 
     void wait()
@@ -54,12 +48,18 @@ public:
     }
 
 private:
+    // Under mutex_.
+    void freeAll()
+    {
+        freed_ += queue_.size();
+        queue_.clear();
+        done_.notify_all();
+    }
+
     void run()
     {
         std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, and nothing left to free
+        while (!queue_.empty()) {
             Records doomed = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
@@ -76,16 +76,16 @@ private:
             ++freed_;
             done_.notify_all();
         }
+        running_ = false;
+        done_.notify_all();
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::condition_variable done_;
     std::deque<Records> queue_;
     uint64_t handedOver_ = 0;
     uint64_t freed_ = 0;
-    bool stopping_ = false;
-    std::thread worker_;
+    bool running_ = false;
 };
 
 // malloc raises its thresholds to the largest block freed so far: after a million-entry listing
@@ -102,7 +102,7 @@ private:
 }();
 
 // Never destroyed, so that a drain from an application object that outlives the statics is
-// still safe; its worker is ended at exit, before the statics its records may refer to go.
+// still safe; its job has ended at exit, before the statics its records may refer to go.
 Reaper& TheReaper()
 {
     static Reaper* const reaper = [] {

@@ -37,7 +37,6 @@ constexpr size_t kDeliverRecords = 8192;
 
 // The search that runs (one at a time: it keeps the program busy); GUI thread only.
 struct Running {
-    std::shared_ptr<std::atomic<bool>> abort;
     std::shared_ptr<core::Job> job;
 };
 std::optional<Running>& Current()
@@ -160,7 +159,6 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
     window->setSearching(true);
     window->record().OperationAborted = false;  // an Esc of the last search stops no new one
     const bool icons = files::WantsIcons(window->record());
-    auto abort = std::make_shared<std::atomic<bool>>(false);
     auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     const QPointer<files::FileWindow> guard(window);
 
@@ -195,12 +193,11 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
             if (pending.records.size() >= kDeliverRecords || std::chrono::steady_clock::now() - lastDelivery >= kDeliverEvery)
                 deliver();
         };
+        // Only the newest directory shows: lines the GUI thread has not shown yet give way.
         callbacks.searched = [&](const std::string& directory) {
-            context.deliver([text = QStringLiteral("SEARCHED ") + ui::ShownName(directory)] {
-                shell::SetInfoBarMessage(text);
-            });
+            context.progress(QStringLiteral("SEARCHED ") + ui::ShownName(directory));
         };
-        callbacks.stop = [&] { return abort->load() || context.cancelled(); };
+        callbacks.stop = [&] { return context.cancelled(); };
         const bool completed = FindFiles(request, callbacks);
         deliver();
         return [guard, frozen, completed, busyUntilEnd = std::move(busyUntilEnd)]() mutable {
@@ -213,12 +210,14 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
             shell::SetInfoBarMessage(QString::fromStdString(SearchEndMessage(guard->container()->recordCount(), !completed)));
         };
     };
-    std::shared_ptr<core::Job> job = core::JobList::program().start(nullptr, std::move(body));
+    std::shared_ptr<core::Job> job = core::JobList::program().start(
+        nullptr, std::move(body),
+        core::JobList::ProgressHandler([](const core::JobProgress& progress) { shell::SetInfoBarMessage(progress.text); }));
     if (!job) {
         window->setSearching(false);
         return;
     }
-    Current() = Running{abort, job};
+    Current() = Running{job};
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
 }
 
@@ -227,7 +226,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
 bool AbortFind()
 {
     if (!Current()) return false;
-    Current()->abort->store(true);
+    Current()->job->cancel();
     return true;
 }
 

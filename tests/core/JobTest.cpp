@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "core/GuiInbox.h"
 #include "core/Job.h"
 #include "core/ServiceThread.h"
+#include "core/WorkerPool.h"
 
 using core::GuiInbox;
 using core::Job;
@@ -245,15 +247,11 @@ TEST_F(JobTest, ResultProgressAndQuestionsOfAClosedWindowAreDropped)
     EXPECT_TRUE(job->cancelled());
 }
 
+// The pool's job threads that a burst of jobs started end once idle: no thread is left behind.
 TEST_F(JobTest, FinishedJobThreadsAreJoined)
 {
-    {
-        // A first job settles threads that start with the first thread (the sanitizer's own).
-        GuiInbox warmInbox;
-        JobList warm(&warmInbox);
-        warm.start(nullptr, [](JobContext&) {}, [] {});
-        ASSERT_TRUE(warm.shutdown());
-    }
+    core::WorkerPool& pool = core::WorkerPool::program();
+    ASSERT_TRUE(RunEventsUntil([&] { return pool.jobThreadCount() == 0; }, 20000));
     const size_t before = ThreadCount();
     std::atomic<int> done{0};
     std::vector<std::shared_ptr<Job>> started;
@@ -261,8 +259,51 @@ TEST_F(JobTest, FinishedJobThreadsAreJoined)
         started.push_back(jobs.start(
             nullptr, [](JobContext&) { std::this_thread::sleep_for(5ms); }, [&] { ++done; }));
     ASSERT_TRUE(RunEventsUntil([&] { return done.load() == 20; }));
-    EXPECT_TRUE(RunEventsUntil([&] { return jobs.running() == 0 && ThreadCount() == before; }))
+    EXPECT_GT(pool.jobThreadCount(), 0u);
+    EXPECT_TRUE(RunEventsUntil([&] { return jobs.running() == 0 && ThreadCount() == before; }, 20000))
         << ThreadCount() << " threads, " << before << " before";
+}
+
+// A job that ends on an event: a child process's exit ends it with its status; Esc (cancel)
+// runs the job's cancel action, which ends a child that would sleep on, and shutdown ends one
+// still waiting. Nothing polls: the process's own signal ends the job.
+TEST_F(JobTest, AWaitingJobEndsWhenItsChildProcessEnds)
+{
+    const auto startChild = [this](QProcess& child, QStringList arguments, int& status) {
+        return jobs.startWaiting(
+            nullptr,
+            [&child, &status, arguments](core::JobEnd end) {
+                QObject::connect(&child, &QProcess::finished, &child,
+                                 [&status, end](int code, QProcess::ExitStatus how) {
+                                     end([&status, code, how] { status = how == QProcess::CrashExit ? -2 : code; });
+                                 });
+                child.start(QStringLiteral("/bin/sh"), arguments);
+            },
+            [&child] { child.kill(); });
+    };
+    QProcess exits, sleeps, left;
+    int exitStatus = -1, sleepStatus = -1, leftStatus = -1;
+    auto exited = startChild(exits, {"-c", "exit 3"}, exitStatus);
+    auto slept = startChild(sleeps, {"-c", "exec sleep 60"}, sleepStatus);
+    ASSERT_TRUE(exited && slept);
+    EXPECT_EQ(jobs.running(), 2u);
+    ASSERT_TRUE(RunEventsUntil([&] { return exited->ended(); }));
+    EXPECT_EQ(exitStatus, 3);
+    EXPECT_FALSE(slept->ended());
+    EXPECT_EQ(jobs.running(), 1u);
+    ASSERT_TRUE(sleeps.waitForStarted());
+    slept->cancel();
+    ASSERT_TRUE(RunEventsUntil([&] { return slept->ended(); }));
+    EXPECT_EQ(sleepStatus, -2) << "the cancel action ended the child";
+    EXPECT_TRUE(slept->cancelled());
+    EXPECT_EQ(jobs.running(), 0u);
+
+    auto waiting = startChild(left, {"-c", "exec sleep 60"}, leftStatus);
+    ASSERT_TRUE(left.waitForStarted());
+    EXPECT_TRUE(jobs.shutdown(1000ms));
+    EXPECT_TRUE(waiting->ended());
+    EXPECT_TRUE(left.waitForFinished(10000)) << "shutdown ran the cancel action";
+    EXPECT_FALSE(jobs.startWaiting(nullptr, [](core::JobEnd) {}, [] {}));
 }
 
 // A job stuck in a call that does not return keeps shutdown waiting only for its limit; when

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QEventLoop>
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
@@ -260,6 +261,38 @@ TEST_F(ServiceThreadTest, ShutdownDropsQueueAndStopsRunningWork)
     EXPECT_FALSE(core::OperationBusy.load());
     EXPECT_TRUE(service.idle());  // the dropped requests do not count as pending
     service.shutdown();  // twice is harmless
+}
+
+// The service hands over through the program inbox: its shutdown releases a routine whose
+// question is still open (a box that the quitting program leaves) and drops its batches, and
+// leaves the inbox open for the rest of the program.
+TEST_F(ServiceThreadTest, ShutdownReleasesAnOpenQuestionAndLeavesTheProgramInboxOpen)
+{
+    std::atomic<int> answered{-1};
+    std::atomic<int> lateBatches{0};
+    bool shutdownReturned = false;
+    service.post(vdl::SM_COMPARE, nullptr, [&](ServiceContext& c) {
+        answered = c.call([&] {
+            QEventLoop modal;  // stands for the box's own loop
+            QTimer::singleShot(20, &modal, [&] {
+                service.shutdown();
+                shutdownReturned = true;
+                modal.quit();
+            });
+            modal.exec();
+        });
+        c.deliver([&] { ++lateBatches; });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (answered.load() == -1 && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(answered.load(), 0) << "the routine was released with no answer";
+    EXPECT_TRUE(shutdownReturned);
+    bool othersRun = false;
+    ASSERT_NE(core::GuiInbox::program()->post([&] { othersRun = true; }), 0u);
+    while (!othersRun && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(othersRun);
+    EXPECT_EQ(lateBatches.load(), 0);
 }
 
 }  // namespace

@@ -179,3 +179,64 @@ TEST(WorkerPool, ATaskThatThrowsReachesTheWaiterAndTheOthersStillRun)
     EXPECT_EQ(ran.load(), 20);
     EXPECT_TRUE(group.wait()) << "the failure is reported once";
 }
+
+// Jobs may wait for each other (a question, a slow disk): twenty that each go on only when all
+// twenty run get a thread each, a fan-out group still has its workers meanwhile, and the
+// threads grown for them end once idle.
+TEST(WorkerPool, JobsThatWaitForEachOtherAllRunAndTheirThreadsEndWhenIdle)
+{
+    WorkerPool pool(2);
+    constexpr int kJobs = 20;
+    Gate allRunning(kJobs + 1);
+    std::atomic<int> passed{0};
+    for (int i = 0; i < kJobs; ++i)
+        ASSERT_TRUE(pool.startJob([&] {
+            if (allRunning.arriveAndWait()) ++passed;
+        }));
+    WorkerPool::Group group(pool);
+    std::atomic<bool> taskRan{false};
+    std::atomic<bool> onWorker{false};
+    const auto waiter = std::this_thread::get_id();
+    ASSERT_TRUE(group.submit([&] {
+        onWorker = std::this_thread::get_id() != waiter;
+        taskRan = true;
+    }));
+    while (!taskRan) std::this_thread::yield();  // a worker takes it: the jobs hold none
+    EXPECT_TRUE(onWorker);
+    EXPECT_TRUE(group.wait());
+    EXPECT_TRUE(allRunning.arriveAndWait());
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while ((passed < kJobs || pool.jobThreadCount() > 0) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(passed.load(), kJobs);
+    EXPECT_EQ(pool.jobThreadCount(), 0u) << "job threads idle for " << WorkerPool::kJobThreadIdle.count() << " ms end";
+    pool.stop();
+    EXPECT_FALSE(pool.startJob([] {}));
+}
+
+// A group limited to two runs at most two of its tasks on the workers at a time, and reaches two.
+TEST(WorkerPool, AGroupRunsAtMostItsLimitOnTheWorkers)
+{
+    WorkerPool pool(6);
+    WorkerPool::Group group(pool, 2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0, peak = 0, done = 0;
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(group.submit([&] {
+            std::unique_lock lock(mutex);
+            peak = std::max(peak, ++running);
+            changed.notify_all();
+            // Each waits a moment for a second one beside it, which the limit allows.
+            changed.wait_for(lock, 20ms, [&] { return running >= 2; });
+            --running;
+            ++done;
+            changed.notify_all();
+        }));
+    {
+        std::unique_lock lock(mutex);  // not group.wait(): the waiter would help beside them
+        ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return done == 12; }));
+        EXPECT_EQ(peak, 2);
+    }
+    EXPECT_TRUE(group.wait());
+}

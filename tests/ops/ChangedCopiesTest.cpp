@@ -80,8 +80,8 @@ TEST_F(ChangedCopiesTest, AFileChangedWhileItIsCopiedIsTheTargetOnlyWhenTheUserK
             });
             AnsweringHost host;
             host.answer = answer;
-            std::atomic<int> code{0};
-            WalkState state(&code);
+            std::atomic<bool> cancel{false};
+            WalkState state(&cancel);
             Walk walk{host, state, {}};
             const ItemResult result = ProcessItem(walk, c.operation, source, false, destination + "/");
             platform::RunAtFileServiceRead(0, {});

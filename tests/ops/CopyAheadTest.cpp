@@ -124,8 +124,8 @@ protected:
     }
 
     std::string source;
-    std::atomic<int> code{0};
-    WalkState state{&code};
+    std::atomic<bool> cancel{false};
+    WalkState state{&cancel};
     WalkOptions options;
     ItemResult result;
 };

@@ -103,8 +103,8 @@ protected:
                 ::usleep(10000);
             }
         };
-        std::atomic<int> code{0};
-        WalkState state(&code);
+        std::atomic<bool> cancel{false};
+        WalkState state(&cancel);
         state.forceDelete = true;
         Walk walk{host, state, {}};
         const ItemResult result = ProcessItem(walk, Operation::Delete, top, true, {});

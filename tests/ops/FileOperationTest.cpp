@@ -6,6 +6,7 @@
 #include "fixtures/FileContents.h"
 #include "fixtures/WaitUntil.h"
 #include "ops/TreeProgramFixture.h"
+#include "core/Job.h"
 #include "core/OperationState.h"
 #include "drives/DirsWindow.h"
 #include "ops/FileOperation.h"
@@ -606,6 +607,8 @@ TEST_F(FileOperationTest, EscInAnyTopLevelWindowAndTheStopButtonAbortTheRunningR
              ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
              QTest::keyClick(&help, Qt::Key_Escape);
          }},
+        // "Stop and exit" cancels the program's jobs: the request is one of them.
+        {"jobs", [](shell::MainWindow&) { core::JobList::program().cancelAll(); }},
     };
     // Enough files that the copy is still running when the key arrives, also on a busy machine
     // where the GUI thread waits while the copy goes on.

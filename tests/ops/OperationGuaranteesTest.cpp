@@ -206,8 +206,8 @@ protected:
     }
 
     RecordingHost host;
-    std::atomic<int> code{0};
-    WalkState state{&code};
+    std::atomic<bool> cancel{false};
+    WalkState state{&cancel};
     WalkOptions options;
 };
 
@@ -343,7 +343,7 @@ TEST_F(OperationGuarantees, TreesFarBeyondPathMaxAreCopiedMovedAndDeleted)
         const auto expected = Describe(top);
         ASSERT_EQ(expected.size(), size_t(3 * shape.levels + 1));
         host.codes.clear();
-        code = 0;
+        cancel = false;
         state.forceDelete = false;
         options.confirmSubdirectoryDelete = false;
 
@@ -407,7 +407,7 @@ TEST_F(OperationGuarantees, AFullDiskDuringAnOverwriteKeepsTheOldTarget)
             Write(root + "/src/file", data);
             Write(root + "/dst/file", "old");
             host.codes.clear();
-            code = 0;
+            cancel = false;
             platform::FailFileServiceCall(failAt, ENOSPC);
             Files(op, root + "/src", root + "/dst");
             const int calls = platform::FileServiceCallsMade();
@@ -451,7 +451,7 @@ TEST_F(OperationGuarantees, AFailingMoveAcrossFileSystemsKeepsTheSourceWhole)
             ::unlink((target + "/file").c_str());
             if (replacing) Write(target + "/file", "old");
             host.codes.clear();
-            code = 0;
+            cancel = false;
             platform::FailFileServiceCall(failAt, error);
             Files(Operation::Move, root + "/src", target);
             const int calls = platform::FileServiceCallsMade();
@@ -515,7 +515,7 @@ TEST_F(OperationGuarantees, AMoveAcrossFileSystemsKeepsTheSourceWhenTheCopyCanno
         Write(root + "/src/file", data, 0600);
         ::unlink((away + "/file").c_str());
         host.codes.clear();
-        code = 0;
+        cancel = false;
         platform::FailFileServiceFlush(c.failingFlush, EIO);
         Files(Operation::Move, root + "/src", away);
         platform::FailFileServiceFlush(0, 0);
@@ -531,7 +531,7 @@ TEST_F(OperationGuarantees, AMoveAcrossFileSystemsKeepsTheSourceWhenTheCopyCanno
     Write(root + "/src/tree/a", "first");
     Write(root + "/src/tree/b", "second");
     host.codes.clear();
-    code = 0;
+    cancel = false;
     platform::FailFileServiceFlush(3, EIO);
     Run(Operation::Move, root + "/src/tree", true, away);
     platform::FailFileServiceFlush(0, 0);
@@ -578,7 +578,7 @@ TEST_F(OperationGuarantees, AnAbortedCopyLeavesNoPartialTarget)
     for (const std::string name : {"a", "b", "c", "d", "e"}) Write(root + "/src/" + name, std::string(50000, name[0]));
     int copied = 0;
     host.onInfo = [&](const std::string&) {
-        if (++copied == 2) code = OP_ABORT;
+        if (++copied == 2) cancel = true;
     };
     Files(Operation::Copy, root + "/src", root + "/dst");
     const auto left = Describe(root + "/dst");
@@ -615,11 +615,11 @@ TEST_F(OperationGuarantees, AnAbortInsideATreeLosesNothing)
             fixtures::RemoveTree(root + "/src/t");
             fixtures::RemoveTree(root + "/dst/t");
             makeTree();
-            code = 0;
+            cancel = false;
             int done = 0;
             host.onInfo = [&](const std::string& text) {
                 const bool file = text.rfind("COPIED ", 0) == 0 || text.rfind("Copied ", 0) == 0 || text.rfind("MOVED ", 0) == 0;
-                if (file && ++done == abortAfter) code = OP_ABORT;
+                if (file && ++done == abortAfter) cancel = true;
             };
             // A move goes file by file once the rename of the whole tree is refused.
             if (op == Operation::Move) platform::FailFileServiceCall(1, EXDEV);

@@ -119,7 +119,7 @@ protected:
     {
         host.messages.clear();
         host.infos.clear();
-        code = 0;
+        cancel = false;
     }
     // A project tree: two levels of directories, files at each, a dot-directory.
     void MakeProject(const std::string& p)
@@ -130,8 +130,8 @@ protected:
     }
 
     ScriptedHost host;
-    std::atomic<int> code{0};
-    WalkState state{&code};
+    std::atomic<bool> cancel{false};
+    WalkState state{&cancel};
     WalkOptions options;
 };
 
@@ -257,7 +257,7 @@ TEST_F(TreeWalkTest, AnAbortIsSeenBeforeTheNextDirectoryAtAnyDepth)
     MakeChain(root + "/src/chain", 300);
     int made = 0;
     host.onInfo = [&](const std::string& text) {
-        if (text.rfind("CREATED directory ", 0) == 0 && ++made == 10) code = OP_ABORT;
+        if (text.rfind("CREATED directory ", 0) == 0 && ++made == 10) cancel = true;
     };
     EXPECT_FALSE(Run(Operation::Copy, root + "/src/chain", true, root + "/dst").done);
     EXPECT_TRUE(state.aborted());

@@ -62,8 +62,8 @@ protected:
     }
 
     ScriptedHost host;
-    std::atomic<int> code{0};
-    WalkState state{&code};
+    std::atomic<bool> cancel{false};
+    WalkState state{&cancel};
     WalkOptions options;
 };
 
@@ -312,7 +312,7 @@ TEST_F(WalkerTest, WithoutATrashTheUserIsAskedOnceAndNoKeepsTheFiles)
     EXPECT_EQ(Tree(root + "/src").size(), 2u);
     EXPECT_FALSE(state.itemSucceeded);
 
-    WalkState fresh{&code};
+    WalkState fresh{&cancel};
     Walk allowed{host, fresh, options};
     host.allowDeleteWithoutTrash = true;
     DelCpyMovFileSearch(allowed, root + "/src/*", Operation::Delete, {}, {});
@@ -322,7 +322,7 @@ TEST_F(WalkerTest, WithoutATrashTheUserIsAskedOnceAndNoKeepsTheFiles)
 TEST_F(WalkerTest, AbortStopsBeforeTheNextFile)
 {
     for (const std::string name : {"a", "b", "c", "d"}) WriteFile(root + "/src/" + name, name);
-    host.onInfo = [&](const std::string&) { code = OP_ABORT; };
+    host.onInfo = [&](const std::string&) { cancel = true; };
     Walk walk{host, state, options};
     DelCpyMovFileSearch(walk, root + "/src/*", Operation::Copy, {}, root + "/dst/");
     EXPECT_EQ(Tree(root + "/dst").size(), 1u);

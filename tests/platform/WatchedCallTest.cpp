@@ -1,6 +1,7 @@
 // Calls that may block in the file system, watched with the drive time limit: a stuck one is
 // given up on, a slow one that keeps coming back from its system calls is not cut.
 #include "fixtures/SlowDirectories.h"
+#include "platform/AbandonableCall.h"
 #include "platform/DirectorySearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/ReturnCodes.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,43 @@ TEST(WatchedCall, DirectorySearchOfAStuckDirectoryAndOfASlowOne)
         EXPECT_EQ(found->load(), stuck ? 0 : 4);  // ".", "..", "a", "b"
         EXPECT_EQ(standIn.reads(root + (stuck ? "/stuck" : "/slow")), 1);
     }
+}
+
+// A dead mount asked again and again holds at most the bound of threads: the calls beyond it
+// are not run and answer "stuck" at once; once the stuck ones return, calls run again.
+TEST(WatchedCall, CallsStuckOnADeadMountAreBoundedInNumber)
+{
+    QTemporaryDir dir;
+    const std::string stuck = QFile::encodeName(dir.path()).toStdString() + "/dead";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stuck.c_str())));
+    const auto waitFor = [](const auto& done) {
+        const auto until = Clock::now() + 20s;
+        while (!done() && Clock::now() < until) std::this_thread::sleep_for(5ms);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([] { return platform::RunningAbandonableCalls() == 0; }));
+    const auto list = [stuck] {
+        return WatchedCall::start([stuck] {
+            platform::SearchDirectory(stuck + "/*", platform::FILE_DIRECTORY, [](std::vector<platform::DirEntry>&&) {});
+        });
+    };
+    {
+        fixtures::SlowDirectories standIn(200ms);
+        standIn.stuck(stuck);
+        std::vector<std::shared_ptr<WatchedCall>> calls;
+        for (int i = 0; i < platform::kMaxAbandonableCalls; ++i) calls.push_back(list());
+        ASSERT_TRUE(waitFor([&] { return standIn.reads(stuck) == platform::kMaxAbandonableCalls; }));
+        EXPECT_EQ(calls.front()->wait(platform::DriveTimeLimit()), WatchedCall::Outcome::Stuck);
+        for (int i = 0; i < 3; ++i) {
+            const auto beyond = list();
+            EXPECT_EQ(beyond->poll(std::chrono::hours(1)), WatchedCall::Outcome::Stuck);
+            EXPECT_EQ(beyond->wait(std::chrono::hours(1)), WatchedCall::Outcome::Stuck);
+        }
+        EXPECT_EQ(platform::RunningAbandonableCalls(), platform::kMaxAbandonableCalls);
+        EXPECT_EQ(standIn.reads(stuck), platform::kMaxAbandonableCalls) << "the calls beyond the bound did not run";
+    }  // the mount comes back
+    ASSERT_TRUE(waitFor([] { return platform::RunningAbandonableCalls() == 0; }));
+    EXPECT_EQ(list()->wait(platform::DriveTimeLimit()), WatchedCall::Outcome::Done);
 }
 
 // The exit code of a shell running `script`, started the way the program starts a process.

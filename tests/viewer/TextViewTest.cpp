@@ -37,7 +37,6 @@ protected:
         view.reset();
         core::JobList& jobs = core::JobList::program();
         EXPECT_TRUE(QTest::qWaitFor([&] { return jobs.running() == 0; }, 10000));
-        jobs.joinEnded();
     }
 
     std::string write(const std::string& name, const std::string& bytes)
