@@ -996,8 +996,8 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
 
         if (operation == Operation::Delete) {
             // One removed ahead is done; any other is deleted here, and its error reported now.
-            const int removedAhead = deletes ? deletes->take(index) : AheadDeletes::kNotTried;
-            const int rc = removedAhead == NO_ERROR ? NO_ERROR : DeleteOne(walk, source);
+            const std::optional<Result<void>> removedAhead = deletes ? deletes->take(index) : std::nullopt;
+            const int rc = removedAhead && removedAhead->ok() ? NO_ERROR : DeleteOne(walk, source);
             if (rc == ERROR_NO_TRASH) {
                 state.itemSucceeded = false;  // the user kept it
                 allDone = false;
@@ -1049,9 +1049,9 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         std::optional<int> madeAtOnce;
         if (operation == Operation::Copy && CopiedAtOnce(file)) {
             // A copy ahead that failed is made again here: its error is reported in its turn.
-            const int madeAhead = ahead ? ahead->take(index) : AheadCopies::kNotTried;
-            madeAtOnce = madeAhead == NO_ERROR || madeAhead == ERROR_FILE_EXISTS
-                             ? madeAhead
+            const std::optional<Result<void>> madeAhead = ahead ? ahead->take(index) : std::nullopt;
+            madeAtOnce = madeAhead && (madeAhead->ok() || madeAhead->rc() == ERROR_FILE_EXISTS)
+                             ? madeAhead->rc()
                              : CopyFile(source, state.targetPath, Replace::No, {}, AskToKeepChangedCopy(walk.host, display)).rc();
         }
         const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
