@@ -741,17 +741,19 @@ std::string PercentEncodePath(const std::string& path)
     return out;
 }
 
-std::string TrashDirectoryFor(const std::string& path)
+Result<std::string> TrashDirectoryFor(const std::string& path)
 {
     const Result<struct stat> found = StatAt(path);
-    if (!found) return {};
+    if (!found) return found.error();
     const struct stat& item = *found;
+    const auto made = [](const std::string& trash) -> Result<std::string> {
+        if (MakeTrash(trash)) return trash;
+        return Error::Last(trash, ErrnoContext::Path, "TrashDirectoryFor");
+    };
     const std::string dataHome = XdgDataHome();
     struct stat home;
-    if (MakeParents(dataHome) && ::stat(dataHome.c_str(), &home) == 0 && home.st_dev == item.st_dev) {
-        const std::string trash = dataHome + "/Trash";
-        return MakeTrash(trash) ? trash : std::string();
-    }
+    if (MakeParents(dataHome) && ::stat(dataHome.c_str(), &home) == 0 && home.st_dev == item.st_dev)
+        return made(dataHome + "/Trash");
     const std::string top = TopDirectory(RealItemPath(AbsolutePath(path)), item.st_dev);
     const std::string uid = std::to_string(::getuid());
     // An administrator's shared .Trash (sticky, not a link) holds a directory per user.
@@ -761,8 +763,7 @@ std::string TrashDirectoryFor(const std::string& path)
         const std::string trash = sharedTrash + "/" + uid;
         if (MakeTrash(trash)) return trash;
     }
-    const std::string trash = JoinPath(top, ".Trash-" + uid);
-    return MakeTrash(trash) ? trash : std::string();
+    return made(JoinPath(top, ".Trash-" + uid));
 }
 
 static int MoveToTrashCode(const std::string& path)
@@ -770,11 +771,12 @@ static int MoveToTrashCode(const std::string& path)
     struct stat item;
     if (LstatAt(path, item) != 0) return Rc(errno, path);
     const std::string absolute = AbsolutePath(path);
-    const std::string trash = TrashDirectoryFor(absolute);
-    if (trash.empty()) {
-        Trace("MoveToTrash: no trash for %s (errno %d)\n", path.c_str(), errno);
+    const Result<std::string> found = TrashDirectoryFor(absolute);
+    if (!found) {
+        Trace("MoveToTrash: no trash for %s (errno %d)\n", path.c_str(), found.error().err);
         return ERROR_NO_TRASH;
     }
+    const std::string& trash = *found;
     // The home trash records absolute paths; a volume's trash records them from its top, so
     // that they still hold when the volume is mounted elsewhere.
     std::string recorded = absolute;
