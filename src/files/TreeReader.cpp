@@ -54,9 +54,10 @@ public:
     {
         for (;;) {
             if (const dirent64* e = batch_.next()) return e;
-            if (batch_.fill()) continue;
+            const platform::Result<bool> more = batch_.fill();
+            if (more && *more) continue;
             // A directory removed while it is read answers ENOENT: it ended, as readdir says.
-            if (errno == ENOENT) errno = 0;
+            errno = more || more.error().err == ENOENT ? 0 : more.error().err;
             return nullptr;
         }
     }

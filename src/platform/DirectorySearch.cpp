@@ -317,11 +317,15 @@ static int SearchDirectoryCode(const std::string& spec, uint32_t attributeMask,
     int rc = NO_ERROR;
     DirentBatch read(dir.get(), buffer.get(), kDentsBuffer);
     for (;;) {
-        const bool more = read.fill();
-        const int err = errno;
+        const Result<bool> more = read.fill();
         MarkProgress();
         if (!more) {
-            if (err != 0) rc = ReturnCodeFromErrno(err, ErrnoContext::Path);
+            errno = more.error().err;
+            rc = more.error().rc;
+            break;
+        }
+        if (!*more) {
+            errno = 0;  // what a search that finds nothing reports as its cause
             break;
         }
         candidates.clear();

@@ -56,7 +56,7 @@ void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const Fi
     platform::DirentBatch batch(dir->get(), buffer.data(), buffer.size());
     for (;;) {
         if (stopping.load(std::memory_order_relaxed)) return;
-        if (!batch.fill()) break;
+        if (!batch.fill().value_or(false)) break;
         while (const dirent64* d = batch.next()) {
             const char* name = d->d_name;
             if (DotOrDotDot(name)) continue;
