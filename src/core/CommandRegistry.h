@@ -57,7 +57,8 @@ struct CommandSpec {
     // first; each stops or does what it owns. Two with the same order are refused.
     int order = 0;
     // Whether the command can run now for this target; the menus grey it and dispatch refuses
-    // it when not. Empty: whenever its windows take it.
+    // it when not. The menus ask before the items are collected: the test reads the window and
+    // its record only. Empty: whenever its windows take it.
     std::function<bool(const CommandTarget&)> enabled{};
 
     bool covers(int command) const { return command == id || (last && command >= id && command <= last); }

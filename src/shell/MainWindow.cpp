@@ -278,10 +278,6 @@ ChildWindow* MainWindow::treeClient() const
     return current_ ? qobject_cast<ChildWindow*>(current_->TreeClient.data()) : nullptr;
 }
 
-// The routing rules, the same for every command: the main window's own commands run here;
-// the others go to the current record's own client or to the tree client as their
-// registration says, after the selection they need has been found; a window kind that no
-// registration names gets a beep.
 bool MainWindow::commandEnabled(int id) const
 {
     // A copy, move or delete that holds the program hears Abort, and Exit, which asks to stop it.
