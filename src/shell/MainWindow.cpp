@@ -285,7 +285,7 @@ void MainWindow::command(int id)
 {
     // Abort (Esc anywhere, the info bar's Stop) is the one command a running request must hear;
     // Exit asks whether to stop it.
-    if (core::OperationBusy.load() && id == vdl::CMD_EXIT) {
+    if (core::RequestRunning() && id == vdl::CMD_EXIT) {
         exitWhileBusy();
         return;
     }
