@@ -9,7 +9,6 @@
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/Sorting.h"
-#include "platform/PathText.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
@@ -31,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 
 namespace viewer {
@@ -50,15 +50,26 @@ struct Running {
 
 // Paths the program removed or renamed away while a search ran (entries and directories); GUI
 // thread. The window followed those changes before records found earlier reached it.
-using WentPaths = std::vector<std::string>;
+using WentPaths = std::set<std::string>;
 
 void NoteWent(WentPaths& went, std::span<const core::DirectoryChange> changes)
 {
     using Kind = core::DirectoryChange::Kind;
     for (const core::DirectoryChange& c : changes) {
-        if (c.kind == Kind::Gone) went.push_back(c.directory);
-        else if (c.kind == Kind::Removed || c.kind == Kind::Renamed) went.push_back(c.path());
+        if (c.kind == Kind::Gone) went.insert(c.directory);
+        else if (c.kind == Kind::Removed || c.kind == Kind::Renamed) went.insert(c.path());
     }
+}
+
+// Whether `path` or a directory above it went.
+bool AtOrUnderWent(std::string path, const WentPaths& went)
+{
+    while (!path.empty()) {
+        if (went.count(path)) return true;
+        const size_t slash = path.find_last_of('/');
+        path.resize(slash == std::string::npos ? 0 : slash);
+    }
+    return false;
 }
 
 // Takes out of `records` those at or under a path that went and that are no longer on the disk
@@ -68,12 +79,11 @@ void DropWent(std::vector<std::unique_ptr<ui::ItemRecord>>& records, const WentP
     if (went.empty()) return;
     std::erase_if(records, [&](const std::unique_ptr<ui::ItemRecord>& record) {
         const std::string path = record->fullPath();
-        const bool under = std::any_of(went.begin(), went.end(),
-                                       [&](const std::string& gone) { return platform::PathAfterMove(path, gone, gone).has_value(); });
         std::error_code error;
-        return under && !std::filesystem::exists(std::filesystem::symlink_status(path, error));
+        return AtOrUnderWent(path, went) && !std::filesystem::exists(std::filesystem::symlink_status(path, error));
     });
 }
+
 std::optional<Running>& Current()
 {
     static std::optional<Running> running;
