@@ -24,6 +24,20 @@ public:
     HoldOperationBusy& operator=(const HoldOperationBusy&) = delete;
 };
 
+// Requests the user started that hold only their own window (a search): Exit still asks
+// whether to stop them, as it does while OperationBusy is set.
+inline std::atomic<int> OwnWindowRequests{0};
+inline bool RequestRunning() { return OperationBusy.load() || OwnWindowRequests.load() > 0; }
+
+// One such request for its lifetime (any thread may end it).
+class HoldRequestRunning {
+public:
+    HoldRequestRunning() { ++OwnWindowRequests; }
+    ~HoldRequestRunning() { --OwnWindowRequests; }
+    HoldRequestRunning(const HoldRequestRunning&) = delete;
+    HoldRequestRunning& operator=(const HoldRequestRunning&) = delete;
+};
+
 // The wait pointer of the ui layer: called on the GUI thread whenever the flag may have
 // changed. One listener; nullptr removes it. Set it on the GUI thread.
 void SetOperationBusyListener(void (*listener)());

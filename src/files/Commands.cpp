@@ -107,6 +107,13 @@ void RegisterCommands(core::CommandRegistry& registry)
     registry.add({.id = CMD_FASTPATH_FIRST, .last = CMD_FASTPATH_LAST, .kinds = {core::WK_MAIN}, .via = CommandVia::Main,
          .handler = [](core::CommandTarget& t) { OpenFastpathEntry(t.id - CMD_FASTPATH_FIRST); }});
 
+    // The main window's Esc and the info bar's Stop end the current window's listing besides
+    // what the other handlers of Abort stop, after them.
+    registry.add({.id = CMD_ABORT, .kinds = {core::WK_MAIN}, .via = CommandVia::Main,
+         .handler = [](core::CommandTarget& t) {
+             if (auto* w = t.record ? qobject_cast<FileWindow*>(t.record->Client.data()) : nullptr) w->stopListing();
+         }, .order = 2});
+
     // File operations, archives, programs, printing, viewing and searching, offered but carried
     // out by subsystems still to come.
     // Move, Copy and Delete of files and directories are the operation engine's; the

@@ -153,15 +153,18 @@ void FileWindow::listingEnded(const ListingTicket& ticket)
     if (ticket == listingStale_) listingNotReady_.reset();
 }
 
+bool FileWindow::stopListing()
+{
+    if (!listingNotReady_) return false;
+    listingStale_->store(true);
+    listingNotReady_.reset();
+    FinishListing(this, platform::NO_ERROR, {});
+    return true;
+}
+
 void FileWindow::command(int id)
 {
-    if (id == vdl::CMD_ABORT && listingNotReady_) {
-        // The reader stops at its next batch and what it read is dropped: the window shows
-        // itself empty, ready for a Refresh.
-        listingStale_->store(true);
-        listingNotReady_.reset();
-        FinishListing(this, platform::NO_ERROR, {});
-    }
+    if (id == vdl::CMD_ABORT) stopListing();
     shell::ChildWindow::command(id);
 }
 

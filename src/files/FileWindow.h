@@ -66,6 +66,10 @@ public:
     // GUI thread: the listing of `ticket` has shown what it read, or given up; a stale ticket
     // changes nothing.
     void listingEnded(const ListingTicket& ticket);
+    // GUI thread: stops the listing that runs (Esc, Abort): the reader stops at its next batch,
+    // what it read is dropped and the window shows itself empty, ready for a Refresh. False
+    // when no listing runs.
+    bool stopListing();
 
     // Adds or removes the details column `id`; adding the Icon column lists the directory again.
     void changeColumn(int id, bool add);

@@ -317,8 +317,9 @@ ChildWindow* MainWindow::routedClient(const core::CommandSpec& spec) const
 // registration names gets a beep. What commandEnabled() refuses is not carried out.
 void MainWindow::command(int id)
 {
-    // Exit while a request runs asks whether to stop it.
-    if (core::OperationBusy.load() && id == vdl::CMD_EXIT) {
+    // Exit while a request runs (a copy, or a Find that holds only its window) asks whether to
+    // stop it.
+    if (core::RequestRunning() && id == vdl::CMD_EXIT) {
         exitWhileBusy();
         return;
     }

@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "resources/ContextMenus.h"
 #include "resources/VDL.h"
+#include "ui/Beep.h"
 #include "ui/CommandItems.h"
 #include "ui/ItemRecord.h"
 #include "viewer/FindDialog.h"
@@ -21,6 +22,10 @@ using core::CommandVia;
 void FindWithDialog(QWidget* owner)
 {
     shell::ChildWindow* dirs = shell::MainWindow::dirsClient();
+    if (FindRunning()) {
+        ui::Beep();  // one search at a time; the others' windows go on meanwhile
+        return;
+    }
     if (!dirs || RunFindDialog(owner) != 0) return;
     OpenFindWindow(*dirs);
 }

@@ -1,7 +1,9 @@
 #include "viewer/FindWindow.h"
 
+#include "core/DirectoryChanges.h"
 #include "core/Job.h"
 #include "core/OperationState.h"
+#include "shell/ChildWindow.h"
 #include "core/Program.h"
 #include "core/TextHelpers.h"
 #include "files/FileWindow.h"
@@ -12,6 +14,7 @@
 #include "shell/OperationMessages.h"
 #include "shell/WindowArrangement.h"
 #include "ui/Container.h"
+#include "ui/Beep.h"
 #include "ui/ItemRecord.h"
 #include "ui/FileIcons.h"
 #include "ui/WindowText.h"
@@ -21,10 +24,14 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStyle>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 
 namespace viewer {
 
@@ -35,10 +42,48 @@ namespace {
 constexpr auto kDeliverEvery = std::chrono::milliseconds(100);
 constexpr size_t kDeliverRecords = 8192;
 
-// The search that runs (one at a time: it keeps the program busy); GUI thread only.
+// The search that runs (one at a time); GUI thread only.
 struct Running {
     std::shared_ptr<core::Job> job;
+    core::DirectoryChanges::Subscription went;
 };
+
+// Paths the program removed or renamed away while a search ran (entries and directories); GUI
+// thread. The window followed those changes before records found earlier reached it.
+using WentPaths = std::set<std::string>;
+
+void NoteWent(WentPaths& went, std::span<const core::DirectoryChange> changes)
+{
+    using Kind = core::DirectoryChange::Kind;
+    for (const core::DirectoryChange& c : changes) {
+        if (c.kind == Kind::Gone) went.insert(c.directory);
+        else if (c.kind == Kind::Removed || c.kind == Kind::Renamed) went.insert(c.path());
+    }
+}
+
+// Whether `path` or a directory above it went.
+bool AtOrUnderWent(std::string path, const WentPaths& went)
+{
+    while (!path.empty()) {
+        if (went.count(path)) return true;
+        const size_t slash = path.find_last_of('/');
+        path.resize(slash == std::string::npos ? 0 : slash);
+    }
+    return false;
+}
+
+// Takes out of `records` those at or under a path that went and that are no longer on the disk
+// (one put back there since stays).
+void DropWent(std::vector<std::unique_ptr<ui::ItemRecord>>& records, const WentPaths& went)
+{
+    if (went.empty()) return;
+    std::erase_if(records, [&](const std::unique_ptr<ui::ItemRecord>& record) {
+        const std::string path = record->fullPath();
+        std::error_code error;
+        return AtOrUnderWent(path, went) && !std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    });
+}
+
 std::optional<Running>& Current()
 {
     static std::optional<Running> running;
@@ -91,12 +136,21 @@ void FinishSearch(files::FileWindow* window)
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(false);
     if (!window) return;
     window->setSearching(false);
+    core::FreezeSelectionStatus frozen;  // the summary follows once the search has ended
     ui::Container* container = window->container();
     if (ui::ItemRecord* first = container->firstRecord()) container->setEmphasis(first, ui::Emphasis::Selected, false);
 }
 
-// Empties `window` and fills it with what `request` finds; `busy` lasts to the search's end.
-void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr<core::HoldOperationBusy> busy);
+// What a search holds to its end: its own window not ready (the other windows go on), and
+// Exit's question whether to stop it.
+struct SearchHolds {
+    explicit SearchHolds(files::FileWindow& window) : notReady(window) {}
+    shell::NotReadyHold notReady;
+    core::HoldRequestRunning running;
+};
+
+// Empties `window` and fills it with what `request` finds.
+void StartSearch(files::FileWindow* window, FindRequest request);
 
 }  // namespace
 
@@ -125,8 +179,11 @@ files::FileWindow* OpenFindWindow(shell::ChildWindow& dirs)
 files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>& roots)
 {
     shell::MainWindow* main = shell::MainWindow::instance();
-    if (!main || Current()) return nullptr;
-    auto busy = std::make_shared<core::HoldOperationBusy>();
+    if (!main) return nullptr;
+    if (Current()) {
+        ui::Beep();  // one search at a time
+        return nullptr;
+    }
     if (roots.empty()) {
         shell::ShowDirectMessage(owner, shell::msg::NoDriveSelected);
         return nullptr;
@@ -139,41 +196,49 @@ files::FileWindow* OpenFindWindow(QWidget* owner, const std::vector<std::string>
     request.attributes = setup.FindAttributes & (platform::FILE_HIDDEN | platform::FILE_SYSTEM);
     request.makeRecords = true;
     Searches()[window] = request;
-    StartSearch(window, std::move(request), std::move(busy));
+    StartSearch(window, std::move(request));
     return window;
 }
 
 bool RefreshFindWindow(files::FileWindow& window)
 {
     const auto known = Searches().find(&window);
+    if (Current()) ui::Beep();  // one search at a time
     if (Current() || known == Searches().end()) return false;
-    StartSearch(&window, known->second, std::make_shared<core::HoldOperationBusy>());
+    StartSearch(&window, known->second);
     return true;
 }
 
 namespace {
 
-void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr<core::HoldOperationBusy> busy)
+void StartSearch(files::FileWindow* window, FindRequest request)
 {
+    auto holds = std::make_shared<SearchHolds>(*window);
     files::ClearContainer(window->container());
     window->setSearching(true);
     window->record().OperationAborted = false;  // an Esc of the last search stops no new one
     const bool icons = files::WantsIcons(window->record());
-    auto frozen = std::make_shared<core::FreezeSelectionStatus>();
     const QPointer<files::FileWindow> guard(window);
+    auto went = std::make_shared<WentPaths>();
+    core::DirectoryChanges::Subscription following = core::TheProgram().directoryChanges.subscribeBatches(
+        [went](std::span<const core::DirectoryChange> changes) { NoteWent(*went, changes); });
 
     core::JobList::Body body = [=, request = std::move(request),
-                                busy = std::move(busy)](core::JobContext& context) mutable -> std::function<void()> {
-        std::shared_ptr<core::HoldOperationBusy> busyUntilEnd = std::move(busy);
+                                holds = std::move(holds)](core::JobContext& context) mutable -> std::function<void()> {
+        std::shared_ptr<SearchHolds> holdsUntilEnd = std::move(holds);
         files::ListingBatch pending;
         auto lastDelivery = std::chrono::steady_clock::now();
         const auto deliver = [&] {
             if (pending.records.empty()) return;
             auto batch = std::make_shared<files::ListingBatch>(std::move(pending));
             pending = files::ListingBatch();
-            context.deliver([guard, batch] {
+            context.deliver([guard, batch, went] {
                 if (!guard) return;
                 files::ResolveListingIcons(*batch);  // the icon theme is the GUI thread's
+                DropWent(batch->records, *went);
+                // Frozen for this window's insertion only: the other windows count their
+                // selections meanwhile.
+                core::FreezeSelectionStatus frozen;
                 guard->container()->insertRecords(std::move(batch->records));
             });
             lastDelivery = std::chrono::steady_clock::now();
@@ -200,10 +265,9 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
         callbacks.stop = [&] { return context.cancelled(); };
         const bool completed = FindFiles(request, callbacks);
         deliver();
-        return [guard, frozen, completed, busyUntilEnd = std::move(busyUntilEnd)]() mutable {
+        return [guard, completed, holdsUntilEnd = std::move(holdsUntilEnd)]() mutable {
             FinishSearch(guard.data());
-            frozen.reset();
-            busyUntilEnd.reset();
+            holdsUntilEnd.reset();
             if (!guard) return;
             files::ShowSelectionSummary(guard->container(), 1);
             // The last "SEARCHED" line would read as if the search were still at that directory.
@@ -217,7 +281,7 @@ void StartSearch(files::FileWindow* window, FindRequest request, std::shared_ptr
         window->setSearching(false);
         return;
     }
-    Current() = Running{job};
+    Current() = Running{job, std::move(following)};
     if (shell::InfoBar* bar = shell::InfoBar::instance()) bar->setStopVisible(true);
 }
 

@@ -220,8 +220,9 @@ TEST_F(Registered, ARegistrationThatWouldHideAnotherIsRefused)
 
 TEST_F(Registered, AbortRunsEveryHandlerInItsOrder)
 {
-    // The operation engine's and the search's: each stops what it owns.
-    for (auto [handlers, count] : {std::pair{registry.route(CMD_ABORT, WK_FILE), 2}, std::pair{registry.forWindow(CMD_ABORT, WK_FIND), 2},
+    // The operation engine's, the search's and (from the main window) the current window's
+    // listing's: each stops what it owns.
+    for (auto [handlers, count] : {std::pair{registry.route(CMD_ABORT, WK_FILE), 3}, std::pair{registry.forWindow(CMD_ABORT, WK_FIND), 2},
                                    std::pair{registry.forWindow(CMD_ABORT, WK_TREE), 1}}) {
         ASSERT_EQ(handlers.size(), size_t(count));
         for (size_t i = 1; i < handlers.size(); ++i) EXPECT_LT(handlers[i - 1]->order, handlers[i]->order);

@@ -22,6 +22,7 @@
 #include "ui/MessageBox.h"
 #include "resources/CommandIds.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -208,7 +209,10 @@ TEST_F(StartupFixture, ExitWhileACopyOrAFindRunsAsksWhetherToStopIt)
         if (c.request == std::string("copy")) main.command(vdl::CMD_COPY);
         else viewer::OpenFindWindow(&main, {path("src")});
         ASSERT_TRUE(fixtures::WaitUntil(c.running));
-        ASSERT_TRUE(OperationBusy.load());
+        // The info bar offers Stop while the request runs.
+        auto* stop = main.infoBar()->findChild<QAbstractButton*>(QString::number(shell::IB_STOP_BUTTON));
+        ASSERT_NE(stop, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return stop->isVisible(); }));
 
         std::vector<ui::MessageBoxRequest> asked;
         int answer = vdl::MBID_NO;

@@ -12,12 +12,16 @@
 #include "ops/FileOperation.h"
 #include "ui/Container.h"
 #include "ui/StatusLine.h"
+#include "shell/InfoBar.h"
+#include "viewer/FindWindow.h"
 #include "viewer/ViewerWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShortcut>
+#include <QAbstractButton>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -104,6 +108,31 @@ protected:
         w->container()->setEmphasis(r, ui::Emphasis::Selected, true);
     }
 
+    // The other window copies x.txt to dst, renames `name` to `renamed` and views x.txt.
+    void copyRenameAndViewInOthers(const std::string& name, const std::string& renamed)
+    {
+        selectOnly(others, "x.txt");
+        give(others, vdl::CMD_COPY);
+        EXPECT_TRUE(WaitUntil([&] { return PathExists(dst + "/x.txt") && !ops::FileOperationRunning(); }));
+        ui::ItemRecord* toRename = record(others, name);
+        ASSERT_NE(toRename, nullptr);
+        others->record().SelectionChain = {toRename};
+        others->command(vdl::CMD_RENAME);
+        settle();
+        auto* editor = others->findChild<QLineEdit*>(QStringLiteral("32762"));
+        ASSERT_TRUE(others->container()->isEditing() && editor);
+        editor->setText(QString::fromStdString(renamed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // A rename holds the program for as long as it takes.
+        EXPECT_TRUE(WaitUntil([&] {
+            return PathExists(other + "/" + renamed) && !PathExists(other + "/" + name) && !core::OperationBusy.load();
+        }));
+        selectOnly(others, "x.txt");
+        const size_t viewers = viewer::OpenViewers().size();
+        give(others, vdl::CMD_VIEW_FILE);
+        EXPECT_EQ(viewer::OpenViewers().size(), viewers + 1);
+    }
+
     std::string slow, other, dst;
     ops::DestinationChooser previousChooser;
     shell::MainWindow* main = nullptr;
@@ -139,26 +168,7 @@ TEST_F(WindowReadiness, ALongListingHoldsItsOwnWindowOnly)
         EXPECT_EQ(boxes.size(), boxesBefore);
 
         // Meanwhile the other window copies, views and renames.
-        selectOnly(others, "x.txt");
-        give(others, vdl::CMD_COPY);
-        EXPECT_TRUE(WaitUntil([&] { return PathExists(dst + "/x.txt") && !ops::FileOperationRunning(); }));
-        ui::ItemRecord* toRename = record(others, name);
-        ASSERT_NE(toRename, nullptr);
-        others->record().SelectionChain = {toRename};
-        others->command(vdl::CMD_RENAME);
-        settle();
-        auto* editor = others->findChild<QLineEdit*>(QStringLiteral("32762"));
-        ASSERT_TRUE(others->container()->isEditing() && editor);
-        editor->setText(QString::fromStdString(renamed));
-        QTest::keyClick(editor, Qt::Key_Return);
-        // A rename holds the program for as long as it takes.
-        EXPECT_TRUE(WaitUntil([&] {
-            return PathExists(other + "/" + renamed) && !PathExists(other + "/" + name) && !core::OperationBusy.load();
-        }));
-        selectOnly(others, "x.txt");
-        const size_t viewers = viewer::OpenViewers().size();
-        give(others, vdl::CMD_VIEW_FILE);
-        EXPECT_EQ(viewer::OpenViewers().size(), viewers + 1);
+        copyRenameAndViewInOthers(name, renamed);
         EXPECT_TRUE(slowWindow->notReady()) << "all this while the slow window still lists";
 
         // The read answers: the window shows it and takes the commands again.
@@ -216,6 +226,78 @@ TEST_F(WindowReadiness, AnEntryCopiedInWhileTheWindowListsIsShownOnce)
     for (const ui::ItemRecord* r : slowWindow->container()->records()) names.push_back(r->FileName);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "x.txt"}));
+}
+
+// A search that waits on a slow directory holds its own window only: the others copy, rename
+// and view meanwhile and count their selections, and what the search shows at its end is on
+// the disk (a file renamed away after the search read it is not shown under its old name).
+TEST_F(WindowReadiness, ALongFindHoldsItsOwnWindowOnly)
+{
+    core::TheProgram().setupStore.set(&core::SetupRecord::FindSpec, "*.txt");
+    makeSlow();
+    FileWindow* find = viewer::OpenFindWindow(main, {other, slow});
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return standIn->reads(slow) > 0; }));
+    settle();
+    ASSERT_TRUE(viewer::FindRunning());
+    EXPECT_TRUE(find->notReady());
+    EXPECT_FALSE(others->notReady());
+    EXPECT_FALSE(core::OperationBusy.load()) << "a search holds the whole program";
+    EXPECT_EQ(find->cursor().shape(), Qt::WaitCursor);
+
+    const int sortKey = find->record().SortKey;
+    give(find, vdl::CMD_SORT_DATE);
+    EXPECT_EQ(find->record().SortKey, sortKey) << "the searching window sorts what it fills in";
+
+    copyRenameAndViewInOthers("y.txt", "z.txt");
+    // The user moves the selection from x.txt to the last file (z.txt): it is counted at once.
+    const QString before = others->statusLine()->mainText();
+    QWidget* view = others->container()->currentView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    settle();
+    EXPECT_NE(others->statusLine()->mainText().toStdString(), before.toStdString())
+        << "the other window's selection count stands still";
+    EXPECT_TRUE(viewer::FindRunning()) << "all this while the search still waits";
+
+    standIn.reset();
+    ASSERT_TRUE(WaitUntil([] { return !viewer::FindRunning(); }));
+    settle();
+    EXPECT_FALSE(find->notReady());
+    std::vector<std::string> shown;
+    for (const ui::ItemRecord* r : find->container()->records()) {
+        shown.push_back(r->FileName);
+        EXPECT_TRUE(PathExists(r->fullPath())) << r->fullPath();
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"a.txt", "x.txt"}));
+    ASSERT_EQ(::unlink((dst + "/x.txt").c_str()), 0);
+}
+
+// Esc in the main window and the info bar's Stop end the listing of the current window, as Esc
+// in that window does.
+TEST_F(WindowReadiness, MainWindowEscAndStopEndTheCurrentWindowsListing)
+{
+    auto* esc = main->findChild<QShortcut*>(QStringLiteral("acc-%1").arg(vdl::CMD_ABORT));
+    auto* stop = shell::InfoBar::instance()->findChild<QAbstractButton*>(QString::number(shell::IB_STOP_BUTTON));
+    ASSERT_TRUE(esc && stop);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Esc in the main window", [&] { emit esc->activated(); }},
+        {"Stop", [&] { stop->click(); }},
+    };
+    for (const auto& [how, abort] : ways) {
+        SCOPED_TRACE(how);
+        makeSlow();
+        listSlowWindow(true);
+        ASSERT_TRUE(slowWindow->notReady());
+        main->setCurrentWindow(&slowWindow->record());
+        abort();
+        settle();
+        EXPECT_FALSE(slowWindow->notReady());
+        EXPECT_EQ(slowWindow->container()->recordCount(), 0u);
+        standIn.reset();
+        waitForService();
+    }
 }
 
 }  // namespace

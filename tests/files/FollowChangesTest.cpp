@@ -53,8 +53,12 @@ TEST_F(FollowChangesFixture, AddedEntriesReplaceStaleRecordsInOneBatch)
     EXPECT_EQ(countNamed(container, dir + "/a.txt"), 1);
     EXPECT_EQ(countNamed(container, dir + "/new \xff.txt"), 1);
     for (ui::ItemRecord* r : container->records()) {
-        if (r->fullPath() == dir + "/a.txt") EXPECT_EQ(r->Size, 14u);
-        if (r->fullPath() == dir + "/new \xff.txt") EXPECT_EQ(r->Size, 5u);
+        if (r->fullPath() == dir + "/a.txt") {
+            EXPECT_EQ(r->Size, 14u);
+        }
+        if (r->fullPath() == dir + "/new \xff.txt") {
+            EXPECT_EQ(r->Size, 5u);
+        }
     }
 
     // The lookup follows inserts and removals: a record that came back after its former one

@@ -245,7 +245,7 @@ TEST_F(FindWindowTest, EscAndStopEndALongSearchAndKeepWhatItFound)
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->container()->recordCount() >= 3; }, 20000));
         EXPECT_TRUE(viewer::FindRunning());
-        EXPECT_TRUE(core::OperationBusy.load());
+        EXPECT_TRUE(window->notReady());
         EXPECT_FALSE(window->closable());
         EXPECT_TRUE(infoBarMessage().startsWith("SEARCHED " + QString::fromStdString(drive())))
             << infoBarMessage().toStdString();
@@ -267,6 +267,7 @@ TEST_F(FindWindowTest, EscAndStopEndALongSearchAndKeepWhatItFound)
         EXPECT_LT(kept, size_t(kDirectories));
         EXPECT_EQ(infoBarMessage().toStdString(), viewer::SearchEndMessage(kept, true));
         EXPECT_FALSE(core::OperationBusy.load());
+        EXPECT_FALSE(window->notReady());
         EXPECT_TRUE(window->closable());
         window->frame()->close();
         settle();
