@@ -37,7 +37,7 @@ public:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             return false;
         // -displayfd: the server picks a free display and writes its number once it listens.
-        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1000x24", "-nolisten", "tcp"});
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1000x24", "-nolisten", "tcp", "-noreset"});
         if (!server_.waitForStarted(10000)) return false;
         QElapsedTimer waited;
         waited.start();
