@@ -1,5 +1,6 @@
 #include "core/CommandRegistry.h"
 
+#include "core/WindowReadiness.h"
 #include "resources/CommandTable.h"
 
 #include <algorithm>
@@ -96,6 +97,13 @@ bool CommandRegistry::othersQuiet(int id) const
 CommandHandlers CommandRegistry::forWindow(int id, vdl::WindowKind kind) const
 {
     return Collect(specs_, id, [kind](const CommandSpec& s) { return RunsInWindow(s, kind); });
+}
+
+bool CommandEnabled(const CommandHandlers& handlers, const CommandTarget& target, const WindowRecord* runsIn)
+{
+    if (runsIn && WindowRefuses(target.id, *runsIn)) return false;
+    return std::all_of(handlers.begin(), handlers.end(),
+                       [&target](const CommandSpec* s) { return !s->enabled || s->enabled(target); });
 }
 
 std::string NotAvailableText(int id, vdl::WindowKind kind)

@@ -56,6 +56,10 @@ struct CommandSpec {
     // Several handlers of one command for the same windows run one after the other, lowest
     // first; each stops or does what it owns. Two with the same order are refused.
     int order = 0;
+    // Whether the command can run now for this target; the menus grey it and dispatch refuses
+    // it when not. The menus ask before the items are collected: the test reads the window and
+    // its record only. Empty: whenever its windows take it.
+    std::function<bool(const CommandTarget&)> enabled{};
 
     bool covers(int command) const { return command == id || (last && command >= id && command <= last); }
     bool takes(vdl::WindowKind kind) const;
@@ -88,6 +92,11 @@ public:
 private:
     std::vector<CommandSpec> specs_;
 };
+
+// Whether the command of `handlers` can run now for `target`: every handler's enabled test
+// says yes and, when `runsIn` names the window that carries it out, that window takes it
+// (core::WindowRefuses). What greys a menu item is what refuses its command.
+bool CommandEnabled(const CommandHandlers& handlers, const CommandTarget& target, const WindowRecord* runsIn);
 
 // A handler that runs `work(client, target)` when the command's client is a `Client`.
 template <class Client, class Work>

@@ -50,10 +50,9 @@ DirectoryChange DirectoryChange::removed(const std::string& path, bool isDirecto
 DirectoryChange DirectoryChange::withEntry(Kind kind, const std::string& path, bool isDirectory)
 {
     DirectoryChange c = Of(kind, path, isDirectory);
-    platform::DirEntry entry;
     const uint32_t mask = platform::FILE_ARCHIVED | platform::FILE_SYSTEM | platform::FILE_HIDDEN | platform::FILE_DIRECTORY;
-    if (platform::ReadDirectoryEntry(c.path(), mask, entry) == platform::NO_ERROR) {
-        c.entry = std::move(entry);
+    if (platform::Result<platform::DirEntry> entry = platform::ReadDirectoryEntry(c.path(), mask)) {
+        c.entry = std::move(*entry);
     }
     return c;
 }

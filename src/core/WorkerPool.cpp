@@ -1,6 +1,7 @@
 #include "core/WorkerPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -37,8 +38,26 @@ WorkerPool::~WorkerPool()
 
 WorkerPool& WorkerPool::program()
 {
-    static auto* pool = new WorkerPool(8);
+    static auto* pool = [] {
+        auto* made = new WorkerPool(8);
+        std::atexit([] { program().retireJobThreads(); });
+        return made;
+    }();
     return *pool;
+}
+
+void WorkerPool::retireJobThreads()
+{
+    std::list<JobThread> ended;
+    {
+        std::unique_lock lock(mutex_);
+        retiring_ = true;
+        jobReady_.notify_all();
+        // An idle thread leaves its wait and marks itself ended under the same lock.
+        jobThreadsJoined_.wait(lock, [this] { return idleJobThreads_ == 0 && joiningJobThreads_ == 0; });
+        ended = takeEndedJobThreads();
+    }
+    for (JobThread& t : ended) t.thread.join();
 }
 
 void WorkerPool::stop()
@@ -70,7 +89,7 @@ bool WorkerPool::startJob(std::function<void()> job)
 {
     joinEndedJobThreads();
     std::lock_guard lock(mutex_);
-    if (stopping_) return false;
+    if (stopping_ || retiring_) return false;
     jobs_.push_back(std::move(job));
     if (idleJobThreads_ >= jobs_.size()) {
         jobReady_.notify_one();
@@ -93,9 +112,9 @@ void WorkerPool::runJobs(JobThread* self)
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idleJobThreads_;
-        jobReady_.wait_for(lock, kJobThreadIdle, [this] { return stopping_ || !jobs_.empty(); });
+        jobReady_.wait_for(lock, kJobThreadIdle, [this] { return stopping_ || retiring_ || !jobs_.empty(); });
         --idleJobThreads_;
-        if (jobs_.empty()) break;  // idle for long, or the pool stops
+        if (jobs_.empty() || retiring_) break;  // idle for long, or the pool stops
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
@@ -110,6 +129,7 @@ void WorkerPool::runJobs(JobThread* self)
     self->ended = true;
     ++endedJobThreads_;
     workReady_.notify_one();
+    jobThreadsJoined_.notify_all();
 }
 
 std::list<WorkerPool::JobThread> WorkerPool::takeEndedJobThreads()
@@ -130,8 +150,12 @@ void WorkerPool::joinEndedJobThreads()
     {
         std::lock_guard lock(mutex_);
         ended = takeEndedJobThreads();
+        joiningJobThreads_ += ended.size();
     }
     for (JobThread& t : ended) t.thread.join();  // each is past its last lock
+    std::lock_guard lock(mutex_);
+    joiningJobThreads_ -= ended.size();
+    jobThreadsJoined_.notify_all();
 }
 
 size_t WorkerPool::jobThreadCount() const
@@ -140,6 +164,12 @@ size_t WorkerPool::jobThreadCount() const
     size_t count = 0;
     for (const JobThread& t : jobThreads_) count += !t.ended;
     return count;
+}
+
+size_t WorkerPool::idleJobThreadCount() const
+{
+    std::lock_guard lock(mutex_);
+    return idleJobThreads_;
 }
 
 bool WorkerPool::stopped() const
@@ -183,9 +213,12 @@ void WorkerPool::run()
         if (endedJobThreads_ > 0) {
             // A job thread that ended for want of work is joined here, not left to the next job.
             std::list<JobThread> ended = takeEndedJobThreads();
+            joiningJobThreads_ += ended.size();
             lock.unlock();
             for (JobThread& t : ended) t.thread.join();
             lock.lock();
+            joiningJobThreads_ -= ended.size();
+            jobThreadsJoined_.notify_all();
             continue;
         }
         if (!group) return;  // stopping, nothing left

@@ -52,6 +52,12 @@ public:
     static constexpr std::chrono::milliseconds kJobThreadIdle{1000};
     // Job threads now alive (running a job or idle). Any thread.
     size_t jobThreadCount() const;
+    // Of them, those waiting for a job.
+    size_t idleJobThreadCount() const;
+    // The end of the process: refuses new jobs, ends the idle job threads and joins every job
+    // thread that has ended, so none is left unjoined. A thread still in its job (stuck on a
+    // dead mount) is left to end with the process.
+    void retireJobThreads();
 
     // Tasks that belong together. Tasks may submit further tasks to their own group.
     class Group {
@@ -121,7 +127,10 @@ private:
     std::list<JobThread> jobThreads_;
     size_t idleJobThreads_ = 0;
     size_t endedJobThreads_ = 0;  // ended, not yet joined
+    size_t joiningJobThreads_ = 0;  // taken out by a worker that joins them
+    bool retiring_ = false;
     std::condition_variable jobReady_;
+    std::condition_variable jobThreadsJoined_;
 };
 
 }  // namespace core

@@ -67,17 +67,13 @@ int ResolveDirectory(const std::string& typed, std::string& directory)
     if (typed.empty()) return platform::ERROR_PATH_NOT_FOUND;
     // Relative to the program's current directory, not the process's.
     const std::string path = typed.front() == '/' ? typed : platform::CurrentDirectory() + "/" + typed;
-    const int fd = platform::OpenDirectory(path);
-    if (fd < 0) return platform::ReturnCodeFromErrno(errno);
-    close(fd);
+    if (const platform::Result<platform::UniqueFd> fd = platform::OpenDirectory(path); !fd)
+        return platform::ReturnCodeFromErrno(fd.error().err);
     platform::MarkProgress();
     directory = LogicalDirectory(path);
-    const int logical = platform::OpenDirectory(directory);
+    const bool logical = platform::OpenDirectory(directory).ok();
     platform::MarkProgress();
-    if (logical >= 0) {
-        close(logical);
-        return platform::NO_ERROR;
-    }
+    if (logical) return platform::NO_ERROR;
     char* physical = realpath(path.c_str(), nullptr);
     platform::MarkProgress();
     if (!physical) return platform::ReturnCodeFromErrno(errno);

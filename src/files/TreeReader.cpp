@@ -54,9 +54,10 @@ public:
     {
         for (;;) {
             if (const dirent64* e = batch_.next()) return e;
-            if (batch_.fill()) continue;
+            const platform::Result<bool> more = batch_.fill();
+            if (more && *more) continue;
             // A directory removed while it is read answers ENOENT: it ended, as readdir says.
-            if (errno == ENOENT) errno = 0;
+            errno = more || more.error().err == ENOENT ? 0 : more.error().err;
             return nullptr;
         }
     }
@@ -201,7 +202,7 @@ private:
     // Reads the directory of `d` into its node; the subdirectories to enter land in `descents`.
     void readBelow(const Descent& d, std::vector<Descent>& descents)
     {
-        const int fd = platform::OpenDirectory(d.path);
+        const int fd = platform::ReleaseOrErrno(platform::OpenDirectory(d.path));
         mark();
         if (fd < 0) {
             if (!NoChildrenError(errno)) fail(d.path, errno);
@@ -342,7 +343,7 @@ public:
     // Whether the directory `path` holds a shown subdirectory (a look as for a placeholder).
     bool hasShownSubdirectory(const std::string& path)
     {
-        const int fd = platform::OpenDirectory(path);
+        const int fd = platform::ReleaseOrErrno(platform::OpenDirectory(path));
         struct stat st {};
         if (fd < 0 || fstat(fd, &st) != 0) {
             if (fd >= 0) close(fd);
@@ -358,7 +359,7 @@ private:
     // Gives `node` its first shown subdirectory, which makes it expandable.
     void probeBelow(int dirfd, const char* name, ui::ItemRecord& node, bool scannedDevice)
     {
-        const int sub = platform::OpenSubdirectory(dirfd, name, node.fullPath());
+        const int sub = platform::ReleaseOrErrno(platform::OpenSubdirectory(dirfd, name, node.fullPath()));
         mark();
         if (sub < 0) {
             if (!NoChildrenError(errno)) fail(node.fullPath(), errno);
@@ -421,7 +422,7 @@ std::unique_ptr<ui::ItemRecord> MakeTreeNode(const std::string& parentPath, cons
 TreeRead ReadSubdirectories(const std::string& path, uint16_t driveKind, const TreeReadOptions& options)
 {
     TreeRead out;
-    const int fd = platform::OpenDirectory(path);
+    const int fd = platform::ReleaseOrErrno(platform::OpenDirectory(path));
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
         out.rc = platform::ReturnCodeFromErrno(errno, platform::ErrnoContext::Path);
@@ -465,7 +466,7 @@ std::vector<std::string> FindLinkedSubdirectories(const std::vector<std::string>
 {
     std::vector<std::string> found;
     if (paths.empty()) return found;
-    const int fd = platform::OpenDirectory(paths.front());
+    const int fd = platform::ReleaseOrErrno(platform::OpenDirectory(paths.front()));
     struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0) {
         Reader reader(options, driveKind, st.st_dev, platform::ProbeDosBitsSource(fd));
@@ -495,8 +496,9 @@ NodeRead ReadNewNode(const std::string& path, uint16_t driveKind, const TreeRead
     // hidden and system bits the search attributes accept.
     const uint32_t mask = (options.searchAttributes & (platform::FILE_HIDDEN | platform::FILE_SYSTEM)) |
                           platform::FILE_DIRECTORY | platform::MUST_HAVE_DIRECTORY;
-    platform::DirEntry entry;
-    if (platform::ReadDirectoryEntry(stripped, mask, entry) != platform::NO_ERROR) return out;
+    const platform::Result<platform::DirEntry> found = platform::ReadDirectoryEntry(stripped, mask);
+    if (!found) return out;
+    const platform::DirEntry& entry = *found;
     out.node = MakeTreeNode(platform::ParentDirectory(stripped), name, driveKind);
     ui::ItemRecord& node = *out.node;
     node.Attributes = entry.attributes;

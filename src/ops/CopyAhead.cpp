@@ -18,7 +18,7 @@ struct AheadCopies::Shared {
     std::string sourceDirectory;
     std::string targetDirectory;
     std::vector<std::string> names;
-    std::vector<int> results;
+    std::vector<std::optional<platform::Result<void>>> results;  // none: not tried
     const std::atomic<bool>* cancel;
     std::unique_ptr<AheadPieces> pieces;
 
@@ -30,8 +30,7 @@ struct AheadCopies::Shared {
         for (size_t i = first; i < end && !aborted(); ++i) {
             if (names[i].empty()) continue;
             results[i] = platform::CopyFile(sourceDirectory + names[i], targetDirectory + names[i],
-                                            platform::Replace::No, goOn)
-                             .rc();
+                                            platform::Replace::No, goOn);
         }
     }
 };
@@ -48,11 +47,11 @@ AheadCopies::AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std
     Shared& s = *shared_;
     s.sourceDirectory = std::move(sourceDirectory);
     s.targetDirectory = std::move(targetDirectory);
-    s.results.assign(names.size(), kNotTried);
+    s.results.resize(names.size());
     s.names = std::move(names);
     s.cancel = cancel;
-    // A piece with nothing to copy, or one that cannot run, keeps its results kNotTried: the
-    // walker copies those files.
+    // A piece with nothing to copy, or one that cannot run, leaves its files not tried: the
+    // walker copies them.
     s.pieces = std::make_unique<AheadPieces>(
         kCopyAheadWorkers, s.names.size(),
         [&s](size_t first, size_t end) {
@@ -77,7 +76,7 @@ void AheadCopies::finish()
     shared_->pieces.reset();  // waits for what runs
 }
 
-int AheadCopies::take(size_t index)
+std::optional<platform::Result<void>> AheadCopies::take(size_t index)
 {
     if (!finished_) shared_->pieces->waitFor(index);
     taken_[index] = true;
@@ -90,9 +89,9 @@ void AheadCopies::withdraw()
     finish();
     Shared& s = *shared_;
     for (size_t i = 0; i < s.results.size(); ++i) {
-        if (taken_[i] || s.results[i] != platform::NO_ERROR) continue;
+        if (taken_[i] || !s.results[i] || !s.results[i]->ok()) continue;
         platform::RemoveForGood(s.targetDirectory + s.names[i]);
-        s.results[i] = kNotTried;
+        s.results[i].reset();
     }
 }
 

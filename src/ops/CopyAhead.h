@@ -6,8 +6,11 @@
 // anything; one the walker does not take (an Abort, a name the user edited) is removed
 // again, so the result is the same as a copy one file after another.
 #pragma once
+#include "platform/Result.h"
+
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +39,6 @@ private:
 // walker does alone. The copies stop before their next file once `cancel` is set.
 class AheadCopies {
 public:
-    static constexpr int kNotTried = -1;
-
     AheadCopies(CopyAheadScope& scope, std::string sourceDirectory, std::string targetDirectory,
                 std::vector<std::string> names, const std::atomic<bool>* cancel);
     // Stops what has not started, waits for what runs and removes the copies not taken.
@@ -45,10 +46,10 @@ public:
     AheadCopies(const AheadCopies&) = delete;
     AheadCopies& operator=(const AheadCopies&) = delete;
 
-    // The return code of the i-th entry's copy ahead, or kNotTried; waits for the copies of the
-    // piece of entries that holds it. The file counts as the walker's from then on.
-    int take(size_t index);
-    // Removes the copies not taken; their results become kNotTried.
+    // The result of the i-th entry's copy ahead, or none when it was not tried; waits for the
+    // copies of the piece of entries that holds it. The file counts as the walker's from then on.
+    std::optional<platform::Result<void>> take(size_t index);
+    // Removes the copies not taken; they count as not tried.
     void withdraw();
 
     // Whether any entry of `names` is to be copied ahead.

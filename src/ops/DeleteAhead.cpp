@@ -11,7 +11,7 @@ namespace ops {
 struct AheadDeletes::Shared {
     std::string directory;
     std::vector<std::string> names;
-    std::vector<int> results;
+    std::vector<std::optional<platform::Result<void>>> results;  // none: not tried
     const std::atomic<bool>* cancel;
     std::unique_ptr<AheadPieces> pieces;
 
@@ -20,7 +20,7 @@ struct AheadDeletes::Shared {
         for (size_t i = first; i < end; ++i) {
             // A fault armed meanwhile is meant for the walker's own calls.
             if ((cancel && cancel->load()) || platform::FileServiceFaultArmed()) break;
-            if (!names[i].empty()) results[i] = platform::RemoveForGood(directory + names[i]).rc();
+            if (!names[i].empty()) results[i] = platform::RemoveForGood(directory + names[i]);
         }
     }
 };
@@ -30,10 +30,10 @@ AheadDeletes::AheadDeletes(std::string directory, std::vector<std::string> names
 {
     Shared& s = *shared_;
     s.directory = std::move(directory);
-    s.results.assign(names.size(), kNotTried);
+    s.results.resize(names.size());
     s.names = std::move(names);
     s.cancel = cancel;
-    // A piece that cannot run keeps its results kNotTried: the walker deletes its files.
+    // A piece that cannot run leaves its files not tried: the walker deletes them.
     s.pieces = std::make_unique<AheadPieces>(
         kDeleteAheadWorkers, s.names.size(), [](size_t, size_t) { return true; },
         [shared = shared_.get()](size_t first, size_t end) { shared->remove(first, end); });
@@ -41,7 +41,7 @@ AheadDeletes::AheadDeletes(std::string directory, std::vector<std::string> names
 
 AheadDeletes::~AheadDeletes() { shared_->pieces->cancel(); }
 
-int AheadDeletes::take(size_t index)
+std::optional<platform::Result<void>> AheadDeletes::take(size_t index)
 {
     shared_->pieces->waitFor(index);
     return shared_->results[index];

@@ -6,8 +6,11 @@
 // error reported in its turn. The workers stop before their next file once the request is
 // aborted; the files they removed by then stay removed, though not reported.
 #pragma once
+#include "platform/Result.h"
+
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,6 @@ namespace ops {
 
 class AheadDeletes {
 public:
-    static constexpr int kNotTried = -1;
-
     // `names[i]` is the name of the search's i-th entry to remove from `directory` (ending
     // with '/'), or empty for one the walker does alone.
     AheadDeletes(std::string directory, std::vector<std::string> names, const std::atomic<bool>* cancel);
@@ -25,9 +26,9 @@ public:
     AheadDeletes(const AheadDeletes&) = delete;
     AheadDeletes& operator=(const AheadDeletes&) = delete;
 
-    // The return code of the i-th entry's removal ahead, or kNotTried; waits for the piece of
-    // entries that holds it.
-    int take(size_t index);
+    // The result of the i-th entry's removal ahead, or none when it was not tried; waits for the
+    // piece of entries that holds it.
+    std::optional<platform::Result<void>> take(size_t index);
 
 private:
     struct Shared;

@@ -490,8 +490,8 @@ core::JobList::Body RequestBody(std::shared_ptr<RequestPlan> plan, std::shared_p
         state.confirmReplaceAlways = plan->confirmReplaceAlways;
         if (plan->typesUnknown)
             for (OperationItem& item : plan->items) {
-                struct stat st;
-                item.directory = platform::StatAt(item.path, st) == 0 && S_ISDIR(st.st_mode);
+                const platform::Result<struct stat> st = platform::StatAt(item.path);
+                item.directory = st && S_ISDIR(st->st_mode);
             }
         std::atomic<bool> walkEnded{false};
         std::thread counter = CountTotals(*plan, chosen, state, totals, context, walkEnded);

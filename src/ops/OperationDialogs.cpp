@@ -74,9 +74,9 @@ void PrepareOperationDialog(QDialog& dialog, int id)
 
 FileFacts ReadFileFacts(const std::string& path)
 {
-    struct stat st;
-    if (platform::StatAt(path, st) != 0) return {};
-    return FileFacts{true, uint64_t(st.st_size), int64_t(st.st_mtime)};
+    const platform::Result<struct stat> st = platform::StatAt(path);
+    if (!st) return {};
+    return FileFacts{true, uint64_t(st->st_size), int64_t(st->st_mtime)};
 }
 
 std::string FileFactsText(const FileFacts& facts, const platform::NationalSettings& national)

@@ -20,8 +20,9 @@ bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const 
         if (stop()) return false;
         const std::string at = std::move(pending.back());
         pending.pop_back();
-        struct stat st;
-        if (platform::StatAt(at, st) != 0) continue;
+        const platform::Result<struct stat> found = platform::StatAt(at);
+        if (!found) continue;
+        const struct stat& st = *found;
         if (!S_ISDIR(st.st_mode)) {
             if (S_ISREG(st.st_mode) && st.st_nlink > 1 && !linked.insert({st.st_dev, st.st_ino}).second) continue;
             ++files;
@@ -29,7 +30,7 @@ bool CountTree(const std::string& path, uint64_t& files, uint64_t& bytes, const 
             continue;
         }
         platform::RunDirectoryReadHook(at);
-        const int fd = platform::OpenDirectoryAt(at, O_RDONLY);
+        const int fd = platform::ReleaseOrErrno(platform::OpenDirectoryAt(at, O_RDONLY));
         DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
         if (!directory) {
             if (fd >= 0) ::close(fd);

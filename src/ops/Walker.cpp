@@ -65,8 +65,9 @@ Identity IdentityOf(const struct stat& st) { return {uint64_t(st.st_dev), uint64
 // without the right to enter it): the code of the first entry that failed, else NO_ERROR.
 int UnexaminableEntries(const std::string& directory)
 {
-    const int fd = OpenDirectoryAt(directory, O_RDONLY);
-    if (fd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
+    Result<UniqueFd> opened = OpenDirectoryAt(directory, O_RDONLY);
+    if (!opened) return opened.error().rc;
+    const int fd = opened->release();
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -101,8 +102,7 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask, int* failure =
     };
     if (failure) *failure = NO_ERROR;
     if (!HasWildcard(spec)) {
-        DirEntry entry;
-        if (ReadDirectoryEntry(spec, mask, entry) == NO_ERROR) add(entry);
+        if (Result<DirEntry> entry = ReadDirectoryEntry(spec, mask)) add(*entry);
         return found;
     }
     const int rc = SearchDirectory(spec, mask, [&](std::vector<DirEntry>&& batch) {
@@ -120,22 +120,22 @@ std::vector<Found> Search(const std::string& spec, uint32_t mask, int* failure =
 // A directory itself, not a link to one.
 bool IsRealDirectory(const std::string& path)
 {
-    struct stat st;
-    return StatAt(path, st) == 0 && S_ISDIR(st.st_mode);
+    const Result<struct stat> st = StatAt(path);
+    return st && S_ISDIR(st->st_mode);
 }
 
 // The same file reached by two names (or one): copying it onto itself would destroy it.
 bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa, sb;
-    return StatAt(a, sa, true) == 0 && StatAt(b, sb, true) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    const Result<struct stat> sa = StatAt(a, true);
+    if (!sa) return false;
+    const Result<struct stat> sb = StatAt(b, true);
+    return sb && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
 }
 
 bool Exists(const std::string& path)
 {
-    struct stat st;
-    return StatAt(path, st) == 0;
+    return StatAt(path).ok();
 }
 
 // Whether the real directory `destination` names (by any spelling: links, "//", "/./", a bind
@@ -143,7 +143,7 @@ bool Exists(const std::string& path)
 // it compared by identity, up to the root.
 bool DestinationInside(const std::string& destination, const struct stat& source)
 {
-    int fd = OpenDirectoryAt(destination, O_PATH);
+    int fd = ReleaseOrErrno(OpenDirectoryAt(destination, O_PATH));
     bool inside = false;
     while (fd >= 0) {
         struct stat st, parent;
@@ -193,8 +193,7 @@ std::vector<std::string> CurrentMountPoints()
 // A directory this request made: a walk never enters it.
 void RememberMade(WalkState& state, const std::string& directory)
 {
-    struct stat st;
-    if (StatAt(directory, st) == 0) state.madeDirectories.insert(IdentityOf(st));
+    if (const Result<struct stat> st = StatAt(directory)) state.madeDirectories.insert(IdentityOf(*st));
 }
 
 // A directory the copy creates takes the permissions of its source at once, so a private one
@@ -202,7 +201,9 @@ void RememberMade(WalkState& state, const std::string& directory)
 // source's exact mode and times as they were before a move took files out (FinishDirectory).
 bool TakePermissions(const std::string& source, const std::string& target, struct stat& st)
 {
-    if (StatAt(source, st, true) != 0) return false;
+    const Result<struct stat> found = StatAt(source, true);
+    if (!found) return false;
+    st = *found;
     PathAt{target}([&](int dir, const char* name) { return ::fchmodat(dir, name, (st.st_mode & 07777) | S_IRWXU, 0); });
     return true;
 }
@@ -266,11 +267,11 @@ int Transfer(Walk& walk, Operation operation, const std::string& source, const s
     state.currentBytes = 0;
     if (rc == NO_ERROR) {
         ++state.filesDone;
-        struct stat st;
-        if (found)
+        if (found) {
             state.bytesDone += found->regular ? found->size : 0;
-        else if (StatAt(target, st) == 0 && S_ISREG(st.st_mode))
-            state.bytesDone += uint64_t(st.st_size);
+        } else if (const Result<struct stat> st = StatAt(target); st && S_ISREG(st->st_mode)) {
+            state.bytesDone += uint64_t(st->st_size);
+        }
     }
     return rc;
 }
@@ -579,7 +580,7 @@ void Anchor(PathAnchors& anchors, int slot, const std::string& path, Identity& i
         if (fd < 0) anchors.set(slot, {}, -1);  // renamed meanwhile: found again by its path
     }
     if (fd < 0) {
-        fd = OpenDirectoryAt(path, O_PATH);
+        fd = ReleaseOrErrno(OpenDirectoryAt(path, O_PATH));
         if (fd >= 0 && ::fstat(fd, &st) == 0) id = IdentityOf(st);
     }
     anchors.set(slot, fd >= 0 ? path : std::string(), fd);
@@ -687,9 +688,10 @@ bool TreeWalk::deleteWhole(const std::string& directory)
 
 bool TreeWalk::deleteDirectory(const std::string& path)
 {
-    struct stat self, above;
-    const uint64_t device = StatAt(path, self) == 0 ? uint64_t(self.st_dev) : 0;
-    const uint64_t parentDevice = StatAt(ParentDirectory(path), above) == 0 ? uint64_t(above.st_dev) : device;
+    const Result<struct stat> self = StatAt(path);
+    const uint64_t device = self ? uint64_t(self->st_dev) : 0;
+    const Result<struct stat> above = StatAt(ParentDirectory(path));
+    const uint64_t parentDevice = above ? uint64_t(above->st_dev) : device;
     switch (decide(path, parentDevice, device)) {
     case Decision::Keep: return false;
     case Decision::Whole: return deleteWhole(path);
@@ -712,8 +714,7 @@ bool TreeWalk::push(Frame frame)
         }
     }
     if (frame.sourceId == Identity{0, 0}) {
-        struct stat st;
-        if (StatAt(frame.source, st, true) == 0) frame.sourceId = IdentityOf(st);
+        if (const Result<struct stat> st = StatAt(frame.source, true)) frame.sourceId = IdentityOf(*st);
     }
     frame.listSubdirectories();
     // The files of a directory come after its sub-directories: they are copied meanwhile, and
@@ -995,8 +996,8 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
 
         if (operation == Operation::Delete) {
             // One removed ahead is done; any other is deleted here, and its error reported now.
-            const int removedAhead = deletes ? deletes->take(index) : AheadDeletes::kNotTried;
-            const int rc = removedAhead == NO_ERROR ? NO_ERROR : DeleteOne(walk, source);
+            const std::optional<Result<void>> removedAhead = deletes ? deletes->take(index) : std::nullopt;
+            const int rc = removedAhead && removedAhead->ok() ? NO_ERROR : DeleteOne(walk, source);
             if (rc == ERROR_NO_TRASH) {
                 state.itemSucceeded = false;  // the user kept it
                 allDone = false;
@@ -1024,8 +1025,8 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         // renames them, which keeps them so).
         const bool severalNames = file.regular && file.links > 1;
         if (severalNames && operation == Operation::Move && !crossing) {
-            struct stat st;
-            crossing = StatAt(targetDir, st, true) == 0 && uint64_t(st.st_dev) != file.id.first;
+            const Result<struct stat> st = StatAt(targetDir, true);
+            crossing = st && uint64_t(st->st_dev) != file.id.first;
         }
         const bool keepLinks = severalNames && (operation == Operation::Copy || crossing.value_or(false));
         if (keepLinks) {
@@ -1048,9 +1049,9 @@ bool ProcessFiles(Walk& walk, const std::vector<Found>& files, const std::string
         std::optional<int> madeAtOnce;
         if (operation == Operation::Copy && CopiedAtOnce(file)) {
             // A copy ahead that failed is made again here: its error is reported in its turn.
-            const int madeAhead = ahead ? ahead->take(index) : AheadCopies::kNotTried;
-            madeAtOnce = madeAhead == NO_ERROR || madeAhead == ERROR_FILE_EXISTS
-                             ? madeAhead
+            const std::optional<Result<void>> madeAhead = ahead ? ahead->take(index) : std::nullopt;
+            madeAtOnce = madeAhead && (madeAhead->ok() || madeAhead->rc() == ERROR_FILE_EXISTS)
+                             ? madeAhead->rc()
                              : CopyFile(source, state.targetPath, Replace::No, {}, AskToKeepChangedCopy(walk.host, display)).rc();
         }
         const bool pending = !madeAtOnce || *madeAtOnce == ERROR_FILE_EXISTS;
@@ -1156,8 +1157,7 @@ ItemResult ProcessItem(Walk& walk, Operation operation, const std::string& path,
     isDirectory = isDirectory && IsRealDirectory(path);
     if (isDirectory && operation != Operation::Delete) {
         std::string target = WithTrailingSlash(destination) + LastComponent(path);
-        struct stat source;
-        if (StatAt(path, source) == 0 && DestinationInside(destination, source)) {
+        if (const Result<struct stat> source = StatAt(path); source && DestinationInside(destination, *source)) {
             // A directory copied into itself would copy its own copy without end.
             walk.host.message(shell::MSG_CREATE_DIRECTORY_FAILED, target, ERROR_ACCESS_DENIED);
             state.itemSucceeded = false;

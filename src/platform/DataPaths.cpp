@@ -76,24 +76,21 @@ std::string ProgramPath()
     return buffer;
 }
 
-bool EnsureDirectory(const std::string& path)
+Result<void> EnsureDirectory(const std::string& path)
 {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    if (IsDirectory(path)) return true;
+    const auto fail = [&](int err) -> Result<void> { return Error::FromErrno(err, path, ErrnoContext::Path, "EnsureDirectory"); };
+    if (path.empty()) return fail(ENOENT);
+    if (IsDirectory(path)) return {};
     // Create each missing level from the top; a level made meanwhile by someone else is fine.
     size_t pos = 0;
     while (pos != std::string::npos) {
         pos = path.find('/', pos + 1);
         const std::string level = path.substr(0, pos);
         if (level.empty() || level.back() == '/') continue;
-        if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return fail(errno);
     }
-    if (IsDirectory(path)) return true;
-    errno = ENOTDIR;
-    return false;
+    if (IsDirectory(path)) return {};
+    return fail(ENOTDIR);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 // Where the program keeps its data file and finds its help file.
 #pragma once
+#include "platform/Result.h"
+
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ std::vector<std::string> HelpSearchPath(const DataPaths& paths);
 // The running program's executable (/proc/self/exe); empty when it cannot be read.
 std::string ProgramPath();
 
-// mkdir -p. True when the directory exists afterwards; on failure errno tells why.
-bool EnsureDirectory(const std::string& path);
+// mkdir -p: ok when the directory exists afterwards.
+Result<void> EnsureDirectory(const std::string& path);
 
 }  // namespace platform

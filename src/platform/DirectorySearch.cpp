@@ -31,14 +31,6 @@ constexpr size_t kDentsBuffer = 1024 * 1024;
 constexpr size_t kParallelFrom = 2048;  // fewer entries are not worth starting threads
 constexpr size_t kMaxThreads = 8;
 
-struct Fd {
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
 // Opens 'path' below 'start' one component at a time; consumes 'start'.
 int OpenByComponents(int start, const std::string& path)
 {
@@ -108,9 +100,10 @@ void RunDirectoryReadHook(const std::string& path)
     if (hook) (*hook)(path);
 }
 
-int OpenDirectory(const std::string& path)
+namespace {
+
+int OpenDirectoryFd(const std::string& path)
 {
-    RunDirectoryReadHook(path);
     // A directory the walk holds, or one below it, opens from there.
     if (const int exact = PathAnchors::FindExactly(path); exact >= 0) return openat(exact, ".", kDirFlags);
     const char* rest = nullptr;
@@ -123,13 +116,21 @@ int OpenDirectory(const std::string& path)
     return OpenByComponents(start, path);
 }
 
-int OpenSubdirectory(int dirfd, const char* name, const std::string& path)
+}  // namespace
+
+Result<UniqueFd> OpenDirectory(const std::string& path)
 {
     RunDirectoryReadHook(path);
-    return openat(dirfd, name, kDirFlags);
+    return Opened(OpenDirectoryFd(path), path, ErrnoContext::Path, "OpenDirectory");
 }
 
-int OpenParentDirectory(const std::string& path, std::string& leaf)
+Result<UniqueFd> OpenSubdirectory(int dirfd, const char* name, const std::string& path)
+{
+    RunDirectoryReadHook(path);
+    return Opened(openat(dirfd, name, kDirFlags), path, ErrnoContext::Path, "OpenSubdirectory");
+}
+
+Result<UniqueFd> OpenParentDirectory(const std::string& path, std::string& leaf)
 {
     const std::string stripped = StripTrailingSlashes(path);
     if (stripped == "/") {
@@ -247,7 +248,10 @@ size_t ExamineMountPoints(const std::string& directory, const std::vector<std::s
         p.answer = std::make_shared<PendingEntry::Answer>();
         p.call = WatchedCall::start([path = p.path, attributeMask, answer = p.answer] {
             RunDirectoryReadHook(path);
-            answer->found = ReadDirectoryEntry(path, attributeMask, answer->entry) == NO_ERROR;
+            if (Result<DirEntry> entry = ReadDirectoryEntry(path, attributeMask)) {
+                answer->found = true;
+                answer->entry = std::move(*entry);
+            }
         });
         asked.push_back(std::move(p));
     }
@@ -286,14 +290,18 @@ static int SearchDirectoryCode(const std::string& spec, uint32_t attributeMask,
     }
     if (mask.empty()) mask = "*";
 
-    Fd dir{OpenDirectory(directory)};
-    if (dir.fd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
+    Result<UniqueFd> opened = OpenDirectory(directory);
+    if (!opened) {
+        errno = opened.error().err;
+        return opened.error().rc;
+    }
+    const UniqueFd& dir = *opened;
     MarkProgress();
 
     struct stat self {}, parent {};
-    const bool root = fstat(dir.fd, &self) == 0 && fstatat(dir.fd, "..", &parent, 0) == 0 &&
+    const bool root = fstat(dir.get(), &self) == 0 && fstatat(dir.get(), "..", &parent, 0) == 0 &&
                       self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
-    const DosBitsSource source = ProbeDosBitsSource(dir.fd);
+    const DosBitsSource source = ProbeDosBitsSource(dir.get());
     MarkProgress();
 
     std::unique_ptr<char[]> buffer(new char[kDentsBuffer]);
@@ -307,13 +315,17 @@ static int SearchDirectoryCode(const std::string& spec, uint32_t attributeMask,
                                                       : std::vector<std::string>();
     std::vector<std::string> mountsFound;
     int rc = NO_ERROR;
-    DirentBatch read(dir.fd, buffer.get(), kDentsBuffer);
+    DirentBatch read(dir.get(), buffer.get(), kDentsBuffer);
     for (;;) {
-        const bool more = read.fill();
-        const int err = errno;
+        const Result<bool> more = read.fill();
         MarkProgress();
         if (!more) {
-            if (err != 0) rc = ReturnCodeFromErrno(err, ErrnoContext::Path);
+            errno = more.error().err;
+            rc = more.error().rc;
+            break;
+        }
+        if (!*more) {
+            errno = 0;  // what a search that finds nothing reports as its cause
             break;
         }
         candidates.clear();
@@ -328,7 +340,7 @@ static int SearchDirectoryCode(const std::string& spec, uint32_t attributeMask,
             else
                 candidates.push_back({name, length});
         }
-        ExamineAll(dir.fd, candidates, attributeMask, source, examined, keep);
+        ExamineAll(dir.get(), candidates, attributeMask, source, examined, keep);
         for (size_t i = 0; i < candidates.size(); ++i) {
             if (!keep[i]) continue;
             entries.push_back(std::move(examined[i]));
@@ -358,14 +370,15 @@ Result<void> SearchDirectory(const std::string& spec, uint32_t attributeMask,
     return ResultOf(rc, errno, spec, "SearchDirectory");
 }
 
-int ReadDirectoryEntry(const std::string& path, uint32_t attributeMask, DirEntry& entry)
+Result<DirEntry> ReadDirectoryEntry(const std::string& path, uint32_t attributeMask)
 {
     std::string leaf;
-    Fd dir{OpenParentDirectory(path, leaf)};
-    if (dir.fd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
-    return ExamineEntry(dir.fd, leaf.c_str(), leaf.size(), attributeMask, ProbeDosBitsSource(dir.fd), entry)
-               ? NO_ERROR
-               : ERROR_FILE_NOT_FOUND;
+    Result<UniqueFd> dir = OpenParentDirectory(path, leaf);
+    if (!dir) return dir.error();
+    DirEntry entry;
+    if (!ExamineEntry(dir->get(), leaf.c_str(), leaf.size(), attributeMask, ProbeDosBitsSource(dir->get()), entry))
+        return Error{ERROR_FILE_NOT_FOUND, ENOENT, path, "ReadDirectoryEntry"};
+    return entry;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/DirEntry.h"
 #include "platform/FileAttributes.h"
 #include "platform/Result.h"
+#include "platform/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,21 +70,21 @@ struct MountPointWatch {
 bool ExamineEntry(int dirfd, const char* name, size_t length, uint32_t attributeMask, DosBitsSource source,
                   DirEntry& entry);
 // The entry of `path` itself, exactly as SearchDirectory reports it, without reading its
-// directory (which may hold a million others): NO_ERROR, ERROR_FILE_NOT_FOUND when it is
-// missing or the attribute mask keeps it out, or the code of a directory that cannot be opened.
-int ReadDirectoryEntry(const std::string& path, uint32_t attributeMask, DirEntry& entry);
+// directory (which may hold a million others); ERROR_FILE_NOT_FOUND when it is missing or the
+// attribute mask keeps it out, or the error of a directory that cannot be opened.
+Result<DirEntry> ReadDirectoryEntry(const std::string& path, uint32_t attributeMask);
 
 // Opens a directory for reading (O_DIRECTORY, close-on-exec), also when the path is longer
-// than PATH_MAX (then one component at a time). -1 with errno on failure.
-int OpenDirectory(const std::string& path);
+// than PATH_MAX (then one component at a time). Errors are a path's (ENOENT: path not found).
+Result<UniqueFd> OpenDirectory(const std::string& path);
 
 // Opens the directory holding the last component of 'path' and stores that component in
-// 'leaf' ("/" gives "/" and "."). -1 with errno on failure.
-int OpenParentDirectory(const std::string& path, std::string& leaf);
+// 'leaf' ("/" gives "/" and ".").
+Result<UniqueFd> OpenParentDirectory(const std::string& path, std::string& leaf);
 
 // Opens the subdirectory `name` of the directory open as `dirfd` for reading, as OpenDirectory
-// does; `path` is its full path (for the read hook). -1 with errno on failure.
-int OpenSubdirectory(int dirfd, const char* name, const std::string& path);
+// does; `path` is its full path (for the read hook and the error).
+Result<UniqueFd> OpenSubdirectory(int dirfd, const char* name, const std::string& path);
 
 // A hook called before a directory (or a file the viewer shows) is opened for reading, with
 // its path, on the reading thread (tests stand in a slow or dead file system with it). Empty removes it; unused, it

@@ -1,6 +1,8 @@
 // Reading a directory straight with getdents64, a buffer of entries at a time (readdir's
 // stream would add an fstat and an fcntl per directory).
 #pragma once
+#include "platform/Result.h"
+
 #include <cstddef>
 #include <dirent.h>
 
@@ -11,8 +13,8 @@ public:
     // Reads the directory open as `fd` (not taken over) into `buffer` of `bytes` bytes.
     DirentBatch(int fd, char* buffer, size_t bytes) : fd_(fd), buffer_(buffer), bytes_(bytes) {}
 
-    // Reads the next batch of entries: false at the end (errno 0) or on failure (errno set).
-    bool fill();
+    // Reads the next batch of entries: true for a batch, false at the end. Errors are a path's.
+    Result<bool> fill();
     // The next entry of the batch read last; null once it is used up. Entries live in the
     // buffer until the next fill.
     const dirent64* next()

@@ -94,11 +94,9 @@ template <class Call>
 int InParentDirectory(const std::string& path, Call call)
 {
     std::string leaf;
-    const int dirfd = OpenParentDirectory(path, leaf);
-    if (dirfd < 0) return ReturnCodeFromErrno(errno, ErrnoContext::Path);
-    const int rc = call(dirfd, leaf.c_str());
-    close(dirfd);
-    return rc;
+    const Result<UniqueFd> dir = OpenParentDirectory(path, leaf);
+    if (ToErrno(dir) != 0) return dir.error().rc;
+    return call(dir->get(), leaf.c_str());
 }
 
 bool HiddenByName(const char* name)

@@ -58,7 +58,11 @@ bool FailSlow()
 template <class Call>
 auto Sys(Call&& call) -> decltype(call())
 {
-    if (g_watching.load(std::memory_order_relaxed) && FailSlow()) return decltype(call())(-1);
+    using Returned = decltype(call());
+    if (g_watching.load(std::memory_order_relaxed) && FailSlow()) {
+        if constexpr (IsResult<Returned>::value) return Returned(Error::Last({}));
+        else return Returned(-1);
+    }
     return call();
 }
 
@@ -125,7 +129,12 @@ void UnlinkQuietly(const std::string& path)
 }
 
 // The system calls of the service on paths of any length.
-int LstatAt(const std::string& path, struct stat& st) { return Sys([&] { return StatAt(path, st); }); }
+int LstatAt(const std::string& path, struct stat& st)
+{
+    const Result<struct stat> found = Sys([&] { return StatAt(path); });
+    if (found) st = *found;
+    return ToErrno(found);
+}
 
 int RenameAt(const std::string& from, const std::string& to, unsigned flags = 0)
 {
@@ -340,8 +349,7 @@ int PlaceTemporary(const std::string& temp, const std::string& target, Replace r
     if (errno == EEXIST) return -1;
     // No hard links either (FAT): look, then rename. A race with another writer is possible
     // here and only here.
-    struct stat st;
-    if (StatAt(target, st) == 0) {
+    if (StatAt(target)) {
         errno = EEXIST;
         return -1;
     }
@@ -428,9 +436,9 @@ std::string TopDirectory(const std::string& path, dev_t device)
 {
     std::string top = ParentDirectory(path);
     while (top != "/") {
-        struct stat st;
         const std::string up = ParentDirectory(top);
-        if (StatAt(up, st, true) != 0 || st.st_dev != device) break;
+        const Result<struct stat> st = StatAt(up, true);
+        if (!st || st->st_dev != device) break;
         top = up;
     }
     return top;
@@ -509,10 +517,12 @@ enum class Flush { No, Yes };
 // The target directory's entry of a finished copy on disk: a move removes its source next.
 int FlushDirectory(const std::string& directory)
 {
-    const int fd = OpenDirectoryAt(directory, O_RDONLY);
-    if (fd < 0) return -1;
-    const int rc = SysFlush(::fsync, fd);
-    CloseQuietly(fd);
+    Result<UniqueFd> fd = OpenDirectoryAt(directory, O_RDONLY);
+    if (ToErrno(fd) != 0) return -1;
+    const int rc = SysFlush(::fsync, fd->get());
+    const int err = errno;
+    fd->reset();
+    errno = err;
     // Some file systems cannot sync a directory; their data is as safe as they make it.
     return rc != 0 && (errno == EINVAL || errno == EROFS) ? 0 : rc;
 }
@@ -527,7 +537,7 @@ int CreateCopy(const std::string& directory, mode_t mode, std::string& temp)
 {
     temp.clear();
     if (t_noUnnamed != directory) {
-        const int fd = Sys([&] { return OpenUnnamedFile(directory, O_RDWR, mode & 0777); });
+        const int fd = ReleaseOrErrno(Sys([&] { return OpenUnnamedFile(directory, O_RDWR, mode & 0777); }));
         if (fd >= 0 || !UnnamedFilesRefused(errno)) return fd;
         t_noUnnamed = directory;
     }
@@ -543,14 +553,14 @@ int PlaceCopy(int out, std::string& temp, const std::string& directory, const st
 {
     if (temp.empty() && replace == Replace::Yes &&
         MakeUnderTemporaryName(directory, temp, [&](const std::string& name) {
-            return Sys([&] { return LinkUnnamedFile(out, name); });
+            return ToErrno(Sys([&] { return LinkUnnamedFile(out, name); }));
         }) != 0) {
         temp.clear();
         CloseQuietly(out);
         return -1;
     }
     if (temp.empty()) {
-        if (Sys([&] { return LinkUnnamedFile(out, target); }) != 0) {
+        if (ToErrno(Sys([&] { return LinkUnnamedFile(out, target); })) != 0) {
             CloseQuietly(out);
             return -1;
         }
@@ -671,9 +681,9 @@ static int MoveFileCode(const std::string& source, const std::string& target, Re
     // A file system that can rename a file neither without replacing nor through a hard link
     // gets a copy, which takes the target's name without replacing.
     if (rc != ERROR_NOT_SAME_DEVICE && rc != ERROR_NOT_SUPPORTED) return rc;
-    struct stat st;
-    if (StatAt(source, st) != 0) return Rc(errno, source);
-    if (S_ISDIR(st.st_mode)) return Rc(EXDEV, source);  // directories are moved by their walker
+    const Result<struct stat> st = StatAt(source);
+    if (!st) return Rc(st.error().err, source);
+    if (S_ISDIR(st->st_mode)) return Rc(EXDEV, source);  // directories are moved by their walker
     // The source goes only once its copy is on disk: a crash or a failing disk between the two
     // steps must not leave neither.
     CopyOutcome outcome;
@@ -706,8 +716,10 @@ static int RemoveForGoodCode(const std::string& path)
 
 bool SameFileSystem(const std::string& a, const std::string& b)
 {
-    struct stat sa, sb;
-    return StatAt(a, sa, true) == 0 && StatAt(b, sb, true) == 0 && sa.st_dev == sb.st_dev;
+    const Result<struct stat> sa = StatAt(a, true);
+    if (!sa) return false;
+    const Result<struct stat> sb = StatAt(b, true);
+    return sb && sa->st_dev == sb->st_dev;
 }
 
 std::string PercentEncodePath(const std::string& path)
@@ -729,16 +741,19 @@ std::string PercentEncodePath(const std::string& path)
     return out;
 }
 
-std::string TrashDirectoryFor(const std::string& path)
+Result<std::string> TrashDirectoryFor(const std::string& path)
 {
-    struct stat item;
-    if (StatAt(path, item) != 0) return {};
+    const Result<struct stat> found = StatAt(path);
+    if (!found) return found.error();
+    const struct stat& item = *found;
+    const auto made = [](const std::string& trash) -> Result<std::string> {
+        if (MakeTrash(trash)) return trash;
+        return Error::Last(trash, ErrnoContext::Path, "TrashDirectoryFor");
+    };
     const std::string dataHome = XdgDataHome();
     struct stat home;
-    if (MakeParents(dataHome) && ::stat(dataHome.c_str(), &home) == 0 && home.st_dev == item.st_dev) {
-        const std::string trash = dataHome + "/Trash";
-        return MakeTrash(trash) ? trash : std::string();
-    }
+    if (MakeParents(dataHome) && ::stat(dataHome.c_str(), &home) == 0 && home.st_dev == item.st_dev)
+        return made(dataHome + "/Trash");
     const std::string top = TopDirectory(RealItemPath(AbsolutePath(path)), item.st_dev);
     const std::string uid = std::to_string(::getuid());
     // An administrator's shared .Trash (sticky, not a link) holds a directory per user.
@@ -748,8 +763,7 @@ std::string TrashDirectoryFor(const std::string& path)
         const std::string trash = sharedTrash + "/" + uid;
         if (MakeTrash(trash)) return trash;
     }
-    const std::string trash = JoinPath(top, ".Trash-" + uid);
-    return MakeTrash(trash) ? trash : std::string();
+    return made(JoinPath(top, ".Trash-" + uid));
 }
 
 static int MoveToTrashCode(const std::string& path)
@@ -757,11 +771,12 @@ static int MoveToTrashCode(const std::string& path)
     struct stat item;
     if (LstatAt(path, item) != 0) return Rc(errno, path);
     const std::string absolute = AbsolutePath(path);
-    const std::string trash = TrashDirectoryFor(absolute);
-    if (trash.empty()) {
-        Trace("MoveToTrash: no trash for %s (errno %d)\n", path.c_str(), errno);
+    const Result<std::string> found = TrashDirectoryFor(absolute);
+    if (!found) {
+        Trace("MoveToTrash: no trash for %s (errno %d)\n", path.c_str(), found.error().err);
         return ERROR_NO_TRASH;
     }
+    const std::string& trash = *found;
     // The home trash records absolute paths; a volume's trash records them from its top, so
     // that they still hold when the volume is mounted elsewhere.
     std::string recorded = absolute;
@@ -809,8 +824,7 @@ namespace platform {
 static int RenameEntryCode(const std::string& source, const std::string& target)
 {
     const auto failed = [&](int err) {
-        struct stat st;
-        return Rc(err, err == ENOENT && StatAt(source, st) != 0 ? source : target);
+        return Rc(err, err == ENOENT && !StatAt(source) ? source : target);
     };
     if (RenameAt(source, target, RENAME_NOREPLACE) == 0) return NO_ERROR;
     if (errno != EINVAL && errno != ENOSYS) return failed(errno);

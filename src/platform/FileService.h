@@ -62,8 +62,8 @@ Result<void> RemoveForGood(const std::string& path);
 Result<void> MoveToTrash(const std::string& path);
 
 // The trash directory (holding files/ and info/) that MoveToTrash would use for `path`,
-// created if needed; empty when there is none (errno tells why).
-std::string TrashDirectoryFor(const std::string& path);
+// created if needed; an error when there is none.
+Result<std::string> TrashDirectoryFor(const std::string& path);
 
 // True when both paths exist and lie on the same file system (same st_dev).
 bool SameFileSystem(const std::string& a, const std::string& b);

@@ -138,7 +138,9 @@ std::string PathAt::plainPath() const
     return "/proc/self/fd/" + std::to_string(dir_) + "/" + name_;
 }
 
-int OpenDirectoryAt(const std::string& path, int flags)
+namespace {
+
+int OpenDirectoryFd(const std::string& path, int flags)
 {
     if (const int exact = PathAnchors::FindExactly(path); exact >= 0)
         return ::openat(exact, ".", flags | O_DIRECTORY | O_CLOEXEC);
@@ -148,9 +150,19 @@ int OpenDirectoryAt(const std::string& path, int flags)
     return OpenInPieces(path, flags);
 }
 
-int StatAt(const std::string& path, struct stat& st, bool follow)
+}  // namespace
+
+Result<UniqueFd> OpenDirectoryAt(const std::string& path, int flags)
 {
-    return PathAt(path)([&](int dir, const char* name) { return ::fstatat(dir, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW); });
+    return Opened(OpenDirectoryFd(path, flags), path, ErrnoContext::Path, "OpenDirectoryAt");
+}
+
+Result<struct stat> StatAt(const std::string& path, bool follow)
+{
+    struct stat st {};
+    if (PathAt(path)([&](int dir, const char* name) { return ::fstatat(dir, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW); }) != 0)
+        return Error::Last(path, ErrnoContext::File, "StatAt");
+    return st;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // one has its directory opened in pieces that each fit PATH_MAX, so a tree may be as deep as
 // the file system allows while at most one descriptor per PathAt is held.
 #pragma once
+#include "platform/UniqueFd.h"
+
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
@@ -74,10 +76,10 @@ private:
     int fds_[kSlots];
 };
 
-// Opens the directory `path` (any length) with `flags` (O_DIRECTORY is added); -1 with errno.
-int OpenDirectoryAt(const std::string& path, int flags);
+// Opens the directory `path` (any length) with `flags` (O_DIRECTORY is added).
+Result<UniqueFd> OpenDirectoryAt(const std::string& path, int flags);
 
-// lstat (or stat with `follow`) of a path of any length; 0 or -1 with errno.
-int StatAt(const std::string& path, struct stat& st, bool follow = false);
+// lstat (or stat with `follow`) of a path of any length.
+Result<struct stat> StatAt(const std::string& path, bool follow = false);
 
 }  // namespace platform

@@ -153,16 +153,13 @@ bool ReadFile(const std::string& path, std::string& content)
     return true;
 }
 
-// A linked profile (dotfile managers) stays a link: its target is written. errno tells why
-// a write failed.
-bool WriteProfileFile(const std::string& path, const std::string& content)
+// A linked profile (dotfile managers) stays a link: its target is written.
+Result<void> WriteProfileFile(const std::string& path, const std::string& content)
 {
     const Result<std::string> target = FinalLinkTarget(path);
-    if (!target) errno = target.error().err;
-    if (!target || !EnsureDirectory(ParentDirectory(*target))) return false;
-    const Result<void> replaced = ReplaceFile(path, content);
-    if (!replaced) errno = replaced.error().err;
-    return replaced.ok();
+    if (!target) return target.error();
+    if (Result<void> made = EnsureDirectory(ParentDirectory(*target)); !made) return made;
+    return ReplaceFile(path, content);
 }
 
 std::string Serialize(const std::vector<Line>& lines)
@@ -183,13 +180,13 @@ std::mutex& WriteMutex()
 
 // Reads, edits and replaces the user file under the process-wide write lock.
 template <class Edit>
-bool EditUserFile(const std::string& path, Edit edit)
+Result<void> EditUserFile(const std::string& path, Edit edit)
 {
     std::lock_guard lock(WriteMutex());
     std::string content;
-    if (!ReadFile(path, content) && errno != ENOENT) return false;
+    if (!ReadFile(path, content) && errno != ENOENT) return Error::Last(path, ErrnoContext::File, "ReadFile");
     std::vector<Line> lines = Parse(content);
-    if (!edit(lines)) return true;  // nothing changed
+    if (!edit(lines)) return {};  // nothing changed
     return WriteProfileFile(path, Serialize(lines));
 }
 
@@ -273,13 +270,10 @@ int Profile::queryInt(const std::string& app, const std::string& key, int defaul
     return int(number);
 }
 
-bool Profile::writeString(const std::string& app, const std::string& key, const std::string& value)
+Result<void> Profile::writeString(const std::string& app, const std::string& key, const std::string& value)
 {
     // A line "=value" is not an entry when read, so an empty key could never be read back.
-    if (key.empty()) {
-        errno = EINVAL;
-        return false;
-    }
+    if (key.empty()) return Error::FromErrno(EINVAL, userFile_, ErrnoContext::Other, "Profile::writeString");
     const std::string entry = Escape(key, "=") + "=" + EscapeProfileText(value);
     return EditUserFile(userFile_, [&](std::vector<Line>& lines) {
         std::vector<size_t> found = FindEntries(lines, app, key);
@@ -305,7 +299,7 @@ bool Profile::writeString(const std::string& app, const std::string& key, const 
     });
 }
 
-bool Profile::removeKey(const std::string& app, const std::string& key)
+Result<void> Profile::removeKey(const std::string& app, const std::string& key)
 {
     return EditUserFile(userFile_, [&](std::vector<Line>& lines) {
         const std::vector<size_t> found = FindEntries(lines, app, key);

@@ -5,6 +5,8 @@
 // blanks at either end of a value are written as escapes (\\, \n, \r, \t, \xHH), so every value
 // reads back byte for byte. Lines that are not a section, an entry or a comment are skipped.
 #pragma once
+#include "platform/Result.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,11 +28,10 @@ public:
     int queryInt(const std::string& app, const std::string& key, int defaultValue) const;
 
     // Creates the user file and its directory when needed and replaces the file atomically.
-    // False on failure (errno tells why); the old file is then untouched. An empty key is
-    // refused with EINVAL.
-    bool writeString(const std::string& app, const std::string& key, const std::string& value);
+    // On failure the old file is untouched. An empty key is refused with EINVAL.
+    Result<void> writeString(const std::string& app, const std::string& key, const std::string& value);
     // Removes the key from the user file (a system value then shows through).
-    bool removeKey(const std::string& app, const std::string& key);
+    Result<void> removeKey(const std::string& app, const std::string& key);
 
     const std::string& userFile() const { return userFile_; }
     const std::vector<std::string>& systemFiles() const { return systemFiles_; }

@@ -110,7 +110,7 @@ Result<void> ReplaceFile(const std::string& path, std::string_view data)
     // The new contents have no name until they are complete and on disk where the file system
     // offers unnamed files; a save killed before that leaves nothing behind.
     std::string temp;
-    int fd = OpenUnnamedFile(ParentDirectory(target), O_WRONLY, 0666);
+    int fd = ReleaseOrErrno(OpenUnnamedFile(ParentDirectory(target), O_WRONLY, 0666));
     const bool unnamed = fd >= 0;
     if (!unnamed && !UnnamedFilesRefused(errno)) return fail(errno, ErrnoContext::Path);
     if (!unnamed) {
@@ -125,7 +125,7 @@ Result<void> ReplaceFile(const std::string& path, std::string_view data)
     ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
     // Named only now, to be renamed over the old file at once.
     if (ok && unnamed)
-        ok = UnderTemporaryName(target, temp, [fd](const std::string& name) { return LinkUnnamedFile(fd, name); }) == 0;
+        ok = UnderTemporaryName(target, temp, [fd](const std::string& name) { return ToErrno(LinkUnnamedFile(fd, name)); }) == 0;
     if (!ok && unnamed) temp.clear();  // nothing was named
     int err = errno;
     if (::close(fd) != 0 && ok) {

@@ -2,7 +2,9 @@
 #pragma once
 #include "platform/Error.h"
 
+#include <cerrno>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -50,6 +52,20 @@ public:
 private:
     std::optional<Error> error_;
 };
+
+template <typename T>
+struct IsResult : std::false_type {};
+template <typename T>
+struct IsResult<Result<T>> : std::true_type {};
+
+// For the steps that still speak -1 and errno: 0 when ok, else -1 with errno set to the error's.
+template <typename T>
+int ToErrno(const Result<T>& result)
+{
+    if (result) return 0;
+    errno = result.error().err;
+    return -1;
+}
 
 // A call that ended with `rc`: ok for NO_ERROR, else the Error of `rc` with the errno the call
 // left, the path it was about and the call's name.

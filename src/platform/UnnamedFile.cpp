@@ -16,18 +16,19 @@ std::atomic<bool> g_throughProc{false};
 
 }  // namespace
 
-int OpenUnnamedFile(const std::string& directory, int flags, mode_t mode)
+Result<UniqueFd> OpenUnnamedFile(const std::string& directory, int flags, mode_t mode)
 {
     const PathAt at(directory);
-    return at([&](int dir, const char* name) { return ::openat(dir, name, O_TMPFILE | flags | O_CLOEXEC, mode); });
+    const int fd = at([&](int dir, const char* name) { return ::openat(dir, name, O_TMPFILE | flags | O_CLOEXEC, mode); });
+    return Opened(fd, directory, ErrnoContext::Path, "OpenUnnamedFile");
 }
 
 bool UnnamedFilesRefused(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS; }
 
-int LinkUnnamedFile(int fd, const std::string& target)
+Result<void> LinkUnnamedFile(int fd, const std::string& target)
 {
     const PathAt to(target);
-    return to([&](int dir, const char* name) {
+    const int linked = to([&](int dir, const char* name) {
         const bool throughProc = g_throughProc.load(std::memory_order_relaxed);
         if (!throughProc) {
             if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
@@ -39,6 +40,8 @@ int LinkUnnamedFile(int fd, const std::string& target)
         if (rc == 0 && !throughProc) g_throughProc.store(true, std::memory_order_relaxed);
         return rc;
     });
+    if (linked != 0) return Error::Last(target, ErrnoContext::File, "LinkUnnamedFile");
+    return {};
 }
 
 }  // namespace platform

@@ -43,11 +43,11 @@ void ChildWindow::command(int id)
 {
     // Abort is the one command a running request must hear.
     if (core::OperationBusy.load() && id != vdl::CMD_ABORT) return;
-    if (core::WindowRefuses(id, record_)) return;
     const core::CommandHandlers handlers = core::TheProgram().commands.forWindow(id, kind());
     if (handlers.empty()) return;
     // The chain was set by the context menu or by the main window when it passed the command on.
     core::CommandTarget target = ui::MakeTarget(id, this, &record_, presentRecords(record_.SelectionChain));
+    if (!core::CommandEnabled(handlers, target, &record_)) return;
     RunCommand(handlers, target);
 }
 

@@ -47,7 +47,7 @@ public:
     // One command of the window class, run through the program's command registry on the
     // record's SelectionChain; ids the class does not take are ignored, and so is every
     // command but Abort while OperationBusy is set, and what the window refuses while it is
-    // not ready (core::WindowRefuses).
+    // not ready (core::WindowRefuses), or what an enabled test of the command refuses.
     virtual void command(int id);
 
     // While work of the window's own runs (a listing, a tree build) the window is not ready:

@@ -189,11 +189,12 @@ void MainWindow::buildMenus()
         if (spec.id == vdl::MENU_WINDOW) windowMenu_ = menu;
         if (spec.id == vdl::MENU_FASTPATH) fastpathMenu_ = menu;
         if (spec.id == vdl::MENU_FILE) fileMenu_ = menu;
-        connect(menu, &QMenu::aboutToShow, this, [this, id = spec.id] {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, id = spec.id] {
             if (id == vdl::MENU_FILE) buildMacroMenu();
             if (id == vdl::MENU_WINDOW) buildWindowMenu();
             if (id == vdl::MENU_FASTPATH) buildFastpathMenu();
             if (id == vdl::MENU_SETUP) updateSetupMenuTexts();
+            greyRefusedItems(menu);
         });
     }
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
@@ -277,22 +278,53 @@ ChildWindow* MainWindow::treeClient() const
     return current_ ? qobject_cast<ChildWindow*>(current_->TreeClient.data()) : nullptr;
 }
 
+bool MainWindow::commandEnabled(int id) const
+{
+    // A copy, move or delete that holds the program hears Abort, and Exit, which asks to stop it.
+    if (core::OperationBusy.load()) return id == vdl::CMD_ABORT || id == vdl::CMD_EXIT;
+    if (!current_) return false;
+    const core::CommandHandlers handlers = program_.commands.route(id, current_->WindowKind);
+    // What no registration takes here is answered (a beep, or nothing), not refused.
+    if (handlers.empty() || handlers.front()->via == core::CommandVia::Beep) return true;
+    const core::CommandSpec& spec = *handlers.front();
+    auto* self = const_cast<MainWindow*>(this);
+    if (spec.via == core::CommandVia::Main && !spec.selectionContainer)
+        return core::CommandEnabled(handlers, ui::MakeTarget(id, self, current_, {}), nullptr);
+    // A window whose own work still runs refuses what conflicts with it, not the others.
+    ChildWindow* client = routedClient(spec);
+    if (!client) return false;
+    core::WindowRecord* record = spec.via == core::CommandVia::Main ? current_ : &client->record();
+    QWidget* runner = spec.via == core::CommandVia::Main ? static_cast<QWidget*>(self) : client;
+    return core::CommandEnabled(handlers, ui::MakeTarget(id, runner, record, {}), &client->record());
+}
+
+void MainWindow::greyRefusedItems(QMenu* menu) const
+{
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+        if (const int id = action->data().toInt(); id && !action->menu()) action->setEnabled(commandEnabled(id));
+}
+
+ChildWindow* MainWindow::routedClient(const core::CommandSpec& spec) const
+{
+    // The tree record's own client is the file window activated last, never the target.
+    return spec.via == core::CommandVia::Tree || current_->WindowKind == vdl::WK_TREE ? treeClient() : ownClient();
+}
+
 // The routing rules, the same for every command: the main window's own commands run here;
 // the others go to the current record's own client or to the tree client as their
 // registration says, after the selection they need has been found; a window kind that no
-// registration names gets a beep.
+// registration names gets a beep. What commandEnabled() refuses is not carried out.
 void MainWindow::command(int id)
 {
-    // Abort (Esc anywhere, the info bar's Stop) is the one command a running request must hear;
-    // Exit asks whether to stop it.
+    // Exit while a request runs asks whether to stop it.
     if (core::OperationBusy.load() && id == vdl::CMD_EXIT) {
         exitWhileBusy();
         return;
     }
-    if ((core::OperationBusy.load() && id != vdl::CMD_ABORT) || !current_) return;
+    if (!commandEnabled(id)) return;
     const core::CommandRegistry& commands = program_.commands;
-    const vdl::WindowKind kind = current_->WindowKind;
-    const core::CommandHandlers handlers = commands.route(id, kind);
+    const core::CommandHandlers handlers = commands.route(id, current_->WindowKind);
     if (handlers.empty()) {
         if (commands.routed(id) && !commands.othersQuiet(id)) ui::Beep();
         return;  // 2072 and unknown ids are not the main window's
@@ -303,12 +335,9 @@ void MainWindow::command(int id)
         ui::Beep();
         return;
     }
-    // The tree record's own client is the file window activated last, never the target.
-    ChildWindow* client = spec.via == core::CommandVia::Tree || kind == vdl::WK_TREE ? treeClient() : ownClient();
+    ChildWindow* client = routedClient(spec);
     std::vector<ui::ItemRecord*> chain;
     if (spec.via != core::CommandVia::Main || spec.selectionContainer) {
-        // A window whose own work still runs refuses what conflicts with it, not the others.
-        if (!client || core::WindowRefuses(id, client->record())) return;
         const int container = spec.selectionContainer ? spec.selectionContainer
                               : client->kind() == vdl::WK_TREE ? vdl::ID_DIRSBOX
                                                                : vdl::ID_FILEBOX;

@@ -44,6 +44,8 @@ public:
 
     // Every menu item, accelerator and toolbar item arrives here as its command id.
     void command(int id);
+    // Whether command() would carry `id` out now; the menus grey what it would refuse.
+    bool commandEnabled(int id) const;
 
     // Places a new child window in the MDI area (hidden until shown) and registers it in the
     // window list under `name`; it becomes the current window.
@@ -99,6 +101,7 @@ protected:
 private:
     void buildMenus();
     void buildWindowMenu();
+    void greyRefusedItems(QMenu* menu) const;
     void buildFastpathMenu();
     void buildMacroMenu();
     void updateSetupMenuTexts();
@@ -107,6 +110,7 @@ private:
     void activateListNode(core::WindowListNode* node, bool focusContainer);
     ChildWindow* ownClient() const;
     ChildWindow* treeClient() const;
+    ChildWindow* routedClient(const core::CommandSpec& spec) const;
     void recordMainFrame();
     // The window blocks in window-list order; the file windows' only when `fileWindows`.
     void appendWindowBlocks(std::vector<core::DataFileBlock>& blocks, bool fileWindows);

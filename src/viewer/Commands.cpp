@@ -57,7 +57,11 @@ void RegisterCommands(core::CommandRegistry& registry)
     viewer(CMD_EXIT, 0, OnViewer([](ViewerWindow& v, auto&) { v.close(); }));
     viewer(CMD_SETTINGS, 0, OnViewer([](ViewerWindow& v, auto&) { v.runSettings(); }));
     viewer(CMD_VIEWER_SEARCH, 0, OnViewer([](ViewerWindow& v, auto&) { v.runSearchDialog(); }));
-    viewer(CMD_VIEWER_FIND_NEXT, 0, OnViewer([](ViewerWindow& v, auto&) { v.findNext(); }));
+    registry.add({.id = CMD_VIEWER_FIND_NEXT, .kinds = {WK_VIEWER}, .handler = OnViewer([](ViewerWindow& v, auto&) { v.findNext(); }),
+                  .enabled = [](const core::CommandTarget& t) {
+                      auto* v = qobject_cast<ViewerWindow*>(t.client);
+                      return v && v->findNextReady();
+                  }});
     viewer(CMD_CHANGE_MAIN_FONT, 0, OnViewer([](ViewerWindow& v, auto&) { v.changeFont(); }));
     viewer(CMD_VIEWER_FILE_FIRST, CMD_VIEWER_FILE_LAST, OnViewer([](ViewerWindow& v, core::CommandTarget& t) {
                v.showEntry(static_cast<size_t>(t.id - CMD_VIEWER_FILE_FIRST));

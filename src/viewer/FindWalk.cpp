@@ -33,14 +33,6 @@ unsigned ReaderCount(unsigned asked)
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostReaders);
 }
 
-struct Fd {
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // One directory of the walk. A reader fills `children` and `matches`, then sets `read`;
 // from then on only the delivering thread touches the node.
 struct Node {
@@ -58,20 +50,20 @@ bool DotOrDotDot(const char* name) { return name[0] == '.' && (!name[1] || (name
 void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const FindRequest& request,
               const std::atomic<bool>& stopping, std::vector<char>& buffer)
 {
-    Fd dir{platform::OpenDirectory(node.path)};
-    if (dir.fd < 0) return;
+    const platform::Result<platform::UniqueFd> dir = platform::OpenDirectory(node.path);
+    if (!dir) return;
     std::vector<std::string> subdirectories;
-    platform::DirentBatch batch(dir.fd, buffer.data(), buffer.size());
+    platform::DirentBatch batch(dir->get(), buffer.data(), buffer.size());
     for (;;) {
         if (stopping.load(std::memory_order_relaxed)) return;
-        if (!batch.fill()) break;
+        if (!batch.fill().value_or(false)) break;
         while (const dirent64* d = batch.next()) {
             const char* name = d->d_name;
             if (DotOrDotDot(name)) continue;
             unsigned char type = d->d_type;
             if (type == DT_UNKNOWN) {
                 struct stat st {};
-                if (::fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (::fstatat(dir->get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
                 type = IFTODT(st.st_mode);
             }
             const size_t length = std::strlen(name);
@@ -81,20 +73,20 @@ void ReadNode(Node& node, dev_t device, platform::DosBitsSource source, const Fi
             }
             if (!platform::WildcardMatch(request.mask, std::string_view(name, length))) continue;
             platform::DirEntry entry;
-            if (platform::ExamineEntry(dir.fd, name, length, request.attributes, source, entry))
+            if (platform::ExamineEntry(dir->get(), name, length, request.attributes, source, entry))
                 node.matches.push_back(std::move(entry));
         }
     }
     for (const std::string& name : subdirectories) {
         struct stat st {};
         // A mount point shows the mounted file system's device: another drive, not entered.
-        if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0 || !S_ISDIR(st.st_mode) ||
+        if (::fstatat(dir->get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0 || !S_ISDIR(st.st_mode) ||
             st.st_dev != device)
             continue;
         // A hidden directory (a dot name or the DOS bit) or a system one is searched when
         // such files are.
         const uint32_t kept = (platform::FILE_HIDDEN | platform::FILE_SYSTEM) & ~request.attributes;
-        if (platform::ReadAttributes(dir.fd, name.c_str(), st, source) & kept) continue;
+        if (platform::ReadAttributes(dir->get(), name.c_str(), st, source) & kept) continue;
         auto child = std::make_unique<Node>();
         child->path = node.path + name + '/';
         node.children.push_back(std::move(child));
@@ -249,10 +241,10 @@ bool FindFiles(const FindRequest& request, const FindCallbacks& callbacks)
 {
     for (const std::string& root : request.roots) {
         if (callbacks.stop && callbacks.stop()) return false;
-        Fd top{platform::OpenDirectory(root)};
+        const platform::Result<platform::UniqueFd> top = platform::OpenDirectory(root);
         struct stat st {};
-        if (top.fd < 0 || ::fstat(top.fd, &st) != 0) continue;
-        RootWalk walk(request, callbacks, st.st_dev, platform::ProbeDosBitsSource(top.fd));
+        if (!top || ::fstat(top->get(), &st) != 0) continue;
+        RootWalk walk(request, callbacks, st.st_dev, platform::ProbeDosBitsSource(top->get()));
         if (!walk.run(root)) return false;
     }
     return true;

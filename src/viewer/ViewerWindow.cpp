@@ -151,6 +151,7 @@ void ViewerWindow::command(int id)
     const core::CommandHandlers handlers = core::TheProgram().commands.forWindow(id, kind());
     if (handlers.empty()) return;
     core::CommandTarget target{.id = id, .client = this, .record = &record_};
+    if (!core::CommandEnabled(handlers, target, nullptr)) return;
     shell::RunCommand(handlers, target);
 }
 
@@ -226,7 +227,12 @@ void ViewerWindow::closeEvent(QCloseEvent* event)
 
 void ViewerWindow::setFindNextEnabled(bool enabled)
 {
-    if (QAction* next = ui::FindAction(this, vdl::CMD_VIEWER_FIND_NEXT)) next->setEnabled(enabled);
+    findNextReady_ = enabled;
+    // The item shows what the command's enabled test says.
+    const core::CommandHandlers handlers = core::TheProgram().commands.forWindow(vdl::CMD_VIEWER_FIND_NEXT, kind());
+    const core::CommandTarget target{.id = vdl::CMD_VIEWER_FIND_NEXT, .client = this, .record = &record_};
+    if (QAction* next = ui::FindAction(this, vdl::CMD_VIEWER_FIND_NEXT))
+        next->setEnabled(core::CommandEnabled(handlers, target, nullptr));
 }
 
 void ViewerWindow::runSearchDialog()
@@ -237,8 +243,7 @@ void ViewerWindow::runSearchDialog()
 
 void ViewerWindow::findNext()
 {
-    QAction* next = ui::FindAction(this, vdl::CMD_VIEWER_FIND_NEXT);
-    if (!next || !next->isEnabled() || view_->isSearching()) return;
+    if (view_->isSearching()) return;
     const SearchState& last = LastSearch();
     view_->startSearch(QByteArray::fromStdString(last.text), last.caseSensitive);
 }

@@ -43,6 +43,8 @@ public:
     // The command handlers (registered by RegisterCommands).
     void runSearchDialog();
     void findNext();
+    // Find Next is offered once a search has found its text.
+    bool findNextReady() const { return findNextReady_; }
     void runSettings();
     void changeFont();
     // Shows the n-th listed file (0-based); entries after the twentieth do nothing.
@@ -68,6 +70,7 @@ private:
     void place();
     void onSearchFinished(bool found);
     void setFindNextEnabled(bool enabled);
+    bool findNextReady_ = false;
 
     std::vector<std::string> paths_;
     size_t shown_ = 0;

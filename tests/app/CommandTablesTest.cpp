@@ -10,6 +10,7 @@
 #include "ops/Commands.h"
 #include "core/CommandRegistry.h"
 #include "core/Program.h"
+#include "core/WindowRecord.h"
 #include "platform/Drives.h"
 #include "resources/CommandTable.h"
 #include "resources/ContextMenus.h"
@@ -224,6 +225,37 @@ TEST_F(Registered, AbortRunsEveryHandlerInItsOrder)
                                    std::pair{registry.forWindow(CMD_ABORT, WK_TREE), 1}}) {
         ASSERT_EQ(handlers.size(), size_t(count));
         for (size_t i = 1; i < handlers.size(); ++i) EXPECT_LT(handlers[i - 1]->order, handlers[i]->order);
+    }
+}
+
+// A command runs only when each of its handlers' enabled tests and the window that carries it
+// out say yes; a window still listing takes Abort and refuses a sort.
+TEST(CommandEnabled, EveryHandlerAndTheWindowThatRunsItMustTakeIt)
+{
+    core::CommandRegistry registry;
+    bool laterSaysYes = true;
+    for (int order : {0, 1}) {
+        registry.add({.id = CMD_SORT_DATE, .kinds = {WK_FILE}, .order = order,
+                      .enabled = [order, &laterSaysYes](const core::CommandTarget&) { return order == 0 || laterSaysYes; }});
+        registry.add({.id = CMD_ABORT, .kinds = {WK_FILE}, .order = order});
+    }
+    struct Case {
+        int id;
+        bool listing;
+        bool laterSaysYes;
+        bool passesWindow;
+        bool enabled;
+    };
+    for (const Case& c : {Case{CMD_SORT_DATE, false, true, true, true}, Case{CMD_SORT_DATE, false, false, true, false},
+                          Case{CMD_SORT_DATE, true, true, true, false}, Case{CMD_SORT_DATE, true, true, false, true},
+                          Case{CMD_ABORT, true, true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.id << (c.listing ? " listing" : "") << (c.laterSaysYes ? "" : " later says no"));
+        laterSaysYes = c.laterSaysYes;
+        core::WindowRecord record;
+        record.WindowKind = WK_FILE;
+        record.NotReadyHolds = c.listing ? 1 : 0;
+        const core::CommandTarget target{.id = c.id, .record = &record};
+        EXPECT_EQ(core::CommandEnabled(registry.forWindow(c.id, WK_FILE), target, c.passesWindow ? &record : nullptr), c.enabled);
     }
 }
 

@@ -260,7 +260,8 @@ TEST_F(JobTest, FinishedJobThreadsAreJoined)
             nullptr, [](JobContext&) { std::this_thread::sleep_for(5ms); }, [&] { ++done; }));
     ASSERT_TRUE(RunEventsUntil([&] { return done.load() == 20; }));
     EXPECT_GT(pool.jobThreadCount(), 0u);
-    EXPECT_TRUE(RunEventsUntil([&] { return jobs.running() == 0 && ThreadCount() == before; }, 20000))
+    // Threads of earlier tests (a stuck call given up on) may end meanwhile: no more than before.
+    EXPECT_TRUE(RunEventsUntil([&] { return jobs.running() == 0 && ThreadCount() <= before; }, 20000))
         << ThreadCount() << " threads, " << before << " before";
 }
 

@@ -214,6 +214,26 @@ TEST(WorkerPool, JobsThatWaitForEachOtherAllRunAndTheirThreadsEndWhenIdle)
     EXPECT_FALSE(pool.startJob([] {}));
 }
 
+// At the end of the process the idle job threads end at once and are joined, not left for their
+// idle time to run out; no job is taken afterwards.
+TEST(WorkerPool, RetiringEndsTheIdleJobThreadsAtOnce)
+{
+    WorkerPool pool(2);
+    constexpr int kJobs = 3;
+    Gate allRunning(kJobs + 1);
+    std::atomic<int> done{0};
+    for (int i = 0; i < kJobs; ++i)
+        ASSERT_TRUE(pool.startJob([&] {
+            allRunning.arriveAndWait();  // three threads, not one taking the jobs in turn
+            ++done;
+        }));
+    EXPECT_TRUE(allRunning.arriveAndWait());
+    while (done < kJobs || pool.idleJobThreadCount() < kJobs) std::this_thread::yield();
+    pool.retireJobThreads();
+    EXPECT_EQ(pool.jobThreadCount(), 0u);
+    EXPECT_FALSE(pool.startJob([] {}));
+}
+
 // A group limited to two runs at most two of its tasks on the workers at a time, and reaches two.
 TEST(WorkerPool, AGroupRunsAtMostItsLimitOnTheWorkers)
 {

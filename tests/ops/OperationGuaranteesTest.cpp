@@ -135,10 +135,9 @@ void Describe(int dirfd, const std::string& below, std::map<std::string, std::st
 std::map<std::string, std::string> Describe(const std::string& root)
 {
     std::map<std::string, std::string> tree;
-    const int fd = platform::OpenDirectory(root);
-    if (fd < 0) return tree;
-    Describe(fd, {}, tree);
-    ::close(fd);
+    const platform::Result<platform::UniqueFd> fd = platform::OpenDirectory(root);
+    if (!fd) return tree;
+    Describe(fd->get(), {}, tree);
     return tree;
 }
 

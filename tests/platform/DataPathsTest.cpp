@@ -101,9 +101,9 @@ TEST(PlatformDataPathsTest, EnsureDirectoryCreatesEveryLevel)
     QFile file(dir.filePath("file"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    errno = 0;
-    EXPECT_FALSE(platform::EnsureDirectory(PathIn(dir, "file")));
-    EXPECT_EQ(errno, ENOTDIR);
+    const platform::Result<void> onFile = platform::EnsureDirectory(PathIn(dir, "file"));
+    ASSERT_FALSE(onFile.ok());
+    EXPECT_EQ(onFile.error().err, ENOTDIR);
     EXPECT_FALSE(platform::EnsureDirectory(PathIn(dir, "file/sub")));
     EXPECT_FALSE(platform::EnsureDirectory(""));
 }

@@ -426,3 +426,41 @@ TEST(PlatformDirectorySearchTest, PathsBeyondPathMax)
 }
 
 }  // namespace
+
+// What the callers show comes from these errors: a missing directory is a path not found, a
+// missing or masked-out entry in one that exists a file not found, each naming what it is about.
+TEST_F(PlatformDirectoryTest, EntriesAndDirectoriesAnswerWithTheErrorOfWhatIsMissing)
+{
+    const platform::Result<DirEntry> plain = ReadDirectoryEntry(root + "/plain.txt", 0);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain->name, "plain.txt");
+
+    struct Case {
+        std::string path;
+        uint32_t mask;
+        int rc;
+        std::string about;
+    };
+    const Case cases[] = {
+        {root + "/missing", 0, ERROR_FILE_NOT_FOUND, root + "/missing"},
+        {root + "/xhidden", 0, ERROR_FILE_NOT_FOUND, root + "/xhidden"},
+        {root + "/nodir/x", 0, ERROR_PATH_NOT_FOUND, root + "/nodir"},
+        {root + "/plain.txt/x", 0, ERROR_PATH_NOT_FOUND, root + "/plain.txt"},
+    };
+    for (const Case& c : cases) {
+        const platform::Result<DirEntry> entry = ReadDirectoryEntry(c.path, c.mask);
+        ASSERT_FALSE(entry.ok()) << c.path;
+        EXPECT_EQ(entry.error().rc, c.rc) << c.path;
+        EXPECT_EQ(entry.error().path, c.about) << c.path;
+    }
+
+    const platform::Result<UniqueFd> opened = OpenDirectory(root + "/subdir");
+    ASSERT_TRUE(opened.ok());
+    struct stat st {};
+    ASSERT_EQ(fstat(opened->get(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    const platform::Result<UniqueFd> missing = OpenDirectory(root + "/nodir");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().rc, ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(missing.error().err, ENOENT);
+}

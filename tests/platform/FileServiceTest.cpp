@@ -334,7 +334,7 @@ TEST_F(FileService, ATrashBehindALinkIsChosenByTheRealPath)
     // from there.
     env.set("XDG_DATA_HOME", path("data").c_str());
     WriteFile(home + "/file", "behind the link");
-    EXPECT_EQ(TrashDirectoryFor(home + "/file"), volume + "/.Trash-" + uid);
+    EXPECT_EQ(TrashDirectoryFor(home + "/file").value_or({}), volume + "/.Trash-" + uid);
     ASSERT_EQ(MoveToTrash(home + "/file").rc(), NO_ERROR);
     EXPECT_EQ(ReadFile(volume + "/.Trash-" + uid + "/files/file"), "behind the link");
     EXPECT_NE(ReadFile(volume + "/.Trash-" + uid + "/info/file.trashinfo").find("\nPath=u/file\n"), std::string::npos);

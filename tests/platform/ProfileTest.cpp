@@ -85,9 +85,9 @@ TEST_F(PlatformProfileTest, EmptyKeyIsRefusedAndLeavesTheFileAlone)
     ASSERT_TRUE(profile.writeString("VDL", "k", "1"));
     const std::string before = ReadText(userFile);
     for (int i = 0; i < 2; ++i) {
-        errno = 0;
-        EXPECT_FALSE(profile.writeString("VDL", "", "v"));
-        EXPECT_EQ(errno, EINVAL);
+        const platform::Result<void> refused = profile.writeString("VDL", "", "v");
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().err, EINVAL);
     }
     EXPECT_EQ(ReadText(userFile), before);
     EXPECT_EQ(profile.queryString("VDL", ""), std::nullopt);

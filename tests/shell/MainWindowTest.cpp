@@ -211,6 +211,41 @@ TEST_F(MainWindowFixture, CommandsAreIgnoredWhileBusyAndThePointerWaits)
     EXPECT_FALSE(main->infoBar()->isVisible());
 }
 
+// What the main window refuses while a request holds the program is greyed in its menu, and the
+// item's key is refused too; both come back once the program is free.
+TEST_F(MainWindowFixture, CommandsRefusedWhileBusyAreGreyedAndTheirKeysRefused)
+{
+    QMdiSubWindow* frame = addFileWindow("/files")->frame();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QMenu* windowMenu = main->menuBar()->findChild<QMenu*>(QString::number(vdl::MENU_WINDOW));
+    ASSERT_NE(windowMenu, nullptr);
+    const auto offered = [windowMenu](int id) {
+        emit windowMenu->aboutToShow();
+        return ui::FindAction(windowMenu, id)->isEnabled();
+    };
+    EXPECT_TRUE(offered(vdl::CMD_TILE));
+
+    std::atomic<bool> release{false};
+    TheProgram().service->post(vdl::SM_DROP, main, [&](ServiceContext&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return OperationBusy.load(); }));
+    EXPECT_FALSE(offered(vdl::CMD_TILE));
+    EXPECT_FALSE(offered(vdl::CMD_CLOSEALL));
+    const QRect before = frame->geometry();
+    QTest::keyClick(main, Qt::Key_I, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(frame->geometry(), before) << "Tile ran while the program was held";
+
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([] { return !OperationBusy.load(); }));
+    EXPECT_TRUE(offered(vdl::CMD_TILE));
+    QTest::keyClick(main, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->geometry() != before; })) << "the key does not tile";
+}
+
 TEST_F(MainWindowFixture, WindowMenuAndNextWindowActivateByListPosition)
 {
     RecordingWindow* a = addFileWindow("/a");
