@@ -37,7 +37,7 @@ public:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             return false;
         // -displayfd: the server picks a free display and writes its number once it listens.
-        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1000x24", "-nolisten", "tcp"});
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1000x24", "-nolisten", "tcp", "-noreset"});
         if (!server_.waitForStarted(10000)) return false;
         QElapsedTimer waited;
         waited.start();
@@ -47,6 +47,12 @@ public:
         return display_.size() > 1;
     }
     const QString& display() const { return display_; }
+    // A client that comes just after the server wrote its number is at times turned away: the
+    // server is up once it answers.
+    bool answers() const
+    {
+        return QTest::qWaitFor([this] { return xdotool({"getdisplaygeometry"}, 10000).has_value(); }, 30000);
+    }
 
     // xdotool's output, or nothing when it failed or did not end within `ms` (--sync waits).
     std::optional<QString> xdotool(const QStringList& args, int ms = 30000) const
@@ -87,6 +93,7 @@ protected:
     void SetUp() override
     {
         if (!x.start()) GTEST_SKIP() << "no Xvfb and xdotool to run the program on a display";
+        ASSERT_TRUE(x.answers()) << "the X server on " << x.display().toStdString() << " does not answer";
         ASSERT_TRUE(home.isValid());
         for (const char* d : {"Documents", "Music", "Projects/alpha/src", "data/vandrel", "config/vandrel", "nothing"})
             ASSERT_TRUE(QDir().mkpath(home.path() + "/" + d));

@@ -86,6 +86,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
         window = openFileWindow(directory);
         ASSERT_NE(window, nullptr);
+        waitForService();  // listed before the mouse goes for its items
 
         QObject::connect(&target, &QProcess::readyReadStandardOutput, [this] {
             while (target.canReadLine()) heard(target.readLine().trimmed());
@@ -126,7 +127,7 @@ protected:
             if (line.startsWith("WINDOW=")) dropped.windowUnderPointer = line.mid(7);
         dropped.pointerOverOwnWindow = OwnWindows().count(dropped.windowUnderPointer) != 0;
         // The window below may take a moment to paint what the shaped picture uncovered.
-        WaitUntil([this] { return (dropped.whitePixels = whiteUnderPicture()) == 0; }, 3000);
+        WaitUntil([this] { return (dropped.whitePixels = whiteUnderPicture()) == 0; }, 20000);
         QStringList up{"mouseup", "1"};
         if (!key.isEmpty()) up << "keyup" << key;
         button.start(QStringLiteral("xdotool"), up);
@@ -150,12 +151,19 @@ protected:
         }
     };
 
-    // The pixels that are transparent in the drag's picture and show white on the screen.
-    int whiteUnderPicture() const
+    // The window that shows the picture of the running drag, or none.
+    static QWindow* DragPicture()
     {
         QWindow* picture = nullptr;
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->inherits("QShapedPixmapWindow") && w->isVisible()) picture = w;
+        return picture;
+    }
+
+    // The pixels that are transparent in the drag's picture and show white on the screen.
+    int whiteUnderPicture() const
+    {
+        QWindow* picture = DragPicture();
         if (!picture) return -2;
         QPoint hotSpot;
         const QImage image =
@@ -194,8 +202,9 @@ protected:
         return view->viewport()->mapToGlobal(cell.center());
     }
 
-    // The mouse presses on `record` and pulls it until the drag begins, which runs `began`
-    // (the rest of the drag goes on inside it, maybe to its end). False when no drag began.
+    // The mouse presses on `record` and pulls it until the drag begins; `began` runs once the
+    // drag shows its picture (the rest of the drag goes on inside it, maybe to its end). False
+    // when no drag began.
     bool pull(ui::ItemRecord* record, const std::function<void()>& began)
     {
         ui::Container* c = window->container();
@@ -205,11 +214,20 @@ protected:
         QTimer rescue;
         rescue.setSingleShot(true);
         QObject::connect(&rescue, &QTimer::timeout, [] { XDoTool({"mouseup", "1", "keyup", "ctrl", "keyup", "shift"}); });
-        rescue.start(30000);
+        rescue.start(60000);
+        // The drag takes the pointer where it is when it sets out, with the keys it knew of
+        // then: the next step waits until it runs.
+        QTimer running;
+        running.setInterval(5);
+        QObject::connect(&running, &QTimer::timeout, [&] {
+            if (!DragPicture()) return;
+            running.stop();
+            began();
+        });
         bool begun = false;
         const QMetaObject::Connection started = QObject::connect(c, &ui::Container::dragStarted, [&] {
             begun = true;
-            began();
+            running.start();
         });
         // One step at a time, each once the view has seen the one before: the window system
         // joins pointer moves that come together, and a drag begins on the second move.
@@ -258,7 +276,7 @@ protected:
             letGo();
             ADD_FAILURE() << "no drop for " << name;
         }
-        settle();
+        waitForService();  // a move lists the directory again
         return dropped;
     }
 
