@@ -3,6 +3,7 @@
 #include "ui/DragImage.h"
 
 #include <QDrag>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <array>
 #include <unordered_set>
 
 namespace ui {
@@ -651,14 +653,52 @@ void Container::setShowsPaths(bool on)
     scheduleColumnFit();
 }
 
+namespace {
+
+// A bound on how wide a text can be in one font, summed from each character's own advance
+// (the Latin-1 ones kept in a table, the others taken at the font's widest). Kerning and
+// ligatures only narrow the shaped text, so a text whose bound is not above the widest one
+// (within a pixel of rounding) needs no shaping: paths of one length in one directory, which
+// a search finds by the thousand, are passed over at the cost of a sum.
+class TextWidthBound {
+public:
+    explicit TextWidthBound(const QFont& font) : metrics_(font), widest_(metrics_.maxWidth())
+    {
+        advances_.fill(-1);
+    }
+    bool within(const QString& text, int width)
+    {
+        qreal bound = 0;
+        for (const QChar c : text) {
+            const ushort code = c.unicode();
+            if (code >= advances_.size()) {
+                bound += widest_;
+            } else {
+                if (advances_[code] < 0) advances_[code] = metrics_.horizontalAdvance(c);
+                bound += advances_[code];
+            }
+            if (bound > width + 1) return false;
+        }
+        return true;
+    }
+
+private:
+    const QFontMetricsF metrics_;
+    const qreal widest_;
+    std::array<qreal, 256> advances_;
+};
+
+}  // namespace
+
 void Container::noteShownTexts(const std::vector<std::unique_ptr<ItemRecord>>& records)
 {
     if (!showsPaths_) return;
     const QFontMetrics metrics(left_->font());
+    TextWidthBound bound(left_->font());
     for (const std::unique_ptr<ItemRecord>& r : records) {
         const QString text = r->displayText();
-        // A text is at most this wide: most are passed over without measuring.
-        if (text.size() * metrics.maxWidth() <= widestTextWidth_) continue;
+        // Most texts are passed over without shaping them.
+        if (bound.within(text, widestTextWidth_)) continue;
         if (const int width = metrics.horizontalAdvance(text); width > widestTextWidth_) {
             widestTextWidth_ = width;
             widestText_ = r.get();
@@ -673,11 +713,15 @@ int Container::widestShownText(int column)
         widestText_ = nullptr;
         widestTextWidth_ = 0;
         const QFontMetrics metrics(left_->font());
-        for (const ItemRecord* r = model_->first(); r; r = model_->next(r))
-            if (const int width = metrics.horizontalAdvance(r->displayText()); width > widestTextWidth_) {
+        TextWidthBound bound(left_->font());
+        for (const ItemRecord* r = model_->first(); r; r = model_->next(r)) {
+            const QString text = r->displayText();
+            if (bound.within(text, widestTextWidth_)) continue;
+            if (const int width = metrics.horizontalAdvance(text); width > widestTextWidth_) {
                 widestTextWidth_ = width;
                 widestText_ = r;
             }
+        }
     }
     const QModelIndex index = model_->indexOf(widestText_, column);
     return index.isValid() ? left_->sizeHintForIndex(index).width() : 0;
