@@ -9,6 +9,7 @@
 #include "files/FileWindow.h"
 #include "files/Listing.h"
 #include "files/Sorting.h"
+#include "platform/PathAt.h"
 #include "shell/InfoBar.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationMessages.h"
@@ -27,7 +28,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -79,8 +79,7 @@ void DropWent(std::vector<std::unique_ptr<ui::ItemRecord>>& records, const WentP
     if (went.empty()) return;
     std::erase_if(records, [&](const std::unique_ptr<ui::ItemRecord>& record) {
         const std::string path = record->fullPath();
-        std::error_code error;
-        return AtOrUnderWent(path, went) && !std::filesystem::exists(std::filesystem::symlink_status(path, error));
+        return AtOrUnderWent(path, went) && !platform::StatAt(path).ok();
     });
 }
 
