@@ -14,7 +14,6 @@
 #include "ops/FileOperation.h"
 #include "viewer/Commands.h"
 #include "viewer/CompareCommands.h"
-#include "platform/AbandonableCall.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/DataPaths.h"
 #include "platform/Profile.h"
@@ -134,10 +133,6 @@ void RegisterCommands(core::CommandRegistry& registry)
 StartupResult StartProgram(Program& program, bool show)
 {
     StartupResult result;
-    // Calls that may stick on a dead mount run as jobs of the program's pool.
-    platform::SetAbandonableCallRunner([](std::function<void()> call) {
-        return core::WorkerPool::program().startJob(std::move(call));
-    });
     platform::LeaveWorkingDirectory();
     platform::Profile profile = platform::Profile::user();
     program.national = platform::ReadNationalSettings(profile);

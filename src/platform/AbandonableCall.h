@@ -10,13 +10,9 @@ namespace platform {
 
 inline constexpr int kMaxAbandonableCalls = 32;
 
-// Starts `work` on a thread that the caller may give up on: a job of the runner the program sets
-// (its worker pool), else a thread of this file's own. False, with `work` not run, when
-// kMaxAbandonableCalls are running (stuck calls hold them) or no thread can start.
+// Starts `work` on a thread of its own that the caller may give up on. False, with `work` not
+// run, when kMaxAbandonableCalls are running (stuck calls hold them) or no thread can start.
 bool StartAbandonableCall(std::function<void()> work);
-// The program's way to run such a call as a job; false when it cannot. Set once at start-up.
-using AbandonableCallRunner = std::function<bool(std::function<void()>)>;
-void SetAbandonableCallRunner(AbandonableCallRunner runner);
 // Calls started and not yet returned.
 int RunningAbandonableCalls();
 
